@@ -1,0 +1,44 @@
+// Clock: where every "now" and every millisecond tick count comes from. The program passes a
+// SystemClock; tests pass a FakeClock and move it by hand.
+#pragma once
+
+#include <cstdint>
+
+#include "core/date_value.h"
+
+namespace quillet {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Local date and time.
+    virtual DateValue now() const = 0;
+    // Milliseconds since an arbitrary start, wrapping at 2^32 like the platform's counter.
+    virtual uint32_t tickCount() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    DateValue now() const override;
+    uint32_t tickCount() const override;
+};
+
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(DateValue now = 0, uint32_t ticks = 1000) : now_(now), ticks_(ticks) {}
+    DateValue now() const override { return now_; }
+    uint32_t tickCount() const override { return ticks_; }
+    void set(DateValue now) { now_ = now; }
+    void setTicks(uint32_t ticks) { ticks_ = ticks; }
+    // Moves both the date-time and the tick count on.
+    void advanceMs(int64_t ms) {
+        now_ += static_cast<double>(ms) / 86400000.0;
+        ticks_ += static_cast<uint32_t>(ms);
+    }
+
+private:
+    DateValue now_;
+    uint32_t ticks_;
+};
+
+}  // namespace quillet
