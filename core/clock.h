@@ -9,7 +9,7 @@
 namespace quillet {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Local date and time.
     virtual DateValue now() const = 0;
@@ -18,13 +18,13 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     DateValue now() const override;
     uint32_t tickCount() const override;
 };
 
 class FakeClock final : public Clock {
-public:
+  public:
     explicit FakeClock(DateValue now = 0, uint32_t ticks = 1000) : now_(now), ticks_(ticks) {}
     DateValue now() const override { return now_; }
     uint32_t tickCount() const override { return ticks_; }
@@ -36,7 +36,7 @@ public:
         ticks_ += static_cast<uint32_t>(ms);
     }
 
-private:
+  private:
     DateValue now_;
     uint32_t ticks_;
 };

@@ -11,7 +11,9 @@ namespace {
 std::string g_dateSep = "-";
 std::string g_altDateSep = "/";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads 1..maxDigits decimal digits at pos; advances pos.
 std::optional<int> ReadNumber(std::string_view text, size_t& pos, size_t minDigits,
@@ -64,8 +66,12 @@ std::string TwoDigits(int v) {
 }
 }  // namespace
 
-const std::string& DateSep() { return g_dateSep; }
-const std::string& AltDateSep() { return g_altDateSep; }
+const std::string& DateSep() {
+    return g_dateSep;
+}
+const std::string& AltDateSep() {
+    return g_altDateSep;
+}
 
 void SetDateSeparators(const std::string& dateSep) {
     g_dateSep = dateSep == "/" ? "/" : "-";
@@ -148,7 +154,9 @@ DateValue SafeEncodeDate(unsigned year, unsigned month, unsigned day) {
     return EncodeDate(y, m, d - 3);
 }
 
-int QuarterOfDate(DateValue date) { return (DecodeDate(date).month - 1) / 3 + 1; }
+int QuarterOfDate(DateValue date) {
+    return (DecodeDate(date).month - 1) / 3 + 1;
+}
 
 std::string WeekdayGlyph(DateValue date) {
     static const char* const kGlyphs[] = {"日", "一", "二", "三", "四", "五", "六"};

@@ -12,11 +12,14 @@ namespace {
 constexpr int kEpochOffset = -25569;
 
 std::chrono::sys_days ToSysDays(DateValue value) {
-    return std::chrono::sys_days{std::chrono::days{static_cast<int>(std::floor(value)) + kEpochOffset}};
+    return std::chrono::sys_days{
+        std::chrono::days{static_cast<int>(std::floor(value)) + kEpochOffset}};
 }
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -36,8 +39,8 @@ std::optional<DateValue> TryEncodeDate(int year, int month, int day) {
 
 DateValue EncodeDate(int year, int month, int day) {
     if (auto value = TryEncodeDate(year, month, day)) return *value;
-    throw ConversionError("not a valid date: " + std::to_string(year) + "-" + std::to_string(month) +
-                          "-" + std::to_string(day));
+    throw ConversionError("not a valid date: " + std::to_string(year) + "-" +
+                          std::to_string(month) + "-" + std::to_string(day));
 }
 
 DateValue EncodeTime(int hour, int minute, int second, int millisecond) {
@@ -48,9 +51,13 @@ DateValue EncodeTime(int hour, int minute, int second, int millisecond) {
     return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
 }
 
-DateValue DateOf(DateValue value) { return std::floor(value); }
+DateValue DateOf(DateValue value) {
+    return std::floor(value);
+}
 
-DateValue TimeOf(DateValue value) { return value - std::floor(value); }
+DateValue TimeOf(DateValue value) {
+    return value - std::floor(value);
+}
 
 CivilDate DecodeDate(DateValue value) {
     // A time that rounds up to the next whole millisecond day belongs to the next day.

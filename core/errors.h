@@ -9,7 +9,7 @@
 namespace quillet {
 
 class ConversionError : public std::runtime_error {
-public:
+  public:
     explicit ConversionError(const std::string& what) : std::runtime_error(what) {}
 };
 

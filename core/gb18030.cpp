@@ -12,7 +12,7 @@ namespace {
 // iconv descriptors are cheap to reuse but not thread-safe; the program has one thread, and
 // thread_local keeps the tool and test runners safe as well.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
     }
@@ -42,7 +42,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -116,8 +116,8 @@ std::string GbTruncate(std::string_view utf8, size_t maxBytes) {
     if (utf8.size() <= maxBytes && IsAscii(utf8)) return std::string(utf8);
     size_t used = 0, pos = 0;
     while (pos < utf8.size()) {
-        const size_t len = std::min(Utf8SequenceLength(static_cast<unsigned char>(utf8[pos])),
-                                    utf8.size() - pos);
+        const size_t len =
+            std::min(Utf8SequenceLength(static_cast<unsigned char>(utf8[pos])), utf8.size() - pos);
         const size_t gb = GbByteLength(utf8.substr(pos, len));
         if (used + gb > maxBytes) break;
         used += gb;
@@ -131,8 +131,8 @@ std::string GbSlice(std::string_view utf8, size_t start, size_t count) {
     size_t gbPos = 0, pos = 0;
     const size_t end = start + count;
     while (pos < utf8.size() && gbPos < end) {
-        const size_t len = std::min(Utf8SequenceLength(static_cast<unsigned char>(utf8[pos])),
-                                    utf8.size() - pos);
+        const size_t len =
+            std::min(Utf8SequenceLength(static_cast<unsigned char>(utf8[pos])), utf8.size() - pos);
         const size_t gb = GbByteLength(utf8.substr(pos, len));
         if (gbPos >= start && gbPos + gb <= end) out.append(utf8.substr(pos, len));
         gbPos += gb;

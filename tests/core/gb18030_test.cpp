@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "core/helpers.h"
+
+namespace quillet {
+namespace {
+
+TEST(Gb18030, RoundTripAndByteCounts) {
+    const std::string text = "日程提醒: abc　－－(123)";
+    const std::string gb = EncodeGb18030(text);
+    EXPECT_EQ(gb.size(), GbByteLength(text));
+    EXPECT_EQ(GbByteLength("日程"), 4u);
+    EXPECT_EQ(GbByteLength("𠀀"), 4u);  // outside GBK: four GB18030 bytes
+    EXPECT_EQ(DecodeGb18030(gb), text);
+    EXPECT_EQ(EncodeGb18030("年"), "\xC4\xEA");
+}
+
+TEST(Gb18030, InvalidBytesAreReported) {
+    EXPECT_FALSE(DecodeGb18030("\xC4"));        // cut in the middle of a character
+    EXPECT_FALSE(DecodeGb18030("ab\xFF\xFF"));  // not a GB18030 sequence
+    EXPECT_EQ(DecodeGb18030Lossy("a\xFF"
+                                 "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+}
+
+TEST(Gb18030, TruncateAndSliceCutAtCharacterBoundaries) {
+    EXPECT_EQ(GbTruncate("ab日程", 3), "ab");
+    EXPECT_EQ(GbTruncate("ab日程", 4), "ab日");
+    EXPECT_EQ(GbTruncate("a𠀀b", 4), "a");
+    EXPECT_EQ(GbTruncate("a𠀀b", 5), "a𠀀");
+    EXPECT_EQ(GbSlice("2010年01月初一", 0, 4), "2010");
+    EXPECT_EQ(GbSlice("2010年01月初一", 6, 2), "01");
+    EXPECT_EQ(GbSlice("2010年01月初一", 10, 4), "初一");
+    EXPECT_EQ(GbSlice("2010年01月初一", 11, 4), "一");
+}
+
+}  // namespace
+}  // namespace quillet
