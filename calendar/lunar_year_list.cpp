@@ -1,0 +1,223 @@
+#include "calendar/lunar_year_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/date_text.h"
+#include "core/gb18030.h"
+#include "core/text.h"
+
+namespace quillet {
+namespace {
+
+// Byte offsets of the characters of a UTF-8 line; list positions count characters.
+std::vector<size_t> CharOffsets(std::string_view line) {
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < line.size();
+         i += Utf8SequenceLength(static_cast<unsigned char>(line[i])))
+        offsets.push_back(i);
+    return offsets;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The day of the header's first ten characters, read as ParseDateLoose reads it but without its
+// fallbacks: a header that is not a date must not silently count from 1899-12-30 or a year ago.
+std::optional<DateValue> HeaderDate(std::string_view header) {
+    const std::vector<size_t> offsets = CharOffsets(header);
+    const std::string first(header.substr(0, offsets.size() > 10 ? offsets[10] : header.size()));
+    if (auto v = BaseStrToDate(first)) return v;
+    if (auto v = BaseStrToDate(ReplaceChar(first, "/", "-"))) return v;
+    if (auto v = BaseStrToDate(ReplaceChar(first, "-", "/"))) return v;
+    return std::nullopt;
+}
+
+int64_t FixedLowerBound() {
+    // The conversion has no lunar dates before the first built-in New Year, whatever the header
+    // of a replacement list says.
+    static const int64_t bound = static_cast<int64_t>(EncodeDate(2010, 2, 14));
+    return bound;
+}
+
+}  // namespace
+
+const std::vector<std::string>& LunarYearList::BuiltInLines() {
+    static const std::vector<std::string> lines = {
+        "2010-02-14:2010-01-01",
+        "2010[0]1,0,1,0,1,0,0,1,0,1,0,1,x",
+        "2011[0]1,0,1,1,0,1,0,0,1,0,1,0,x",
+        "2012[4]1,0,1,1,0,1,0,1,0,1,0,1,0",
+        "2013[0]1,0,1,0,1,1,0,1,0,1,0,1,x",
+        "2014[9]0,1,0,1,0,6,0,1,1,0,1,0,1",
+        "2015[0]0,1,0,0,1,0,1,1,1,0,1,0,x",
+        "2016[0]1,0,1,0,0,1,0,1,1,0,1,1,x",
+        "2017[6]0,1,0,1,0,0,1,0,1,0,1,1,1",
+        "2018[0]0,1,0,1,0,0,1,0,1,0,1,1,x",
+        "2019[0]1,0,1,0,1,0,0,1,0,0,1,1,x",
+        "2020[4]0,1,1,1,0,1,0,0,1,0,1,0,1",
+        "2021[0]0,1,1,0,1,0,1,0,1,0,1,0,x",
+        "2022[0]1,0,1,0,1,1,0,1,0,1,0,1,x",
+        "2023[2]0,1,0,0,1,1,0,1,1,0,1,0,1",
+        "2024[0]0,1,0,0,1,0,1,1,0,1,1,0,x",
+        "2025[6]1,0,1,0,0,1,0,1,0,1,1,1,0",
+        "2026[0]1,0,1,0,0,1,0,0,1,1,1,0,x",
+        "2027[0]1,1,0,1,0,0,1,0,0,1,1,0,x",
+        "2028[5]1,1,1,0,1,0,0,1,0,0,1,1,0",
+        "2029[0]1,2,0,1,0,1,0,1,0,0,1,1,x",
+        "2030[0]0,1,0,1,1,0,1,0,1,0,1,0,x",
+    };
+    return lines;
+}
+
+const LunarYearList& LunarYearList::BuiltIn() {
+    static const LunarYearList list = *Parse(BuiltInLines()).list;
+    return list;
+}
+
+LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) {
+    auto fail = [](int line, std::string reason) {
+        ParseResult r;
+        r.problem = LunarListProblem{line, std::move(reason)};
+        return r;
+    };
+    if (lines.empty() || Trim(lines[0]).empty()) return fail(1, "文件是空的");
+    const std::optional<DateValue> header = HeaderDate(lines[0]);
+    if (!header) return fail(1, "第一行的前十个字符不是日期");
+
+    LunarYearList list(PrivateTag{});
+    list.base_ = static_cast<int64_t>(std::floor(*header));
+    int32_t total = 0;
+    size_t i = 1;
+    for (; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (Trim(line).empty()) break;
+        const int lineNo = static_cast<int>(i) + 1;
+        // Four-digit years cannot fill more lines than this; the bound keeps the day count small.
+        if (i > 10000) return fail(lineNo, "年份行太多");
+        const std::vector<size_t> at = CharOffsets(line);
+        // The character at a position counted from 1, as text.
+        auto ch = [&](size_t pos) -> std::string_view {
+            const size_t from = at[pos - 1];
+            const size_t to = pos < at.size() ? at[pos] : line.size();
+            return std::string_view(line).substr(from, to - from);
+        };
+        auto isDigitAt = [&](size_t pos) { return ch(pos).size() == 1 && IsDigit(ch(pos)[0]); };
+        if (at.size() < 6) return fail(lineNo, "行太短");
+        for (size_t p = 1; p <= 4; ++p)
+            if (!isDigitAt(p)) return fail(lineNo, "年份不是四位数字");
+        if (!isDigitAt(6)) return fail(lineNo, "闰月字符不是数字");
+        const int leap = ch(6)[0] - '0';
+        const size_t lastPos = leap == 0 ? 30 : 32;
+        if (at.size() < lastPos) return fail(lineNo, "行太短，缺少月份");
+        const int year = std::stoi(line.substr(0, 4));
+        for (size_t pos = 8; pos <= lastPos; pos += 2) {
+            const int length = ch(pos) == "0" ? 29 : 30;
+            int listMonth = static_cast<int>(pos - 6) / 2;
+            const bool isLeap = leap != 0 && listMonth == leap + 1;
+            if (leap != 0 && listMonth > leap) --listMonth;
+            total += length;
+            list.months_.push_back(Month{total, static_cast<int16_t>(year),
+                                         static_cast<int8_t>(listMonth),
+                                         static_cast<int8_t>(length), isLeap});
+        }
+    }
+    if (list.months_.empty()) return fail(2, "没有农历年份的行");
+    list.lines_ = std::move(lines);
+    ParseResult r;
+    r.list = std::move(list);
+    return r;
+}
+
+std::string LunarYearList::text() const {
+    std::string out;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (i) out += '\n';
+        out += lines_[i];
+    }
+    return out;
+}
+
+DateValue LunarYearList::lastDay() const {
+    return static_cast<DateValue>(base_ + (months_.empty() ? 0 : months_.back().end) - 1);
+}
+
+std::optional<LunarDate> LunarYearList::Lookup(DateValue date) const {
+    if (!std::isfinite(date) || date < -1e9 || date > 1e9) return std::nullopt;
+    const int64_t day = static_cast<int64_t>(std::floor(date));
+    if (day < FixedLowerBound() || day < base_) return std::nullopt;
+    const int64_t n = day - base_ + 1;
+    if (months_.empty() || n > months_.back().end) return std::nullopt;
+    const auto it = std::lower_bound(months_.begin(), months_.end(), n,
+                                     [](const Month& m, int64_t v) { return m.end < v; });
+    return LunarDate{it->year, it->month, static_cast<int>(it->length + n - it->end), it->leap};
+}
+
+std::string LunarListLoad::message() const {
+    if (!problem) return "";
+    std::string where = problem->line > 0 ? "第" + std::to_string(problem->line) + "行" : "";
+    return "农历年表文件 " + file + " " + where + "有误（" + problem->reason +
+           "），已改用内置的农历年表。";
+}
+
+std::filesystem::path LunarYearListFile(const std::filesystem::path& programFolder) {
+    return programFolder / "vqdown" / "RL.txt";
+}
+
+LunarListLoad LunarYearListFromBytes(std::string_view bytes, std::string name) {
+    LunarListLoad load{LunarYearList::BuiltIn(), false, std::nullopt, std::move(name)};
+    if (bytes.empty()) {
+        load.problem = LunarListProblem{0, "文件是空的"};
+        return load;
+    }
+    const std::optional<std::string> text = DecodeGb18030(bytes);
+    if (!text) {
+        // Name the first line that does not decode, so the user knows where to look.
+        int lineNo = 1;
+        size_t start = 0;
+        for (size_t i = 0; i <= bytes.size(); ++i) {
+            if (i == bytes.size() || bytes[i] == '\r' || bytes[i] == '\n') {
+                if (!DecodeGb18030(bytes.substr(start, i - start))) break;
+                if (i < bytes.size() && bytes[i] == '\r' && i + 1 < bytes.size() &&
+                    bytes[i + 1] == '\n')
+                    ++i;
+                start = i + 1;
+                ++lineNo;
+            }
+        }
+        load.problem = LunarListProblem{lineNo, "含有无法识别的字符"};
+        return load;
+    }
+    LunarYearList::ParseResult parsed = LunarYearList::Parse(SplitLines(*text));
+    if (!parsed.list) {
+        load.problem = parsed.problem;
+        return load;
+    }
+    load.list = std::move(*parsed.list);
+    load.fromFile = true;
+    return load;
+}
+
+LunarListLoad LoadLunarYearList(const std::filesystem::path& file) {
+    const std::string name = file.generic_string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status))
+        return LunarListLoad{LunarYearList::BuiltIn(), false, std::nullopt, name};
+    std::ifstream in(file, std::ios::binary);
+    if (!std::filesystem::is_regular_file(status) || !in) {
+        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, "无法读取"},
+                             name};
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, "无法读取"},
+                             name};
+    return LunarYearListFromBytes(bytes, name);
+}
+
+}  // namespace quillet

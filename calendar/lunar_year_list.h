@@ -1,0 +1,106 @@
+// LunarYearList: the list of lunar years (month lengths and leap month of each year, counted on
+// from one known New Year's day) that drives every lunar conversion. The list is kept as its
+// text lines and, parsed once, as a table of month ends searched by halving, so that a
+// conversion costs a few comparisons whatever the length of the list.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_value.h"
+
+namespace quillet {
+
+// A lunar date in calendar numbering: a leap month carries the number of the month it repeats.
+struct LunarDate {
+    int year = 0;
+    int month = 0;  // 1..12
+    int day = 0;    // 1..30
+    bool leap = false;
+    friend bool operator==(const LunarDate&, const LunarDate&) = default;
+};
+
+// Why a list text cannot be used: the line (counted from 1; 0 for the whole text) and a reason.
+struct LunarListProblem {
+    int line = 0;
+    std::string reason;
+};
+
+class LunarYearList {
+  public:
+    // The 22 lines built into the program (lunar years 2010 to 2030).
+    static const std::vector<std::string>& BuiltInLines();
+    // The built-in list, parsed once.
+    static const LunarYearList& BuiltIn();
+
+    // Parses and checks list lines: a header whose first ten characters are a date, then at least
+    // one year line up to the first blank line, each with a four-digit year, a digit as the leap
+    // character and every month position present. Lines after the first blank line are not used
+    // and not checked.
+    struct ParseResult;
+    static ParseResult Parse(std::vector<std::string> lines);
+
+    LunarYearList() : LunarYearList(BuiltIn()) {}
+
+    // The lines as given, and joined with line feeds (the form the text-based conversion takes).
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::string text() const;
+
+    // The lunar date of the day (a time of day is ignored), or nothing before 2010-02-14, before
+    // the header's day or after the last listed month.
+    std::optional<LunarDate> Lookup(DateValue date) const;
+
+    // The first and last day the list converts (before the fixed lower bound is applied).
+    DateValue firstDay() const { return static_cast<DateValue>(base_); }
+    DateValue lastDay() const;
+    size_t monthCount() const { return months_.size(); }
+
+  private:
+    struct PrivateTag {};
+    explicit LunarYearList(PrivateTag) {}
+
+    struct Month {
+        int32_t end;  // day ordinal (base day = 1) of the month's last day
+        int16_t year;
+        int8_t month;
+        int8_t length;
+        bool leap;
+    };
+
+    std::vector<std::string> lines_;
+    int64_t base_ = 0;  // day serial of ordinal 1
+    std::vector<Month> months_;
+};
+
+struct LunarYearList::ParseResult {
+    std::optional<LunarYearList> list;
+    std::optional<LunarListProblem> problem;  // set exactly when list is not
+};
+
+// The outcome of loading a replacement file: the list to use (the built-in one unless the file
+// was read and is sound) and, when the file was there but could not be used, why.
+struct LunarListLoad {
+    LunarYearList list;
+    bool fromFile = false;
+    std::optional<LunarListProblem> problem;
+    std::string file;  // the file as named to the user, for the message
+    // The text to show once: "" when nothing is wrong.
+    std::string message() const;
+};
+
+// The replacement file of the program folder: vqdown/RL.txt.
+std::filesystem::path LunarYearListFile(const std::filesystem::path& programFolder);
+
+// Reads a replacement list (GB18030 text, CR LF, LF or CR line ends). A missing file gives the
+// built-in list without a problem; an unreadable, undecodable or malformed one gives the built-in
+// list and the problem.
+LunarListLoad LoadLunarYearList(const std::filesystem::path& file);
+
+// The same from bytes already read; name is used in the message only.
+LunarListLoad LunarYearListFromBytes(std::string_view bytes, std::string name);
+
+}  // namespace quillet

@@ -1,0 +1,131 @@
+// Loading and checking the replacement lunar year list: line ends, encoding, and malformed
+// files, which must leave the built-in list in force and say where the fault is.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "calendar/lunar.h"
+#include "core/helpers.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+
+DateValue D(int y, int m, int d) {
+    return EncodeDate(y, m, d);
+}
+
+const char* const k2010 = "2010[0]1,0,1,0,1,0,0,1,0,1,0,1,x";
+const char* const k2011 = "2011[0]1,0,1,1,0,1,0,0,1,0,1,0,x";
+
+class ListFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        dir_ = fs::temp_directory_path() /
+               ("quillet-rl-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(dir_ / "vqdown");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path Write(const std::string& bytes) {
+        const fs::path file = LunarYearListFile(dir_);
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ListFile, MissingFileMeansBuiltInListSilently) {
+    const LunarListLoad load = LoadLunarYearList(LunarYearListFile(dir_));
+    EXPECT_FALSE(load.fromFile);
+    EXPECT_FALSE(load.problem);
+    EXPECT_EQ(load.message(), "");
+    EXPECT_EQ(load.list.lines(), LunarYearList::BuiltInLines());
+}
+
+TEST_F(ListFile, AnyLineEndAndGb18030TextReplaceTheBuiltInList) {
+    const std::string header = EncodeGb18030("2010-02-14:2010年正月初一");
+    for (const std::string eol : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CRLF");
+        // Lines after the first blank one are not read, however broken.
+        const LunarListLoad load = LoadLunarYearList(
+            Write(header + eol + k2010 + eol + k2011 + eol + eol + "garbage[x]" + eol));
+        ASSERT_TRUE(load.fromFile) << load.message();
+        EXPECT_EQ(load.list.lines().size(), 5u);
+        EXPECT_EQ(GregorianToLunar(load.list, D(2011, 2, 3)), "2011年01月初一");
+        // Replaced, not merged: 2012 is no longer listed.
+        EXPECT_EQ(GregorianToLunar(load.list, D(2012, 1, 23)), kNoLunarDate);
+        EXPECT_EQ(load.list.lastDay(), D(2012, 1, 22));
+    }
+}
+
+TEST_F(ListFile, MalformedFilesKeepTheBuiltInListAndNameTheLine) {
+    struct Bad {
+        const char* what;
+        std::string bytes;
+        int line;
+    };
+    const std::string h = "2010-02-14:2010-01-01\r\n";
+    const Bad cases[] = {
+        {"empty file", "", 0},
+        {"only blank lines", "\r\n  \r\n", 1},
+        {"header not a date", "2010-02-3x:\r\n" + std::string(k2010), 1},
+        {"header with a one-digit month", "2010-2-14:\r\n" + std::string(k2010), 1},
+        {"header an impossible day", "2010-02-30:\r\n" + std::string(k2010), 1},
+        {"no year lines", h, 2},
+        {"blank line right after the header", h + "\r\n" + k2010, 2},
+        {"leap character not a digit", h + k2010 + "\r\n2011[a]1,0,1,1,0,1,0,0,1,0,1,0,x", 3},
+        {"leap character a wide digit", h + EncodeGb18030("2010[１]1,0,1,0,1,0,0,1,0,1,0,1,0"), 2},
+        {"twelve months cut short", h + "2010[0]1,0,1,0,1,0,0,1,0,1,0", 2},
+        {"leap year without its 13th month", h + "2010[4]1,0,1,0,1,0,0,1,0,1,0,1,", 2},
+        {"year not four digits", h + "201[0]]1,0,1,0,1,0,0,1,0,1,0,1,x", 2},
+        {"undecodable bytes", h + k2010 + "\r\n2011[0]\x81\x20" + "1,0,1,1,0,1,0,0,1,0,1,0,x", 3},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write(c.bytes);
+        const LunarListLoad load = LoadLunarYearList(file);
+        EXPECT_FALSE(load.fromFile);
+        ASSERT_TRUE(load.problem);
+        EXPECT_EQ(load.problem->line, c.line) << load.problem->reason;
+        EXPECT_NE(load.message().find(file.generic_string()), std::string::npos);
+        if (c.line > 0) {
+            EXPECT_NE(load.message().find("第" + std::to_string(c.line) + "行"), std::string::npos);
+        }
+        // Every later conversion runs on the built-in list.
+        EXPECT_EQ(GregorianToLunar(load.list, D(2031, 1, 22)), "2030年12月廿九");
+        EXPECT_EQ(load.list.lines(), LunarYearList::BuiltInLines());
+    }
+}
+
+TEST_F(ListFile, UnreadablePathIsReportedAndBuiltInListKept) {
+    fs::create_directories(LunarYearListFile(dir_));  // a folder where the file should be
+    const LunarListLoad load = LoadLunarYearList(LunarYearListFile(dir_));
+    EXPECT_FALSE(load.fromFile);
+    ASSERT_TRUE(load.problem);
+    EXPECT_EQ(load.list.lines(), LunarYearList::BuiltInLines());
+}
+
+TEST(LunarYearListParse, LaterHeaderAndOddMonthCharacters) {
+    // A header after 2010-02-14 starts the list later; days before it have no lunar date.
+    const auto later = LunarYearList::Parse({"2011-02-03:2011-01-01", k2011});
+    ASSERT_TRUE(later.list);
+    EXPECT_EQ(GregorianToLunar(*later.list, D(2011, 2, 2)), kNoLunarDate);
+    EXPECT_EQ(GregorianToLunar(*later.list, D(2011, 2, 3)), "2011年01月初一");
+    // A header before 2010-02-14 counts from there, but the fixed lower bound still holds.
+    const auto earlier = LunarYearList::Parse({"2010-01-16:", "2009[0]1,0,1,0,1,0,0,1,0,1,0,1,x"});
+    ASSERT_TRUE(earlier.list);
+    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2010, 2, 13)), kNoLunarDate);
+    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2010, 2, 14)), "2009年01月三十");
+    // Any character other than "0" at a month position is a 30-day month, also a wide one.
+    const auto wide = LunarYearList::Parse({"2010-02-14", "2010[0]中,0,1,0,1,0,0,1,0,1,0,1,x"});
+    ASSERT_TRUE(wide.list);
+    EXPECT_EQ(GregorianToLunar(*wide.list, D(2010, 3, 15)), "2010年01月三十");
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,77 @@
+#!/usr/bin/env node
+// Reference data for the lunar calendar, made with lunar-javascript (a port of the 寿星
+// algorithms: new moons and solar terms from VSOP87/ELP truncations, China Standard Time).
+//
+//   months FROM_YEAR TO_YEAR   one line per lunar month whose lunar year lies in the range:
+//                              first Gregorian day, lunar year, month, leap flag (1 = leap),
+//                              number of days; the whole-range test expands it day by day
+//   rl FROM_YEAR TO_YEAR       a lunar year list in the replacement-file format (header line,
+//                              then one line per lunar year), CR LF line ends
+//
+// Usage (the package lives in a scratch folder outside the repository):
+//   mkdir -p /tmp/ref && cd /tmp/ref && npm install lunar-javascript
+//   NODE_PATH=/tmp/ref/node_modules node tools/calendar_data/lunar_months.js months 2010 2030 \
+//       > tests/calendar/data/lunar_months_2010_2030.txt
+'use strict';
+const {LunarYear, Solar} = require('lunar-javascript');
+
+function pad(n, w) {
+  return String(n).padStart(w, '0');
+}
+
+function isoOfJulianDay(jd) {
+  const s = Solar.fromJulianDay(jd);
+  return `${pad(s.getYear(), 4)}-${pad(s.getMonth(), 2)}-${pad(s.getDay(), 2)}`;
+}
+
+// Every lunar month of the lunar years from..to, in order.
+function monthsOf(from, to) {
+  const seen = new Map();
+  for (let y = from - 1; y <= to + 1; y++) {
+    for (const m of LunarYear.fromYear(y).getMonths()) {
+      if (m.getYear() < from || m.getYear() > to) continue;
+      seen.set(m.getFirstJulianDay(), m);
+    }
+  }
+  return [...seen.values()].sort((a, b) => a.getFirstJulianDay() - b.getFirstJulianDay());
+}
+
+function printMonths(from, to) {
+  const out = ['# first_day lunar_year month leap days   (lunar-javascript, China Standard Time)'];
+  for (const m of monthsOf(from, to)) {
+    out.push(`${isoOfJulianDay(m.getFirstJulianDay())} ${m.getYear()} ${Math.abs(m.getMonth())} ` +
+             `${m.isLeap() ? 1 : 0} ${m.getDayCount()}`);
+  }
+  process.stdout.write(out.join('\n') + '\n');
+}
+
+function printList(from, to) {
+  const months = monthsOf(from, to);
+  const first = isoOfJulianDay(months[0].getFirstJulianDay());
+  const lines = [`${first}:${pad(from, 4)}-01-01`];
+  for (let y = from; y <= to; y++) {
+    const ms = months.filter((m) => m.getYear() === y);
+    const leap = ms.find((m) => m.isLeap());
+    // The list keeps the leap month in one digit: a year with a leap tenth or eleventh month
+    // (1984, 2033) cannot be written, and a list must stop before it.
+    if (leap && Math.abs(leap.getMonth()) > 9) {
+      process.stderr.write(`lunar year ${y} has leap month ${Math.abs(leap.getMonth())}, ` +
+                           'which the list format cannot hold\n');
+      process.exit(1);
+    }
+    const lengths = ms.map((m) => (m.getDayCount() === 30 ? '1' : '0'));
+    if (!leap) lengths.push('x');
+    lines.push(`${pad(y, 4)}[${leap ? Math.abs(leap.getMonth()) : 0}]${lengths.join(',')}`);
+  }
+  process.stdout.write(lines.join('\r\n') + '\r\n');
+}
+
+const [cmd, a, b] = process.argv.slice(2);
+const from = Number(a);
+const to = Number(b);
+if (!['months', 'rl'].includes(cmd) || !Number.isInteger(from) || !Number.isInteger(to) || from > to) {
+  process.stderr.write('usage: lunar_months.js months|rl FROM_YEAR TO_YEAR\n');
+  process.exit(2);
+}
+if (cmd === 'months') printMonths(from, to);
+else printList(from, to);
