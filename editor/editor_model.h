@@ -1,0 +1,180 @@
+// The item editor without widgets: the state of every control of the page "提醒内容" and the
+// handlers that the page's clicks and edits run, so the rules can be tested without a display.
+// EditorPage mirrors this state into its controls after every handler.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calendar/lunar_year_list.h"
+#include "core/date_value.h"
+
+namespace quillet::editor {
+
+// The five recurrence choices, in the order of their radio buttons (RadioButton3 .. RadioButton7).
+enum class Choice { Yearly = 0, Monthly, Days, Weekly, Quarterly };
+inline constexpr int kChoiceCount = 5;
+
+// Priority tags, in the order the priority buttons strip them.
+inline constexpr std::array<std::string_view, 3> kPriorityTags = {"【紧急】", "【较急】",
+                                                                  "【普通】"};
+inline constexpr std::string_view kNthWeekdayTemplate = "【00月第2个】";
+inline constexpr std::string_view kWeekdayItems[] = {"周日", "周一", "周二",   "周三",   "周四",
+                                                     "周五", "周六", "一至五", "一至六", "六至日"};
+inline constexpr std::string_view kActiveCaption = "激活";
+inline constexpr std::string_view kPausedCaption = "激活||";
+inline constexpr std::string_view kDefaultTime = "12:00:00";
+inline constexpr int kSliderMax = 1439;
+
+// The field values the editor writes into a record (the key 标记 is not among them: it is made
+// once when a record is added and never rewritten).
+struct RecordValues {
+    std::string active;   // 激活
+    std::string subject;  // 主题
+    std::string text;     // 内容, each line followed by CR LF
+    std::string sound;    // 声音地址
+    DateValue start = 0;  // 开始日期
+    DateValue end = 0;    // 结束日期
+    DateValue time = 0;   // 时间
+    std::string exact;    // 当时
+    std::string yearly;   // 每年
+    std::string monthly;  // 每月
+    std::string daily;    // 每天
+    std::string weekly;   // 每周
+};
+
+// What Load reads from a record: the stored texts as the table gives them.
+struct LoadedRecord {
+    std::string active, subject, text, sound;
+    std::string startText, endText, timeText;
+    DateValue time = 0;
+    std::string exact, yearly, monthly, daily, weekly;
+    std::string key;
+};
+
+// The state of the controls.
+struct EditorForm {
+    bool active = true;
+    std::string activeCaption = std::string(kActiveCaption);
+    std::string subject;
+    std::string text;  // as lines, each followed by CR LF
+    std::string sound;
+    DateValue start = 0;
+    DateValue end = 0;
+    std::string timeText = std::string(kDefaultTime);
+    int slider = 700;
+    bool exact = false;  // "实时"
+    bool solar = false;  // "阳历"
+    bool lunar = false;  // "农历"
+    std::optional<Choice> choice = Choice::Yearly;
+    std::array<bool, kChoiceCount> choiceEnabled{};
+    bool weekdayEnabled = false;
+    std::string weekdayText = "周日";
+    int cycleDays = 1;
+    bool startPickerEnabled = true;
+    bool endPickerEnabled = true;
+    bool lunarDisplayVisible = false;
+    std::string lunarDisplay;
+
+    bool selected(Choice c) const { return choice == c; }
+    // The date displays (and their pickers) follow the choice: greyed for every-N-days and
+    // weekly solar records, except that every-N-days keeps its start.
+    bool startDisplayEnabled() const;
+    bool endDisplayEnabled() const;
+    bool cycleDaysVisible() const { return selected(Choice::Days); }
+};
+
+// The outcome of the preparation and checks shared by Add and Modify.
+enum class EditorCommand { Add, Modify };
+
+class EditorModel {
+  public:
+    EditorModel(const LunarYearList& lunarList, DateValue today);
+
+    const EditorForm& form() const { return form_; }
+    EditorForm& form() { return form_; }
+
+    // Calendar boxes and choices (the user's clicks; programmatic changes go through the same).
+    void setSolar(bool ticked);
+    void setLunar(bool ticked);
+    void selectChoice(Choice c);
+    void setCycleDays(int days);
+    // The weekday list's text changed.
+    void setWeekdayText(const std::string& text);
+    // Double-click on the weekday list: appends the n-th-weekday template when "每周" is
+    // selected and the text has no such tag. True when the line was added (the page flashes).
+    bool insertWeekdayTag();
+
+    // Dates: a change of a picker and its change handling.
+    void setStartDate(DateValue date);
+    void setEndDate(DateValue date);
+    void clickStartDisplay();  // + 1 day
+    void clickEndDisplay();
+    void clickStartLabel();  // - 1 day
+    void clickEndLabel();
+    void clickLunarDisplay();  // both one day on
+    void clickLunarBack();     // "<": both one day back
+    // The date menus.
+    void startToToday(DateValue today);
+    void endToToday(DateValue today);
+    void endAfterStart(int days);   // "结束日期比此 多 n 天"
+    void startBeforeEnd(int days);  // "开始日期比此 少 n 天"
+    // "跳到农历这个日期" on the start (or end) picker: its year, month and day read as a lunar
+    // date. The message to show when no such day exists, or nothing on success.
+    std::optional<std::string> lunarJump(bool startPicker);
+
+    // Time.
+    void setSlider(int position);
+    // The time text changed. False when the text is non-empty and not a time: the page then
+    // takes the character just typed back (and calls this again with the shorter text).
+    bool setTimeText(const std::string& text);
+
+    // Subject: a text holding an ASCII apostrophe is emptied.
+    void setSubject(const std::string& text);
+    void setText(const std::string& text);  // any line-break form; kept as lines + CR LF
+    void copySubjectToText();               // double-click on the text field
+    // A priority button. False when the text holds a tag inside a longer line (nothing changes).
+    bool applyPriority(std::string_view tag);
+
+    // Preparation and checks of Add and Modify, in order. tagHasMonthAndCount tells whether the
+    // text's n-th-weekday tag reads with both a month and a count (getzy). Returns the message
+    // of the first check that fails.
+    std::optional<std::string> prepareAndCheck(EditorCommand command, bool tagHasMonthAndCount);
+    // The field values to write; only meaningful after prepareAndCheck passed (the time converts).
+    RecordValues recordValues() const;
+
+    // Load (xg) steps 3 to 11, without the wait and PlaceCycleDates (the caller runs that between
+    // the steps via placeDates): fills the controls from a record.
+    void load(const LoadedRecord& record, DateValue now);
+    // Sets both pickers (PlaceCycleDates' result) and shows them.
+    void placeDates(DateValue start, DateValue end);
+    // Clear: an empty record at the current moment.
+    void clear(DateValue now);
+
+    // Bytes 7-14 of the lunar text of a day ("03月初五").
+    std::string lunarMonthDay(DateValue date) const;
+
+  private:
+    void solarHandling();
+    void refreshLunarDisplay();
+    void startChanged();
+    void endChanged();
+
+    const LunarYearList& lunarList_;
+    EditorForm form_;
+};
+
+// Helpers shared with the page.
+std::string SliderTimeText(int position);
+// Round(t / 0.0006944444): the slider position of a time of day.
+int SliderPositionOfTime(DateValue time);
+// The line-break form of the memo's text to the stored form (each line + CR LF) and back.
+std::string TextFromLines(std::string_view anyLineBreaks);
+std::string AppendLine(std::string_view text, std::string_view line);
+// The stored 每周 value of a weekday list text, and back.
+std::string WeeklyFieldOfListText(std::string_view listText);
+std::string ListTextOfWeeklyField(std::string_view field);
+
+}  // namespace quillet::editor
