@@ -1,0 +1,223 @@
+// vqcal run as a user runs it: output, messages and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "core/helpers.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class Vqcal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::atomic<int> n{0};
+        dir_ = fs::temp_directory_path() /
+               ("quillet-vqcal-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome Exec(const std::vector<std::string>& args, const std::string& program = VQCAL_PATH) {
+        std::string cmd = Quote(program);
+        for (const std::string& a : args) cmd += " " + Quote(a);
+        cmd += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string()) +
+               " </dev/null";
+        const int raw = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadFile(dir_ / "out");
+        r.err = ReadFile(dir_ / "err");
+        return r;
+    }
+
+    fs::path Write(const std::string& name, const std::string& bytes) {
+        fs::create_directories((dir_ / name).parent_path());
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return dir_ / name;
+    }
+
+    fs::path dir_;
+};
+
+std::string Data(const std::string& name) {
+    return std::string(QUILLET_CALENDAR_TEST_DATA) + "/" + name;
+}
+
+TEST_F(Vqcal, DaysLinesAreTabSeparatedWithAllFiveFields) {
+    const Outcome r = Exec({"days", "2011-01-31", "2011-02-04"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "2011-01-31\t2010年12月廿八\t\t\t\n"
+              "2011-02-01\t2010年12月廿九\t\t\t\n"
+              "2011-02-02\t2010年12月三十\t\t\t除夕\n"
+              "2011-02-03\t2011年01月初一\t\t\t春节\n"
+              "2011-02-04\t2011年01月初二\t立春\t\t\n");
+    EXPECT_EQ(Exec({"days", "2013-05-12", "2013-05-12"}).out,
+              "2013-05-12\t2013年04月初三\t\t护士节母亲节\t\n");
+}
+
+TEST_F(Vqcal, DaysOverTwoCenturies) {
+    const Outcome r = Exec({"days", "1901-01-01", "2100-12-31"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string line;
+    int lines = 0, lunarDays = 0;
+    std::map<int, int> termsPerYear;
+    while (std::getline(in, line)) {
+        ++lines;
+        std::vector<std::string> f;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            f.push_back(line.substr(start, tab - start));
+        f.push_back(line.substr(start));
+        ASSERT_EQ(f.size(), 5u) << line;
+        const bool inList = f[0] >= "2010-02-14" && f[0] <= "2031-01-22";
+        ASSERT_EQ(f[1] != "0000年00月零零", inList) << line;
+        lunarDays += inList;
+        if (!f[2].empty()) ++termsPerYear[std::stoi(f[0].substr(0, 4))];
+    }
+    EXPECT_EQ(lines, 73049);
+    EXPECT_EQ(lunarDays, 7648);
+    EXPECT_EQ(termsPerYear.size(), 150u);  // 1901-2050 only
+    for (const auto& [year, count] : termsPerYear) EXPECT_EQ(count, 24) << year;
+}
+
+TEST_F(Vqcal, MonthGridWithTermsAndFestivals) {
+    const Outcome r = Exec({"2012-05"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "                2012年05月\n"
+              "  日    一    二    三    四    五    六\n"
+              "               1     2     3     4     5\n"
+              "            十一  十二  十三  十四  十五\n"
+              "   6     7     8     9    10    11    12\n"
+              "十六  十七  十八  十九  二十  廿一  廿二\n"
+              "  13    14    15    16    17    18    19\n"
+              "廿三  廿四  廿五  廿六  廿七  廿八  廿九\n"
+              "  20    21    22    23    24    25    26\n"
+              "三十  初一  初二  初三  初四  初五  初六\n"
+              "  27    28    29    30    31\n"
+              "初七  初八  初九  初十  十一\n"
+              "\n"
+              "农历：2012年04月十一 至 2012年闰04月十一\n"
+              "节气与节日：\n"
+              "  05月01日  劳动节\n"
+              "  05月04日  青年节\n"
+              "  05月05日  立夏\n"
+              "  05月12日  护士节\n"
+              "  05月13日  母亲节\n"
+              "  05月20日  小满\n");
+    // Outside the lunar list the grid has no lunar names; outside the table no terms.
+    const Outcome old = Exec({"month", "1890-02"});
+    ASSERT_EQ(old.status, 0);
+    EXPECT_NE(old.out.find("本月不在农历年表的范围内"), std::string::npos);
+    EXPECT_EQ(old.out.find("立春"), std::string::npos);
+    EXPECT_EQ(old.out.find("廿"), std::string::npos);
+    EXPECT_NE(old.out.find("02月14日  情人节"), std::string::npos);
+}
+
+TEST_F(Vqcal, PlainVqcalShowsTheCurrentMonth) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const CivilDate before = DecodeDate(SystemClock().now());
+        const Outcome plain = Exec({});
+        const CivilDate after = DecodeDate(SystemClock().now());
+        if (before.month != after.month) continue;  // the month turned over meanwhile
+        char ym[16];
+        std::snprintf(ym, sizeof ym, "%04d-%02d", before.year, before.month);
+        ASSERT_EQ(plain.status, 0);
+        EXPECT_EQ(plain.out, Exec({ym}).out);
+        return;
+    }
+    FAIL() << "month kept turning over";
+}
+
+TEST_F(Vqcal, ReplacementListsFromOptionAndProgramFolder) {
+    const std::vector<std::string> days = {"days", "2031-01-22", "2031-01-23"};
+    const std::string extended =
+        "2031-01-22\t2030年12月廿九\t\t\t除夕\n2031-01-23\t2031年01月初一\t\t\t春节\n";
+    const std::string builtIn =
+        "2031-01-22\t2030年12月廿九\t\t\t\n2031-01-23\t0000年00月零零\t\t\t\n";
+
+    std::vector<std::string> withList = {"--rl", Data("rl_2010_2032.txt")};
+    withList.insert(withList.end(), days.begin(), days.end());
+    Outcome r = Exec(withList);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, extended);
+
+    // A malformed list is reported once and the built-in list is used.
+    const fs::path bad = Write("bad.txt", "2010-02-14:\r\n2010[?]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
+    r = Exec({"--rl=" + bad.string(), "days", "2031-01-22", "2031-01-23"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, builtIn);
+    EXPECT_NE(r.err.find(bad.generic_string() + " 第2行有误"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+
+    // Without --rl, the program folder's vqdown/RL.txt is used, as by the program.
+    const fs::path program = dir_ / "prog" / "vqcal";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(VQCAL_PATH, program);
+    EXPECT_EQ(Exec(days, program.string()).out, builtIn);
+    fs::create_directories(dir_ / "prog" / "vqdown");
+    fs::copy_file(Data("rl_2010_2032.txt"), dir_ / "prog" / "vqdown" / "RL.txt");
+    EXPECT_EQ(Exec(days, program.string()).out, extended);
+}
+
+TEST_F(Vqcal, WrongArgumentsGiveUsageAndStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"days"},
+        {"days", "2011-01-01"},
+        {"days", "2011-01-01", "2011-01-02", "2011-01-03"},
+        {"days", "2010-02-30", "2010-03-01"},
+        {"days", "2011-1-1", "2011-01-02"},
+        {"days", "2011-01-02", "2011-01-01"},
+        {"2026-13"},
+        {"2026-12", "extra"},
+        {"20261"},
+        {"agendax"},
+        {"--rl"},
+        {"--bogus", "days", "2011-01-01", "2011-01-02"},
+        {"--rl", "/nonexistent/RL.txt", "days", "2011-01-01", "2011-01-02"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        const Outcome r = Exec(args);
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_NE(r.err, "") << shown;
+    }
+    EXPECT_NE(Exec({"foo"}).err.find("用法"), std::string::npos);
+    const Outcome help = Exec({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("days FROM TO"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillet

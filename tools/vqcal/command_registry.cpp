@@ -1,0 +1,18 @@
+// The one place that lists vqcal's commands. A new group of commands goes in its own file
+// with a function like CalendarCommands() (declared in command.h) and is appended here.
+#include "tools/vqcal/command.h"
+
+namespace quillet::vqcal {
+
+const std::vector<Command>& AllCommands() {
+    static const std::vector<Command> commands = [] {
+        std::vector<Command> all;
+        for (auto group : {CalendarCommands}) {
+            for (Command& c : group()) all.push_back(std::move(c));
+        }
+        return all;
+    }();
+    return commands;
+}
+
+}  // namespace quillet::vqcal

@@ -1,0 +1,110 @@
+// vqcal: the calendar of Quillet in a terminal. Global options are read here, the lunar year
+// list is loaded once, and the first remaining argument picks a command (command_registry.cpp).
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "calendar/lunar_year_list.h"
+#include "core/clock.h"
+#include "tools/vqcal/arguments.h"
+#include "tools/vqcal/command.h"
+
+namespace fs = std::filesystem;
+using namespace quillet;
+using namespace quillet::vqcal;
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+    constexpr size_t kColumn = 40;  // where the descriptions start
+    auto row = [&](const std::string& left, const std::string& description) {
+        std::string line = "  " + left;
+        line.resize(std::max(kColumn, line.size() + 1), ' ');
+        size_t start = 0;
+        size_t nl;
+        while ((nl = description.find('\n', start)) != std::string::npos) {
+            out << line << description.substr(start, nl - start) << "\n";
+            line.assign(kColumn, ' ');
+            start = nl + 1;
+        }
+        out << line << description.substr(start) << "\n";
+    };
+    out << "用法：\n";
+    for (const Command& c : AllCommands()) row("vqcal [--rl FILE] " + c.synopsis, c.description);
+    row("--rl FILE", "用这个文件作农历年表，如同程序目录下的 vqdown/RL.txt");
+}
+
+// The folder of the executable, where vqdown/RL.txt is looked for as the program does.
+fs::path ProgramFolder(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.parent_path();
+    return fs::absolute(fs::path(argv0), ec).parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    std::optional<std::string> rlFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            PrintUsage(std::cout);
+            return kExitOk;
+        }
+        if (a == "--rl") {
+            if (i + 1 >= argc) {
+                std::cerr << "vqcal: --rl 后面缺少文件名\n";
+                PrintUsage(std::cerr);
+                return kExitUsage;
+            }
+            rlFile = argv[++i];
+        } else if (a.rfind("--rl=", 0) == 0) {
+            rlFile = a.substr(5);
+        } else if (a.size() > 1 && a[0] == '-' && !ParseIsoDate(a) && !ParseYearMonth(a)) {
+            std::cerr << "vqcal: 不认识的选项 " << a << "\n";
+            PrintUsage(std::cerr);
+            return kExitUsage;
+        } else {
+            args.push_back(a);
+        }
+    }
+
+    fs::path listFile;
+    if (rlFile) {
+        listFile = *rlFile;
+        std::error_code ec;
+        if (!fs::exists(listFile, ec)) {
+            std::cerr << "vqcal: 找不到农历年表文件 " << *rlFile << "\n";
+            return kExitUsage;
+        }
+    } else {
+        listFile = LunarYearListFile(ProgramFolder(argv[0]));
+    }
+    const LunarListLoad load = LoadLunarYearList(listFile);
+    // A broken list is said once; the built-in list is used instead.
+    if (load.problem) std::cerr << "vqcal: " << load.message() << "\n";
+
+    // "vqcal" and "vqcal 2026-12" are the month view.
+    std::string name = "month";
+    if (!args.empty() && !(args[0][0] >= '0' && args[0][0] <= '9')) {
+        name = args[0];
+        args.erase(args.begin());
+    }
+    const SystemClock clock;
+    CommandContext context{load.list, clock, std::cout, std::cerr};
+    for (const Command& c : AllCommands()) {
+        if (c.name != name) continue;
+        const int status = c.run(args, context);
+        if (status == kExitUsage) PrintUsage(std::cerr);
+        std::cout.flush();
+        return status;
+    }
+    std::cerr << "vqcal: 不认识的命令 " << name << "\n";
+    PrintUsage(std::cerr);
+    return kExitUsage;
+}
