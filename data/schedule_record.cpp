@@ -1,0 +1,181 @@
+#include "data/schedule_record.h"
+
+#include <cmath>
+
+#include "core/date_text.h"
+#include "core/gb18030.h"
+#include "core/text.h"
+
+namespace quillet {
+
+std::optional<Field> FieldByName(std::string_view name) {
+    for (const FieldInfo& info : kFields)
+        if (info.name == name) return info.field;
+    return std::nullopt;
+}
+
+std::string MakeRecordKey(std::string_view subject, uint32_t tickCount) {
+    std::string key(subject);
+    key += kKeySeparator;
+    key += std::to_string(tickCount);
+    key += ')';
+    return key;
+}
+
+std::string MakeRecordKey(std::string_view subject, const Clock& clock) {
+    return MakeRecordKey(subject, clock.tickCount());
+}
+
+bool IsPeriodic(std::string_view yearly, std::string_view monthly, std::string_view daily,
+                std::string_view weekly) {
+    return yearly == kMark || yearly == kQuarterly || yearly == kLunar || monthly == kLunar ||
+           monthly == kMark || !daily.empty() || !weekly.empty();
+}
+
+DateValue NormalizeDateValue(Field f, DateValue value) {
+    switch (InfoOf(f).type) {
+        case FieldType::Date:
+            return std::floor(value);
+        case FieldType::Time: {
+            double seconds = std::round((value - std::floor(value)) * 86400.0);
+            if (seconds >= 86400.0) seconds = 86399.0;
+            return seconds / 86400.0;
+        }
+        case FieldType::DateTime: {
+            // Whole day plus whole seconds, so that the value reads back exactly from its text.
+            const double day = std::floor(value);
+            double seconds = std::round((value - day) * 86400.0);
+            if (seconds >= 86400.0) return day + 1;
+            return day + seconds / 86400.0;
+        }
+        case FieldType::Text:
+            break;
+    }
+    return value;
+}
+
+std::string StoredDateText(Field f, DateValue value) {
+    switch (InfoOf(f).type) {
+        case FieldType::Date:
+            return FormatDateSep(value, "-");
+        case FieldType::Time:
+            return FormatTimeText(value);
+        case FieldType::DateTime:
+            return FormatDateTimeSep(value, "-");
+        case FieldType::Text:
+            break;
+    }
+    return {};
+}
+
+namespace {
+// The base conversions read the current DateSep only; stored and typed texts may carry the
+// other one, so each is tried in turn.
+std::optional<DateValue> ReadDateTimeEitherSep(std::string_view text) {
+    if (auto v = BaseStrToDateTime(text)) return v;
+    if (auto v = BaseStrToDateTime(ReplaceChar(text, "/", "-"))) return v;
+    if (auto v = BaseStrToDateTime(ReplaceChar(text, "-", "/"))) return v;
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<DateValue> ReadDateText(Field f, std::string_view text) {
+    switch (InfoOf(f).type) {
+        case FieldType::Date:
+        case FieldType::DateTime:
+            if (auto v = ReadDateTimeEitherSep(text)) return NormalizeDateValue(f, *v);
+            return std::nullopt;
+        case FieldType::Time:
+            if (auto v = BaseStrToTime(text)) return NormalizeDateValue(f, *v);
+            if (auto v = ReadDateTimeEitherSep(text)) return NormalizeDateValue(f, *v);
+            return std::nullopt;
+        case FieldType::Text:
+            break;
+    }
+    return std::nullopt;
+}
+
+bool ScheduleRecord::isEmpty(Field f) const {
+    if (IsTextField(f)) return text(f).empty();
+    return !(dateSet_ & (1u << static_cast<size_t>(f)));
+}
+
+std::string ScheduleRecord::asText(Field f) const {
+    if (IsTextField(f)) return text(f);
+    const auto v = date(f);
+    if (!v) return {};
+    switch (InfoOf(f).type) {
+        case FieldType::Date:
+            return FormatDateSep(*v, DateSep());
+        case FieldType::Time:
+            return FormatTimeText(*v);
+        case FieldType::DateTime:
+            return FormatDateTimeSep(*v, DateSep());
+        case FieldType::Text:
+            break;
+    }
+    return {};
+}
+
+DateValue ScheduleRecord::asDate(Field f, DateValue now) const {
+    if (IsTextField(f)) {
+        return f == Field::RemindedAt ? ParseDateTimeLoose(text(f), now)
+                                      : ParseDateLoose(text(f), now);
+    }
+    const auto v = date(f);
+    if (v) return *v;
+    // What the loose readers make of the empty text form.
+    return InfoOf(f).type == FieldType::DateTime ? ParseDateTimeLoose("", now)
+                                                 : ParseDateLoose("", now);
+}
+
+bool ScheduleRecord::setText(Field f, std::string_view value) {
+    const size_t i = static_cast<size_t>(f);
+    if (IsTextField(f)) {
+        const size_t width = InfoOf(f).width;
+        // A GBK character never takes more than twice its UTF-8 bytes, so short texts need
+        // no measuring.
+        if (value.size() * 2 <= width || GbByteLength(value) <= width)
+            text_[i].assign(value);
+        else
+            text_[i] = GbTruncate(value, width);
+        return true;
+    }
+    if (Trim(value).empty()) {
+        clear(f);
+        return true;
+    }
+    const auto v = ReadDateText(f, value);
+    if (!v) return false;
+    date_[i] = *v;
+    dateSet_ |= static_cast<uint16_t>(1u << i);
+    return true;
+}
+
+void ScheduleRecord::setDate(Field f, DateValue value) {
+    if (IsTextField(f)) return;
+    const size_t i = static_cast<size_t>(f);
+    date_[i] = NormalizeDateValue(f, value);
+    dateSet_ |= static_cast<uint16_t>(1u << i);
+}
+
+void ScheduleRecord::clear(Field f) {
+    const size_t i = static_cast<size_t>(f);
+    if (IsTextField(f)) {
+        text_[i].clear();
+    } else {
+        date_[i] = 0;
+        dateSet_ &= static_cast<uint16_t>(~(1u << i));
+    }
+}
+
+bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
+    if (a.dateSet_ != b.dateSet_) return false;
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        if (a.text_[i] != b.text_[i]) return false;
+        if ((a.dateSet_ & (1u << i)) && a.date_[i] != b.date_[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace quillet

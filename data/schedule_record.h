@@ -1,0 +1,188 @@
+// ScheduleRecord: one reminder of the schedule with its fourteen fields. This header is the one
+// place that names the fields, their types and GBK byte widths, and every fixed value a field
+// may hold (activation states, recurrence values, tags, the record key and its reserved texts).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+#include "core/date_value.h"
+
+namespace quillet {
+
+// The fields in stored order. The enum is the fast way in (an array index); the Chinese names
+// below are what files, columns and the rest of the program's rules speak of.
+enum class Field : uint8_t {
+    Active,      // 激活
+    Subject,     // 主题
+    Content,     // 内容
+    StartDate,   // 开始日期
+    EndDate,     // 结束日期
+    Time,        // 时间
+    Exact,       // 当时
+    Yearly,      // 每年
+    Monthly,     // 每月
+    Daily,       // 每天
+    Weekly,      // 每周
+    SoundPath,   // 声音地址
+    RemindedAt,  // 已提醒日期时间
+    Key,         // 标记
+};
+inline constexpr size_t kFieldCount = 14;
+
+enum class FieldType : uint8_t { Text, Date, Time, DateTime };
+
+struct FieldInfo {
+    Field field;
+    std::string_view name;  // the Chinese field and column name
+    FieldType type;
+    uint16_t width;             // GBK (GB18030) bytes for text fields, 0 for the others
+    std::string_view typeName;  // as stored in the files' field table
+};
+
+namespace field_name {
+inline constexpr std::string_view kActive = "激活";
+inline constexpr std::string_view kSubject = "主题";
+inline constexpr std::string_view kContent = "内容";
+inline constexpr std::string_view kStartDate = "开始日期";
+inline constexpr std::string_view kEndDate = "结束日期";
+inline constexpr std::string_view kTime = "时间";
+inline constexpr std::string_view kExact = "当时";
+inline constexpr std::string_view kYearly = "每年";
+inline constexpr std::string_view kMonthly = "每月";
+inline constexpr std::string_view kDaily = "每天";
+inline constexpr std::string_view kWeekly = "每周";
+inline constexpr std::string_view kSoundPath = "声音地址";
+inline constexpr std::string_view kRemindedAt = "已提醒日期时间";
+inline constexpr std::string_view kKey = "标记";
+}  // namespace field_name
+
+inline constexpr std::array<FieldInfo, kFieldCount> kFields = {{
+    {Field::Active, field_name::kActive, FieldType::Text, 2, "text"},
+    {Field::Subject, field_name::kSubject, FieldType::Text, 80, "text"},
+    {Field::Content, field_name::kContent, FieldType::Text, 1000, "text"},
+    {Field::StartDate, field_name::kStartDate, FieldType::Date, 0, "date"},
+    {Field::EndDate, field_name::kEndDate, FieldType::Date, 0, "date"},
+    {Field::Time, field_name::kTime, FieldType::Time, 0, "time"},
+    {Field::Exact, field_name::kExact, FieldType::Text, 2, "text"},
+    {Field::Yearly, field_name::kYearly, FieldType::Text, 2, "text"},
+    {Field::Monthly, field_name::kMonthly, FieldType::Text, 2, "text"},
+    {Field::Daily, field_name::kDaily, FieldType::Text, 2, "text"},
+    {Field::Weekly, field_name::kWeekly, FieldType::Text, 2, "text"},
+    {Field::SoundPath, field_name::kSoundPath, FieldType::Text, 300, "text"},
+    {Field::RemindedAt, field_name::kRemindedAt, FieldType::DateTime, 0, "datetime"},
+    {Field::Key, field_name::kKey, FieldType::Text, 150, "text"},
+}};
+
+constexpr const FieldInfo& InfoOf(Field f) {
+    return kFields[static_cast<size_t>(f)];
+}
+constexpr bool IsTextField(Field f) {
+    return InfoOf(f).type == FieldType::Text;
+}
+// The field of a Chinese name; nothing for a name that is not one of the fourteen.
+std::optional<Field> FieldByName(std::string_view name);
+
+// The columns of the main window's list grid, in their order (内容 and 标记 are hidden).
+inline constexpr std::array<Field, 12> kGridColumns = {
+    Field::Active, Field::Subject, Field::StartDate,  Field::EndDate,
+    Field::Time,   Field::Exact,   Field::Yearly,     Field::Monthly,
+    Field::Daily,  Field::Weekly,  Field::RemindedAt, Field::SoundPath};
+
+// 激活: only kActiveOn is ever reminded.
+inline constexpr std::string_view kActiveOn = "√";
+inline constexpr std::string_view kActiveStopped = "";
+inline constexpr std::string_view kActiveExpired = "▉";
+inline constexpr std::string_view kActivePaused = "||";
+
+// Recurrence values. kMark ("√") is the yes of 当时, 每年, 每月 and 每天 alike.
+inline constexpr std::string_view kMark = "√";
+inline constexpr std::string_view kLunar = "农";      // 每年 and 每月
+inline constexpr std::string_view kQuarterly = "季";  // 每年
+// 每周: one weekday glyph "日" (Sunday) ... "六" (Saturday), or one of the day sets.
+inline constexpr std::array<std::string_view, 7> kWeekdayGlyphs = {"日", "一", "二", "三",
+                                                                   "四", "五", "六"};
+inline constexpr std::string_view kMondayToFriday = "15";
+inline constexpr std::string_view kMondayToSaturday = "16";
+inline constexpr std::string_view kWeekend = "60";
+
+// Tags in 内容.
+inline constexpr std::string_view kTagUrgent = "【紧急】";
+inline constexpr std::string_view kTagFairlyUrgent = "【较急】";
+inline constexpr std::string_view kTagNormal = "【普通】";
+inline constexpr std::string_view kTagShutdown = "【关机】";
+inline constexpr std::string_view kTagRestart = "【重启】";
+inline constexpr std::string_view kTagNthWeekdayTemplate = "【00月第2个】";
+
+// Record keys: subject + kKeySeparator + tick count + ")". The separator is seven GBK bytes:
+// an ideographic space, two full-width hyphens and an ASCII parenthesis.
+inline constexpr std::string_view kKeySeparator = "　－－(";
+// Texts that are never keys: no record loaded in the editor, a consumed pending reminder.
+inline constexpr std::string_view kNoRecordKey = "xx@@xx@";
+inline constexpr std::string_view kConsumedKey = "xxx";
+
+std::string MakeRecordKey(std::string_view subject, uint32_t tickCount);
+std::string MakeRecordKey(std::string_view subject, const Clock& clock);
+
+// Periodic: 每年 "√", "季" or "农", or 每月 "√" or "农", or 每天 or 每周 not empty.
+bool IsPeriodic(std::string_view yearly, std::string_view monthly, std::string_view daily,
+                std::string_view weekly);
+
+// One record: an array of text values and an array of date values, both indexed by Field, so
+// that a scan reads a field without any lookup or parsing. Dates and times are held as values
+// with an explicit empty state; the text form of a date field is made on request.
+class ScheduleRecord {
+  public:
+    // The stored text of a text field (empty for a date field: use asText).
+    const std::string& text(Field f) const { return text_[static_cast<size_t>(f)]; }
+    // The value of a date, time or date-time field; nothing when empty or for a text field.
+    std::optional<DateValue> date(Field f) const {
+        const size_t i = static_cast<size_t>(f);
+        if (!(dateSet_ & (1u << i))) return std::nullopt;
+        return date_[i];
+    }
+    bool isEmpty(Field f) const;
+
+    // Any field as text: text fields as stored; 开始日期/结束日期 as FormatDateSep with DateSep,
+    // 时间 as hh:mm:ss, 已提醒日期时间 as FormatDateTimeSep with DateSep; empty as "".
+    std::string asText(Field f) const;
+    // Any date field as a DateValue the way readers take it: the text form read back with
+    // ParseDateLoose (开始日期, 结束日期, 时间) or ParseDateTimeLoose (已提醒日期时间), so an
+    // empty date gives now minus 365 days. A text field's text is parsed the same way.
+    DateValue asDate(Field f, DateValue now) const;
+
+    // Sets a text field, cut at a character boundary to the field's GBK width. For a date
+    // field the text is read (either date separator; "" empties the field); returns false
+    // and leaves the field alone when it cannot be read.
+    bool setText(Field f, std::string_view value);
+    // Sets a date field: 开始日期/结束日期 keep the day, 时间 the time of day, 已提醒日期时间 the
+    // date-time, each to the whole second as stored in the files. Ignored for a text field.
+    void setDate(Field f, DateValue value);
+    void clear(Field f);
+
+    bool isPeriodic() const {
+        return IsPeriodic(text(Field::Yearly), text(Field::Monthly), text(Field::Daily),
+                          text(Field::Weekly));
+    }
+
+    friend bool operator==(const ScheduleRecord& a, const ScheduleRecord& b);
+
+  private:
+    std::array<std::string, kFieldCount> text_;
+    std::array<DateValue, kFieldCount> date_{};
+    uint16_t dateSet_ = 0;
+};
+
+// The stored form of a date value in the files and the values' canonical forms:
+// "YYYY-MM-DD", "hh:mm:ss", "YYYY-MM-DD hh:mm:ss".
+std::string StoredDateText(Field f, DateValue value);
+// Reads a stored or typed date text with either separator: nothing when it cannot be read.
+std::optional<DateValue> ReadDateText(Field f, std::string_view text);
+// The value as a date field keeps it (day, time of day or date-time to the whole second).
+DateValue NormalizeDateValue(Field f, DateValue value);
+
+}  // namespace quillet

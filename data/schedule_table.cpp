@@ -1,0 +1,306 @@
+#include "data/schedule_table.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/date_value.h"
+
+namespace quillet {
+
+namespace {
+const ScheduleRecord& EmptyRecord() {
+    static const ScheduleRecord empty;
+    return empty;
+}
+}  // namespace
+
+ScheduleTable::ScheduleTable(const ScheduleTable& other)
+    : rows_(other.rows_),
+      cur_(other.cur_),
+      eof_(other.eof_),
+      bof_(other.bof_),
+      state_(other.state_),
+      buffer_(other.buffer_),
+      beforeAppend_(other.beforeAppend_),
+      nextId_(other.nextId_) {}
+
+ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
+    if (this == &other) return *this;
+    rows_ = other.rows_;
+    cur_ = other.cur_;
+    eof_ = other.eof_;
+    bof_ = other.bof_;
+    state_ = other.state_;
+    buffer_ = other.buffer_;
+    beforeAppend_ = other.beforeAppend_;
+    nextId_ = other.nextId_;
+    notify(TableChange::Reset, 0);
+    notify(TableChange::Moved, recNo());
+    return *this;
+}
+
+void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
+    state_ = State::Browse;
+    rows_.clear();
+    rows_.reserve(records.size());
+    for (ScheduleRecord& r : records) rows_.push_back(Row{std::move(r), nextId_++});
+    cur_ = 0;
+    eof_ = bof_ = rows_.empty();
+    notify(TableChange::Reset, 0);
+    notify(TableChange::Moved, recNo());
+}
+
+void ScheduleTable::clear() {
+    assign({});
+}
+
+std::vector<ScheduleRecord> ScheduleTable::records() const {
+    std::vector<ScheduleRecord> out;
+    out.reserve(rows_.size());
+    for (const Row& row : rows_) out.push_back(row.record);
+    return out;
+}
+
+// Moving away from a record being appended or edited stores it first, as a walk expects.
+void ScheduleTable::dropPending() {
+    if (state_ != State::Browse) post();
+}
+
+void ScheduleTable::setCurrent(size_t index) {
+    const bool moved = index != cur_;
+    cur_ = index;
+    if (moved) notify(TableChange::Moved, cur_);
+}
+
+void ScheduleTable::first() {
+    dropPending();
+    eof_ = bof_ = rows_.empty();
+    if (!rows_.empty()) setCurrent(0);
+}
+
+void ScheduleTable::last() {
+    dropPending();
+    eof_ = bof_ = rows_.empty();
+    if (!rows_.empty()) setCurrent(rows_.size() - 1);
+}
+
+void ScheduleTable::next() {
+    dropPending();
+    bof_ = false;
+    if (cur_ + 1 < rows_.size()) {
+        eof_ = false;
+        setCurrent(cur_ + 1);
+    } else {
+        eof_ = true;
+    }
+}
+
+void ScheduleTable::prior() {
+    dropPending();
+    eof_ = false;
+    if (cur_ > 0 && !rows_.empty()) {
+        bof_ = false;
+        setCurrent(cur_ - 1);
+    } else {
+        bof_ = true;
+    }
+}
+
+bool ScheduleTable::moveTo(size_t index) {
+    if (index >= rows_.size()) return false;
+    dropPending();
+    eof_ = bof_ = false;
+    setCurrent(index);
+    return true;
+}
+
+ScheduleTable::Bookmark ScheduleTable::bookmark() const {
+    if (rows_.empty()) return {};
+    return {rows_[cur_].id, cur_};
+}
+
+bool ScheduleTable::gotoBookmark(const Bookmark& mark) {
+    if (mark.id == 0) return false;
+    if (mark.hint < rows_.size() && rows_[mark.hint].id == mark.id) return moveTo(mark.hint);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == mark.id) return moveTo(i);
+    return false;
+}
+
+std::optional<size_t> ScheduleTable::find(std::string_view key) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].record.text(Field::Key) == key) return i;
+    return std::nullopt;
+}
+
+bool ScheduleTable::locate(std::string_view key) {
+    const auto index = find(key);
+    if (!index) return false;
+    return moveTo(*index);
+}
+
+void ScheduleTable::append() {
+    dropPending();
+    beforeAppend_ = cur_;
+    buffer_ = ScheduleRecord{};
+    state_ = State::Insert;
+    eof_ = bof_ = false;
+}
+
+void ScheduleTable::edit() {
+    if (state_ != State::Browse || rows_.empty()) return;
+    buffer_ = rows_[cur_].record;
+    state_ = State::Edit;
+}
+
+void ScheduleTable::post() {
+    if (state_ == State::Insert) {
+        state_ = State::Browse;
+        rows_.push_back(Row{std::move(buffer_), nextId_++});
+        buffer_ = ScheduleRecord{};
+        cur_ = rows_.size() - 1;
+        notify(TableChange::Inserted, cur_);
+        notify(TableChange::Moved, cur_);
+    } else if (state_ == State::Edit) {
+        state_ = State::Browse;
+        rows_[cur_].record = std::move(buffer_);
+        buffer_ = ScheduleRecord{};
+        notify(TableChange::Changed, cur_);
+    }
+}
+
+void ScheduleTable::cancel() {
+    if (state_ == State::Browse) return;
+    const bool wasInsert = state_ == State::Insert;
+    state_ = State::Browse;
+    buffer_ = ScheduleRecord{};
+    if (wasInsert) {
+        cur_ = rows_.empty() ? 0 : std::min(beforeAppend_, rows_.size() - 1);
+        eof_ = bof_ = rows_.empty();
+        notify(TableChange::Moved, recNo());
+    }
+}
+
+void ScheduleTable::deleteRecord() {
+    // Deleting a record that was never posted only drops it.
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (rows_.empty()) return;
+    const size_t gone = cur_;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(gone));
+    if (cur_ >= rows_.size() && !rows_.empty()) cur_ = rows_.size() - 1;
+    if (rows_.empty()) cur_ = 0;
+    eof_ = bof_ = rows_.empty();
+    notify(TableChange::Deleted, gone);
+    notify(TableChange::Moved, recNo());
+}
+
+const ScheduleRecord& ScheduleTable::current() const {
+    if (state_ != State::Browse) return buffer_;
+    if (rows_.empty()) return EmptyRecord();
+    return rows_[cur_].record;
+}
+
+ScheduleRecord& ScheduleTable::writable() {
+    if (state_ != State::Browse) return buffer_;
+    return rows_[cur_].record;
+}
+
+void ScheduleTable::touched(size_t index) {
+    if (state_ == State::Browse) notify(TableChange::Changed, index);
+}
+
+bool ScheduleTable::setText(Field f, std::string_view value) {
+    if (state_ == State::Browse && rows_.empty()) return false;
+    if (!writable().setText(f, value)) return false;
+    touched(cur_);
+    return true;
+}
+
+void ScheduleTable::setDate(Field f, DateValue value) {
+    if (state_ == State::Browse && rows_.empty()) return;
+    writable().setDate(f, value);
+    touched(cur_);
+}
+
+void ScheduleTable::clearField(Field f) {
+    if (state_ == State::Browse && rows_.empty()) return;
+    writable().clear(f);
+    touched(cur_);
+}
+
+std::string ScheduleTable::asText(std::string_view fieldName) const {
+    const auto f = FieldByName(fieldName);
+    return f ? current().asText(*f) : std::string();
+}
+
+DateValue ScheduleTable::asDate(std::string_view fieldName, DateValue now) const {
+    const auto f = FieldByName(fieldName);
+    return f ? current().asDate(*f, now) : 0;
+}
+
+bool ScheduleTable::setText(std::string_view fieldName, std::string_view value) {
+    const auto f = FieldByName(fieldName);
+    return f && setText(*f, value);
+}
+
+bool ScheduleTable::setDate(std::string_view fieldName, DateValue value) {
+    const auto f = FieldByName(fieldName);
+    if (!f || IsTextField(*f)) return false;
+    if (state_ == State::Browse && rows_.empty()) return false;
+    setDate(*f, value);
+    return true;
+}
+
+int ScheduleTable::subscribe(Listener listener) {
+    const int id = nextListener_++;
+    listeners_.push_back({id, std::move(listener)});
+    return id;
+}
+
+void ScheduleTable::unsubscribe(int id) {
+    std::erase_if(listeners_, [id](const Subscriber& s) { return s.id == id; });
+}
+
+void ScheduleTable::enableControls() {
+    if (disabled_ > 0) --disabled_;
+    if (disabled_ == 0 && missed_) {
+        missed_ = false;
+        notify(TableChange::Reset, 0);
+        notify(TableChange::Moved, recNo());
+    }
+}
+
+void ScheduleTable::notify(TableChange change, size_t index) {
+    if (listeners_.empty()) return;
+    if (disabled_ > 0) {
+        missed_ = true;
+        return;
+    }
+    // A listener may subscribe or unsubscribe while it is called.
+    const auto snapshot = listeners_;
+    for (const Subscriber& s : snapshot) s.listener(change, index);
+}
+
+void CopyRecords(ScheduleTable& source, ScheduleTable& target, DateValue now) {
+    source.post();
+    ControlsSuspended quietSource(source);
+    ControlsSuspended quietTarget(target);
+    // Dates are held as values, so reading one as text and back is the value itself; only an
+    // empty start or end date changes, into what ParseDateLoose makes of "".
+    const DateValue emptyDate = DateOf(now) - 365;
+    std::vector<ScheduleRecord> copy;
+    copy.reserve(source.recordCount());
+    for (size_t i = 0; i < source.recordCount(); ++i) {
+        copy.push_back(source.record(i));
+        ScheduleRecord& r = copy.back();
+        if (r.isEmpty(Field::StartDate)) r.setDate(Field::StartDate, emptyDate);
+        if (r.isEmpty(Field::EndDate)) r.setDate(Field::EndDate, emptyDate);
+    }
+    target.assign(std::move(copy));
+}
+
+}  // namespace quillet
