@@ -1,0 +1,382 @@
+#include "engine/occurrence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/date_text.h"
+#include "core/errors.h"
+#include "core/gb18030.h"
+#include "core/text.h"
+
+namespace quillet {
+namespace {
+
+// The day range whose texts the base conversion reads back (four-digit years).
+const double kFirstReadableDay = EncodeDate(1, 1, 1);
+const double kLastReadableDay = EncodeDate(9999, 12, 31);
+constexpr int kMaxListedDays = 999999;
+
+struct Ymd {
+    int y, m, d;
+};
+
+Ymd Parts(DateValue day) {
+    const CivilDate c = DecodeDate(day);
+    return {c.year, c.month, c.day};
+}
+
+// SafeEncodeDate takes 16-bit parts; refuse what would wrap instead of building a wrong day.
+DateValue Build(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+        throw ConversionError("date parts out of range");
+    return SafeEncodeDate(static_cast<unsigned>(year), static_cast<unsigned>(month),
+                          static_cast<unsigned>(day));
+}
+
+// Whole days between two dates: the truncated absolute difference.
+int64_t WholeDaysBetween(DateValue a, DateValue b) {
+    return static_cast<int64_t>(std::trunc(std::fabs(a - b)));
+}
+
+bool SameLunarKey(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
+    if (!a || !b) return !a && !b;
+    return a->year == b->year && a->month == b->month && a->day == b->day;
+}
+// Bytes 7-14 of the lunar text: month digits, 月 and day name (a leap month reads as its month).
+bool SameLunarMonthDay(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
+    if (!a || !b) return !a && !b;
+    return a->month == b->month && a->day == b->day;
+}
+// Bytes 11-14: the day name only.
+bool SameLunarDayName(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
+    if (!a || !b) return !a && !b;
+    return a->day == b->day;
+}
+
+// 1 = Sunday ... 7 = Saturday for 日 一 二 三 四 五 六, 0 for anything else.
+int WeekdayOfGlyph(std::string_view glyph) {
+    static constexpr std::string_view kGlyphs[] = {"日", "一", "二", "三", "四", "五", "六"};
+    for (int i = 0; i < 7; ++i)
+        if (glyph == kGlyphs[i]) return i + 1;
+    return 0;
+}
+
+// The weekday set of a 每周 value as bits 1..7 (1 = Sunday).
+unsigned WeekdaySet(std::string_view weekly) {
+    auto days = [](int from, int to) {
+        unsigned set = 0;
+        for (int d = from; d <= to; ++d) set |= 1u << d;
+        return set;
+    };
+    if (weekly == "15") return days(2, 6);               // Monday .. Friday
+    if (weekly == "16") return days(2, 7);               // Monday .. Saturday
+    if (weekly == "60") return days(7, 7) | days(1, 1);  // Saturday, Sunday
+    const int single = WeekdayOfGlyph(weekly);
+    return single ? 1u << single : 0u;
+}
+
+int ys_hsWeekday(int ordinal, int weekday, DateValue first) {
+    const Ymd f = Parts(first);
+    int count = 0;
+    for (int j = 0; j <= 33; ++j) {
+        const DateValue day = first + j;
+        if (weekday != 0 && DayOfWeek(day) == weekday) ++count;
+        if (count == ordinal) {
+            const Ymd d = Parts(day);
+            return d.y == f.y && d.m == f.m ? j : -1;
+        }
+    }
+    return -1;
+}
+
+DateValue ParkingBase() {
+    const std::string& sep = DateSep();
+    return ParseDateLoose("2000" + sep + "01" + sep + "01", 0);
+}
+
+}  // namespace
+
+std::optional<int> EveryNDays(std::string_view daily) {
+    if (daily == "√") return 1;
+    const std::optional<int> n = TryStrToInt(daily);
+    if (!n || *n < 2 || *n > 99) return std::nullopt;
+    return n;
+}
+
+WeekdayTag getzy(std::string_view content) {
+    WeekdayTag tag;
+    // Cheap test on the program's own text first; the rules count GBK bytes, so the reading
+    // itself works on the GB18030 form.
+    if (content.find("月第") == std::string_view::npos ||
+        content.find("个】") == std::string_view::npos)
+        return tag;
+    const std::string bytes = EncodeGb18030(content);
+    const std::string monthMark = EncodeGb18030("月第");
+    const std::string ordinalMark = EncodeGb18030("个】");
+    const size_t monthAt = bytes.find(monthMark);
+    const size_t ordinalAt = bytes.find(ordinalMark);
+    if (monthAt == std::string::npos || ordinalAt == std::string::npos) return tag;
+
+    constexpr std::string_view kDigitList = "1,2,3,4,5,6,7,8,9,0";
+    constexpr std::string_view kMonthList =
+        "01,02,03,04,05,06,07,08,09,10,11,12,1,2,3,4,5,6,7,8,9,0,00";
+    std::string month;
+    for (size_t i = monthAt; i > 0 && month.size() < 2; --i) {
+        const char c = bytes[i - 1];
+        if (kDigitList.find(c) == std::string_view::npos) break;
+        month.insert(month.begin(), c);
+    }
+    // The list also holds commas; a collected comma is no month number.
+    if (!month.empty() && kMonthList.find(month) != std::string_view::npos) {
+        if (const auto m = TryStrToInt(month); m && month.find(',') == std::string::npos)
+            tag.month = *m;
+    }
+    if (ordinalAt > 0) {
+        const char c = bytes[ordinalAt - 1];
+        if (c >= '0' && c <= '9') tag.ordinal = c - '0';
+    }
+    return tag;
+}
+
+int ys_hs(int ordinal, std::string_view glyph, DateValue firstOfMonth) {
+    return ys_hsWeekday(ordinal, WeekdayOfGlyph(glyph), DateOf(firstOfMonth));
+}
+
+std::vector<std::string> datelist(DateValue time, DateValue end, DateValue start) {
+    std::vector<std::string> lines;
+    if (!std::isfinite(start) || !std::isfinite(end)) return lines;
+    const std::string timeText = FormatTimeText(time);
+    const std::string& sep = DateSep();
+    const DateValue last = DateOf(end);
+    DateValue day = DateOf(start);
+    do {
+        lines.push_back(FormatDateSep(day, sep) + " " + timeText);
+        day += 1;
+    } while (day <= last && lines.size() < static_cast<size_t>(kMaxListedDays));
+    return lines;
+}
+
+int wholist(DateValue start, DateValue end, DateValue time, DateValue moment) {
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(time) ||
+        !std::isfinite(moment))
+        return -1;
+    const DateValue first = DateOf(start);
+    const DateValue last = DateOf(end);
+    // Number of listed days: the first always, then on to the end, at most 999,999.
+    const double span = last - first;
+    const int64_t count =
+        span < 1 ? 1 : static_cast<int64_t>(std::min<double>(span + 1, kMaxListedDays));
+
+    // The listed time text read back: whole seconds.
+    const ClockTime t = DecodeTime(time);
+    const DateValue timeOfDay = EncodeTime(t.hour, t.minute, t.second);
+
+    // Days outside years 1..9999 have texts the base conversion does not read: their moment
+    // reads as 0. Split the index range into unreadable-low [0, lo), readable [lo, hi),
+    // unreadable-high [hi, count).
+    auto clampIndex = [count](double v) -> int64_t {
+        if (v <= 0) return 0;
+        if (v >= static_cast<double>(count)) return count;
+        return static_cast<int64_t>(v);
+    };
+    const int64_t lo = clampIndex(kFirstReadableDay - first);
+    const int64_t hi = std::max(lo, clampIndex(kLastReadableDay + 1 - first));
+    auto holds = [moment](DateValue s) { return s <= moment && moment <= s + 1.0; };
+
+    if (lo > 0 && holds(0)) return 0;
+    if (lo < hi) {
+        auto at = [&](int64_t i) { return (first + static_cast<double>(i)) + timeOfDay; };
+        auto reaches = [&](int64_t i) { return moment <= at(i) + 1.0; };  // rises with i
+        // The first index whose moment + 1 day reaches the given moment, found from its
+        // estimate and settled by stepping (the estimate is off by at most a step or two).
+        const double estimate = std::floor(moment - 1.0 - timeOfDay - first) - 1;
+        int64_t i = estimate <= static_cast<double>(lo)   ? lo
+                    : estimate >= static_cast<double>(hi) ? hi
+                                                          : static_cast<int64_t>(estimate);
+        while (i < hi && !reaches(i)) ++i;
+        while (i > lo && reaches(i - 1)) --i;
+        if (i < hi && at(i) <= moment) return static_cast<int>(i);
+    }
+    if (hi < count && holds(0)) return static_cast<int>(hi);
+    return -1;
+}
+
+DateValue FallsOnMoment(DateValue day) {
+    return ParseDateTimeLoose(FormatDateSep(day, DateSep()) + " 23:59:59", day);
+}
+
+bool FallsOn(Window window, DateValue time, DateValue day) {
+    return wholist(window.start, window.end, time, FallsOnMoment(day)) != -1;
+}
+
+std::optional<Window> PlaceCycleDates(std::string_view daily, std::string_view weekly,
+                                      DateValue today) {
+    const DateValue day = DateOf(today);
+    std::optional<Window> placed;
+    if (!Trim(daily).empty()) placed = Window{day, day};
+    if (!Trim(weekly).empty()) {
+        DateValue start = day;
+        for (int k = 1; k <= 6; ++k) {
+            if (WeekdayGlyph(start) != weekly) start = day + k;
+        }
+        placed = Window{start, start};
+    }
+    return placed;
+}
+
+std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateValue target,
+                                 const LunarYearList& lunar, RollRules rules) {
+    if (!std::isfinite(window.start) || !std::isfinite(window.end) || !std::isfinite(target))
+        return std::nullopt;
+    const bool catchUp = rules == RollRules::kCatchUp;
+    const DateValue x = DateOf(target);
+    const Ymd xp = Parts(x);
+    Window w{DateOf(window.start), DateOf(window.end)};
+    bool moved = false;
+    auto move = [&](DateValue start, DateValue end) {
+        w = Window{start, end};
+        moved = true;
+    };
+
+    // 1. Quarterly: the window keeps its months' places in the quarter.
+    if (f.yearly == "季") {
+        const Ymd s = Parts(w.start), e = Parts(w.end);
+        const int qs = (s.m - 1) / 3 + 1, qx = (xp.m - 1) / 3 + 1;
+        if (qs == qx) {
+            if (s.y != xp.y) move(Build(xp.y, s.m, s.d), Build(xp.y, e.m, e.d));
+        } else {
+            const int a = (qx - qs + 4) % 4;
+            int sm = s.m + 3 * a;
+            if (sm > 12) sm -= 12;
+            const int em = sm + (e.m - s.m);
+            move(Build(xp.y, sm, s.d), Build(xp.y, em, e.d));
+        }
+    }
+
+    // 2. Lunar yearly: the day of x's year nearest to the end date's month and day whose lunar
+    // month and day are the end date's.
+    if (Trim(f.yearly) == "农") {
+        const auto endLunar = lunar.Lookup(w.end);
+        if (!SameLunarKey(endLunar, lunar.Lookup(x))) {
+            const int64_t span = WholeDaysBetween(w.start, w.end);
+            const Ymd e = Parts(w.end);
+            const DateValue base = Build(xp.y, e.m, e.d);
+            std::optional<DateValue> found;
+            for (int i = 0; i <= 68 && !found; ++i) {
+                if (SameLunarMonthDay(lunar.Lookup(base + i), endLunar))
+                    found = base + i;
+                else if (SameLunarMonthDay(lunar.Lookup(base - i), endLunar))
+                    found = base - i;
+            }
+            if (found && *found != w.end) move(*found - static_cast<double>(span), *found);
+        }
+    }
+
+    // 3. Lunar monthly: the first day from x on with the end date's lunar day name.
+    if (Trim(f.monthly) == "农") {
+        const auto endLunar = lunar.Lookup(w.end);
+        if (!SameLunarKey(endLunar, lunar.Lookup(x))) {
+            const int64_t span = WholeDaysBetween(w.start, w.end);
+            std::optional<DateValue> found;
+            for (int i = 0; i <= 68 && !found; ++i) {
+                if (SameLunarDayName(lunar.Lookup(x + i), endLunar)) found = x + i;
+            }
+            if (found && *found != w.end) move(*found - static_cast<double>(span), *found);
+        }
+    }
+
+    // 4. Yearly.
+    if (f.yearly == "√") {
+        const Ymd s = Parts(w.start), e = Parts(w.end);
+        if (s.y != xp.y) move(Build(xp.y, s.m, s.d), Build(xp.y, e.m, e.d));
+    }
+
+    // 5. Monthly: an end on the 28th or later means the month's last day.
+    if (f.monthly == "√") {
+        const Ymd s = Parts(w.start), e = Parts(w.end);
+        if (s.m != xp.m || s.y != xp.y) {
+            const int ed = e.d >= 28 ? 31 : e.d;
+            move(Build(xp.y, xp.m, s.d), Build(xp.y, xp.m, ed));
+        }
+    }
+
+    // 6. Daily. As written only the day of the month is compared, so a window exactly whole
+    // months old would stay put on the day it should fire.
+    if (f.daily == "√") {
+        const Ymd s = Parts(w.start);
+        if (s.d != xp.d || (catchUp && w.start != x)) move(x, x);
+    }
+
+    // 7. Every N days, keeping the phase of the start date.
+    if (!f.daily.empty() && f.daily != "√") {
+        const std::optional<int> n = EveryNDays(f.daily);
+        if (n && *n >= 2) {
+            const int64_t d = WholeDaysBetween(x, w.start);
+            if (d % *n == 0) {
+                // x is an occurrence; as written the window stays wherever it is, which loses
+                // the day's reminder when the stored window is N or more days old.
+                if (catchUp && w.start != x) move(x, x);
+            } else {
+                DateValue t = x + 1;
+                for (int k = 1; k <= *n; ++k) {
+                    if (WholeDaysBetween(x + k, w.start) % *n == 0) {
+                        t = x + k;
+                        break;
+                    }
+                }
+                const Ymd tp = Parts(t), s = Parts(w.start);
+                // As written the year is not compared: a window that lies whole years back on
+                // the same month and day would never move.
+                if (tp.m != s.m || tp.d != s.d || (catchUp && t != w.start)) move(t, t);
+            }
+        }
+    }
+
+    // 8. Weekly, with the n-th-weekday tag and parking.
+    if (!f.weekly.empty()) {
+        const WeekdayTag tag = getzy(f.content);
+        const bool plain = tag.month == -1 || tag.ordinal == -1 ||
+                           f.weekly.find('1') != std::string_view::npos ||
+                           f.weekly.find('0') != std::string_view::npos;
+        if (plain) {
+            const unsigned set = WeekdaySet(f.weekly);
+            int j = 7;
+            for (int k = 0; k <= 6 && set; ++k) {
+                if (set & (1u << DayOfWeek(x + k))) {
+                    j = k;
+                    break;
+                }
+            }
+            const bool single = set == 0 || (set & (set - 1)) == 0;
+            if (single && j == 0) {
+                // x is the weekday itself; as written an old week's window stays, so the
+                // reminder of a record not rolled for a week or more never fires.
+                if (catchUp && w.end != x) move(x, x);
+            } else if (w.end != x + j) {
+                move(x + j, x + j);
+            }
+        } else {
+            const int weekday = DayOfWeek(w.start);
+            const DateValue first = Build(xp.y, tag.month != 0 ? tag.month : xp.m, 1);
+            const int p = ys_hsWeekday(tag.ordinal, weekday, first);
+            if (p != -1) {
+                if (w.end != first + p) move(first + p, first + p);
+            } else {
+                // That occurrence is not in the month: park the record in the past.
+                const DateValue base = ParkingBase();
+                for (int i = 0; i <= 7; ++i) {
+                    if (DayOfWeek(base + i) == weekday) {
+                        move(base + i, base + i);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    if (!moved) return std::nullopt;
+    return w;
+}
+
+}  // namespace quillet
