@@ -1,0 +1,30 @@
+// Dialogs: every message box and file-open dialog the windows show goes through here, so that
+// tests answer them from a script instead of a modal loop.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+
+    // A modal information box with an OK button.
+    virtual void information(const std::string& text, const std::string& title) = 0;
+
+    // A modal question titled "提示" with Yes and No; true when the user answers Yes.
+    virtual bool question(const std::string& text) = 0;
+
+    // A file-open dialog. Each filter is shown as its own pattern ("*.wav;*.mp3"); the first one
+    // is selected. Returns the chosen file's full path, or nothing when the user cancels.
+    virtual std::optional<std::string> openFile(const std::vector<std::string>& filters,
+                                                const std::string& startFolder) = 0;
+};
+
+// The title every question box carries.
+inline constexpr const char* kQuestionTitle = "提示";
+
+}  // namespace quillet

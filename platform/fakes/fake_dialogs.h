@@ -1,0 +1,62 @@
+// FakeDialogs: answers questions and file dialogs from a script and records what was shown.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace quillet {
+
+class FakeDialogs final : public Dialogs {
+  public:
+    enum class Kind { Information, Question, OpenFile };
+    struct Shown {
+        Kind kind;
+        std::string title;
+        std::string text;  // the message; for OpenFile the start folder
+        std::vector<std::string> filters;
+    };
+
+    void information(const std::string& text, const std::string& title) override {
+        shown.push_back({Kind::Information, title, text, {}});
+    }
+    bool question(const std::string& text) override {
+        shown.push_back({Kind::Question, kQuestionTitle, text, {}});
+        if (answers.empty()) return defaultAnswer;
+        bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> openFile(const std::vector<std::string>& filters,
+                                        const std::string& startFolder) override {
+        shown.push_back({Kind::OpenFile, "", startFolder, filters});
+        if (files.empty()) return std::nullopt;
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+
+    // Texts of the information boxes, in order.
+    std::vector<std::string> informationTexts() const {
+        std::vector<std::string> out;
+        for (const auto& s : shown)
+            if (s.kind == Kind::Information) out.push_back(s.text);
+        return out;
+    }
+    std::vector<std::string> questionTexts() const {
+        std::vector<std::string> out;
+        for (const auto& s : shown)
+            if (s.kind == Kind::Question) out.push_back(s.text);
+        return out;
+    }
+
+    std::deque<bool> answers;                      // scripted answers to questions, in order
+    bool defaultAnswer = false;                    // once the script is used up
+    std::deque<std::optional<std::string>> files;  // scripted file choices; nullopt = cancel
+    std::vector<Shown> shown;                      // everything shown, in order
+};
+
+}  // namespace quillet
