@@ -1,0 +1,104 @@
+// EditorPage: the upper notebook page "提醒内容", the item editor. Its controls carry the
+// designer names as objectName; every handler runs the EditorModel and then shows the model's
+// state again, and the three command buttons run EditorCommands.
+#pragma once
+
+#include <QWidget>
+
+#include "editor/editor_commands.h"
+#include "editor/editor_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+
+namespace quillet::editor {
+
+class EditorPage : public QWidget, public EditorView {
+    Q_OBJECT
+  public:
+    EditorPage(EditorEnvironment& env, QWidget* parent = nullptr);
+    ~EditorPage() override;
+
+    EditorModel& model() { return model_; }
+    EditorCommands& commands() { return commands_; }
+
+    // Load (xg) of the table's current record, for the list, the search window and the views.
+    void loadCurrent() { commands_.load(); }
+    // The one-second tick of the main window: "实时" blinks while ticked.
+    void secondTick();
+    // The 1000 ms gate after an add or modify (tests start it at once).
+    QTimer* gateTimer() const { return gateTimer_; }
+
+    // EditorView
+    void showState() override;
+    void showBusy() override;
+    void showAdded() override;
+    void showModified() override;
+    void armGate() override;
+    void focusSubject() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void build();
+    void wire();
+    QMenu* startMenu();
+    QMenu* endMenu();
+    void attachMenu(QWidget* w, bool startMenu);
+    void showFlash(QToolButton* button, QToolButton* replacement);
+    void timeEdited(const QString& text);
+    void runLunarJump(bool start);
+
+    EditorEnvironment& env_;
+    EditorModel model_;
+    EditorCommands commands_;
+
+    QCheckBox* active_ = nullptr;
+    QLabel* subjectLabel_ = nullptr;
+    QLineEdit* subject_ = nullptr;
+    QPlainTextEdit* text_ = nullptr;
+    QLineEdit* sound_ = nullptr;
+    QToolButton* soundButton_ = nullptr;
+    QDateEdit* startPicker_ = nullptr;
+    QDateEdit* endPicker_ = nullptr;
+    QToolButton* startDisplay_ = nullptr;
+    QToolButton* endDisplay_ = nullptr;
+    QToolButton* startLabel_ = nullptr;
+    QToolButton* endLabel_ = nullptr;
+    QLineEdit* time_ = nullptr;
+    QScrollBar* slider_ = nullptr;
+    QCheckBox* exact_ = nullptr;
+    QCheckBox* solar_ = nullptr;
+    QCheckBox* lunar_ = nullptr;
+    QRadioButton* choices_[kChoiceCount] = {};
+    QSpinBox* cycleDays_ = nullptr;
+    QLabel* cycleDaysLabel_ = nullptr;
+    QComboBox* weekday_ = nullptr;
+    QToolButton* lunarDisplay_ = nullptr;
+    QToolButton* lunarBack_ = nullptr;
+    QToolButton* priority_[3] = {};
+    QToolButton* add_ = nullptr;
+    QToolButton* modify_ = nullptr;
+    QToolButton* clear_ = nullptr;
+    QToolButton* added_ = nullptr;
+    QToolButton* modified_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* gateTimer_ = nullptr;
+    QMenu* startMenu_ = nullptr;
+    QMenu* endMenu_ = nullptr;
+    bool blinkRed_ = false;
+    bool showing_ = false;
+};
+
+}  // namespace quillet::editor
