@@ -39,15 +39,17 @@ std::string GregorianFestival(DateValue day) {
 }
 
 std::string LunarFestival(DateValue day, const LunarYearList& list) {
-    const std::string digits = LunarTextToDigits(GregorianToLunar(list, day));
-    if (digits.size() < 8 || digits == "000000") return "";
-    const std::string key = digits.substr(4, 4);
+    // Digits 5-8 of the day's lunar digit key, taken from the lunar date directly; a day without
+    // a lunar date has no lunar festival.
+    const std::optional<LunarDate> lunar = list.Lookup(day);
+    if (!lunar) return "";
+    const std::string key = TwoDigits(lunar->month) + TwoDigits(lunar->day);
     std::string result;
     for (std::string_view entry : LunarFestivalList()) {
         if (StartsWith(entry, "0100")) {
             // New Year's Eve: the day whose next day is 正月初一.
-            const std::string next = LunarTextToDigits(GregorianToLunar(list, day + 1));
-            if (next.size() == 8 && next.substr(4, 4) == "0101") result = EntryName(entry);
+            const std::optional<LunarDate> next = list.Lookup(day + 1);
+            if (next && next->month == 1 && next->day == 1) result = EntryName(entry);
         } else if (StartsWith(entry, key)) {
             result = EntryName(entry);
         }

@@ -41,8 +41,18 @@ std::optional<std::string_view> CharAt(std::string_view line, size_t pos) {
 }  // namespace
 
 std::string LunarDateText(const LunarDate& date) {
-    return ZeroPadLeft(std::to_string(date.year), 4) + "年" + TwoDigits(date.month) + "月" +
-           LunarDayName(date.day);
+    // Called for every shown day and every lunar rule: one allocation, no temporaries.
+    const int year = date.year >= 0 && date.year <= 9999 ? date.year : 0;
+    const int month = date.month >= 0 && date.month <= 99 ? date.month : 0;
+    const char digits[6] = {
+        static_cast<char>('0' + year / 1000),    static_cast<char>('0' + year / 100 % 10),
+        static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
+        static_cast<char>('0' + month / 10),     static_cast<char>('0' + month % 10)};
+    const std::string_view name = date.day >= 1 && date.day <= 30 ? kDayNames[date.day - 1] : "";
+    std::string text;
+    text.reserve(4 + 3 + 2 + 3 + name.size());
+    text.append(digits, 4).append("年").append(digits + 4, 2).append("月").append(name);
+    return text;
 }
 
 std::string GregorianToLunar(const LunarYearList& list, DateValue date) {
