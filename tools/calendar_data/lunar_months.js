@@ -7,6 +7,9 @@
 //                              number of days; the whole-range test expands it day by day
 //   rl FROM_YEAR TO_YEAR       a lunar year list in the replacement-file format (header line,
 //                              then one line per lunar year), CR LF line ends
+//   check FROM_YEAR TO_YEAR    compares every month start with the new moon found by
+//                              astronomy-engine (a second, independent ephemeris) and prints
+//                              the new moons within an hour of midnight, China time
 //
 // Usage (the package lives in a scratch folder outside the repository):
 //   mkdir -p /tmp/ref && cd /tmp/ref && npm install lunar-javascript
@@ -66,12 +69,35 @@ function printList(from, to) {
   process.stdout.write(lines.join('\r\n') + '\r\n');
 }
 
+// Month starts against astronomy-engine's new moons (needs that package too).
+function checkMonths(from, to) {
+  const Astronomy = require('astronomy-engine');
+  let differ = 0;
+  for (const m of monthsOf(from, to)) {
+    const first = isoOfJulianDay(m.getFirstJulianDay());
+    const start = new Date(Date.parse(first + 'T00:00:00Z') - 5 * 86400e3);
+    const moon = Astronomy.SearchMoonPhase(0, start, 10);
+    const cst = new Date(moon.date.getTime() + 8 * 3600e3);
+    const moonDay = cst.toISOString().slice(0, 10);
+    const minutes = cst.getUTCHours() * 60 + cst.getUTCMinutes();
+    const near = Math.min(minutes, 1440 - minutes) < 60;
+    if (moonDay !== first) differ++;
+    if (moonDay !== first || near) {
+      process.stdout.write(`${first} ${m.getYear()}-${Math.abs(m.getMonth())}${m.isLeap() ? ' leap' : ''}: ` +
+                           `new moon ${cst.toISOString().slice(0, 19).replace('T', ' ')} UTC+8` +
+                           `${moonDay !== first ? '  DIFFERS' : ''}\n`);
+    }
+  }
+  process.stdout.write(`${differ} month start(s) differ\n`);
+}
+
 const [cmd, a, b] = process.argv.slice(2);
 const from = Number(a);
 const to = Number(b);
-if (!['months', 'rl'].includes(cmd) || !Number.isInteger(from) || !Number.isInteger(to) || from > to) {
-  process.stderr.write('usage: lunar_months.js months|rl FROM_YEAR TO_YEAR\n');
+if (!['months', 'rl', 'check'].includes(cmd) || !Number.isInteger(from) || !Number.isInteger(to) || from > to) {
+  process.stderr.write('usage: lunar_months.js months|rl|check FROM_YEAR TO_YEAR\n');
   process.exit(2);
 }
 if (cmd === 'months') printMonths(from, to);
+else if (cmd === 'check') checkMonths(from, to);
 else printList(from, to);
