@@ -1,8 +1,6 @@
 // The fakes that other layers' tests lean on: their scripted behaviour must hold.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include "platform/fakes/fake_services.h"
 
 namespace quillet {
@@ -71,11 +69,3 @@ TEST(FakeServicesTest, PlayerStateIsDrivenByTheTest) {
 
 }  // namespace
 }  // namespace quillet
-
-int main(int argc, char** argv) {
-    // Test discovery runs the binary without the test's environment; never need a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,43 @@
+#include "platform/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace quillet {
+
+namespace {
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+}  // namespace
+
+std::string QtNameFilter(const std::string& patterns) {
+    QString spaced = Q(patterns);
+    spaced.replace(';', ' ');
+    return patterns + " (" + spaced.simplified().toStdString() + ")";
+}
+
+void QtDialogs::information(const std::string& text, const std::string& title) {
+    QMessageBox::information(QApplication::activeWindow(), Q(title), Q(text));
+}
+
+bool QtDialogs::question(const std::string& text) {
+    return QMessageBox::question(QApplication::activeWindow(), Q(kQuestionTitle), Q(text),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtDialogs::openFile(const std::vector<std::string>& filters,
+                                               const std::string& startFolder) {
+    QStringList list;
+    for (const auto& f : filters) list << Q(QtNameFilter(f));
+    QString selected = list.isEmpty() ? QString() : list.front();
+    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                                      Q(startFolder), list.join(";;"), &selected);
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
+}
+
+}  // namespace quillet

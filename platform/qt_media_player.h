@@ -1,0 +1,42 @@
+// QtMediaPlayer: the media player on Qt Multimedia (QMediaPlayer with an audio output).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/media_player.h"
+
+class QMediaPlayer;
+class QAudioOutput;
+
+namespace quillet {
+
+class QtMediaPlayer final : public MediaPlayer {
+  public:
+    QtMediaPlayer();
+    ~QtMediaPlayer() override;
+
+    bool open(const std::string& path) override;
+    std::string fileName() const override { return file_; }
+    void play() override;
+    void stop() override;
+    MediaMode mode() const override;
+    void close() override;
+    std::string lastError() const override { return error_; }
+    void setErrorHandler(std::function<void(const std::string&)> handler) override {
+        errorHandler_ = std::move(handler);
+    }
+
+  private:
+    void fail(const std::string& message);
+
+    std::unique_ptr<QAudioOutput> output_;
+    std::unique_ptr<QMediaPlayer> player_;
+    std::string file_;
+    std::string error_;
+    bool failed_ = false;
+    std::function<void(const std::string&)> errorHandler_;
+};
+
+}  // namespace quillet
