@@ -1,0 +1,29 @@
+// The program vq: the seven windows, the message loop with the main window hidden, and the
+// start-up routine one second later.
+#include <QApplication>
+#include <QObject>
+
+#include "platform/services.h"
+#include "shell/app_icon.h"
+#include "shell/main_window.h"
+#include "shell/program_state.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    // The program lives in the tray: closing its windows never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(quillet::shell::AppIcon());
+
+    std::unique_ptr<quillet::RealServices> real = quillet::MakeRealServices();
+    quillet::shell::ProgramState state(real->services(),
+                                       QCoreApplication::applicationFilePath().toStdString());
+    quillet::shell::Shell shell(state);
+    QObject::connect(&shell.mainWindow(), &quillet::shell::MainWindow::terminateRequested, &app,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    // An ending session also ends the program with its final writes.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell.mainWindow(),
+                     [&shell] { shell.mainWindow().finalWrites(); });
+    return app.exec();
+}

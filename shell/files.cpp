@@ -1,0 +1,135 @@
+#include "shell/files.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/helpers.h"
+#include "shell/names.h"
+
+namespace fs = std::filesystem;
+
+namespace quillet::shell {
+
+namespace {
+
+fs::path P(std::string_view utf8) {
+    return fs::path(std::string(utf8));
+}
+
+bool WriteWhole(const fs::path& path, const std::string& bytes) {
+    const fs::path tmp = path.string() + ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) fs::remove(tmp, ec);
+    return !ec;
+}
+
+void CopyMissingTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::is_directory(from, ec)) {
+        fs::create_directories(to, ec);
+        for (const auto& item : fs::directory_iterator(from, ec))
+            CopyMissingTree(item.path(), to / item.path().filename());
+    } else if (fs::is_regular_file(from, ec) && !fs::exists(to, ec)) {
+        CopyFileOver(from, to);
+    }
+}
+
+}  // namespace
+
+bool IsWritableFolder(const fs::path& folder) {
+    if (::access(folder.c_str(), W_OK) != 0) return false;
+    // access() can say yes on a read-only mount; a real file settles it.
+    const fs::path probe = folder / (".vq-write-probe-" + std::to_string(::getpid()));
+    {
+        std::ofstream out(probe, std::ios::binary);
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return true;
+}
+
+fs::path PerUserDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return fs::path(xdg) / "Quillet";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "Quillet";
+}
+
+ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
+    ProgramFolders folders{exeFolder, exeFolder, false, {}};
+    if (IsWritableFolder(exeFolder)) return folders;
+    folders.perUser = true;
+    folders.dataFolder = PerUserDataFolder();
+    std::error_code ec;
+    fs::create_directories(folders.dataFolder, ec);
+    if (!IsWritableFolder(folders.dataFolder)) {
+        folders.error = "无法写入数据文件夹: " + folders.dataFolder.string();
+        return folders;
+    }
+    for (std::string_view name : {kDefaultSound, kTemplateFile, kScheduleFile, kDownFolder})
+        CopyMissingTree(exeFolder / P(name), folders.dataFolder / P(name));
+    return folders;
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return SplitLines(DecodeGb18030Lossy(bytes));
+}
+
+bool WriteTextLines(const fs::path& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return WriteWhole(path, EncodeGb18030(text));
+}
+
+bool CopyFileOver(const fs::path& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    return WriteWhole(to, bytes);
+}
+
+bool FileExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool DeleteFileIfThere(const fs::path& path) {
+    std::error_code ec;
+    return fs::remove(path, ec) && !ec;
+}
+
+std::optional<std::string> ReadVersion(const fs::path& downFolder) {
+    const auto lines = ReadTextLines(downFolder / P(kVersionFile));
+    if (!lines || lines->empty()) return std::nullopt;
+    return lines->front();
+}
+
+std::optional<std::string> PromoteAndReadVersion(const fs::path& downFolder) {
+    const fs::path fresh = downFolder / P(kNewVersionFile);
+    if (FileExists(fresh) && CopyFileOver(fresh, downFolder / P(kVersionFile)))
+        DeleteFileIfThere(fresh);
+    return ReadVersion(downFolder);
+}
+
+}  // namespace quillet::shell

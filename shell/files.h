@@ -1,0 +1,41 @@
+// File work of the shell: the program folder (with the per-user fallback for a read-only
+// installation), the version files of the update, and small whole-file helpers.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::shell {
+
+struct ProgramFolders {
+    std::filesystem::path exeFolder;   // where vq and newvq lie
+    std::filesystem::path dataFolder;  // where every data file lives (the program folder)
+    bool perUser = false;              // the installation was read-only
+    std::string error;                 // non-empty when the per-user folder could not be made
+};
+
+// A writable executable folder is the program folder as it is. Otherwise the per-user folder
+// ($XDG_DATA_HOME/Quillet, else ~/.local/share/Quillet) is used, and every installation file
+// it lacks (vq.wav, the two shipped tables, vqdown/) is copied in; existing files are kept.
+ProgramFolders ResolveProgramFolders(const std::filesystem::path& exeFolder);
+bool IsWritableFolder(const std::filesystem::path& folder);
+std::filesystem::path PerUserDataFolder();
+
+// Lines of a GB18030 text file, decoded; nothing when the file cannot be read.
+std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& path);
+// Writes lines (each followed by CR LF) as GB18030 through a temporary file and a rename.
+bool WriteTextLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+// Copies a file over another through a temporary file and a rename.
+bool CopyFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
+bool FileExists(const std::filesystem::path& path);
+// Deletes a file; true when it is gone afterwards (and was there before).
+bool DeleteFileIfThere(const std::filesystem::path& path);
+
+// Promotes vqdown/新版本.txt to vqdown/版本.txt (deleting the new file once copied), then
+// returns the first line of vqdown/版本.txt, if that file has one.
+std::optional<std::string> PromoteAndReadVersion(const std::filesystem::path& downFolder);
+std::optional<std::string> ReadVersion(const std::filesystem::path& downFolder);
+
+}  // namespace quillet::shell

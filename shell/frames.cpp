@@ -1,0 +1,116 @@
+#include "shell/frames.h"
+
+#include <QDate>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+namespace quillet::shell {
+
+void SetUpFrame(QWidget* window, int width, int height, const QString& caption) {
+    window->setFixedSize(width, height);
+    window->setWindowTitle(caption);
+    // Closing any of these windows only hides it; the program keeps every window to the end.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+namespace {
+
+// A quiet picture of our own for the search window (and, copied, the reminder window).
+QPixmap MakeSearchPicture(int w, int h) {
+    QPixmap pixmap(w, h);
+    QPainter p(&pixmap);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, QColor(214, 236, 214));
+    g.setColorAt(1, QColor(166, 208, 178));
+    p.fillRect(pixmap.rect(), g);
+    p.setPen(QColor(255, 255, 255, 90));
+    for (int x = -h; x < w; x += 24) p.drawLine(x, h, x + h, 0);
+    return pixmap;
+}
+
+}  // namespace
+
+ReminderFrame::ReminderFrame(QWidget* parent) : QWidget(parent) {
+    SetUpFrame(this, 362, 327, QStringLiteral("日程提醒:"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowTitleHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(166, 202, 240));  // sky blue under the picture
+    setPalette(pal);
+}
+
+void ReminderFrame::setBackground(const QPixmap& picture) {
+    background_ = picture;
+    update();
+}
+
+void ReminderFrame::paintEvent(QPaintEvent*) {
+    if (background_.isNull()) return;
+    QPainter p(this);
+    p.drawPixmap(rect(), background_);
+}
+
+SearchFrame::SearchFrame(QWidget* parent) : QWidget(parent) {
+    SetUpFrame(this, 376, 334, QStringLiteral("按主题搜索日程"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowTitleHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    picture_ = MakeSearchPicture(376, 334);
+}
+
+void SearchFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(rect(), picture_);
+}
+
+DeskCalendarFrame::DeskCalendarFrame(QWidget* parent) : QWidget(parent) {
+    SetUpFrame(this, 467, 611, QStringLiteral("8天日程 记事 台历"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+MonthChartFrame::MonthChartFrame(QWidget* parent) : QWidget(parent) {
+    SetUpFrame(this, 551, 388,
+               QStringLiteral("全月 日程分布图 ") + QDate::currentDate().toString("yyyy-MM-dd"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+MiniCalendarFrame::MiniCalendarFrame(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowOpacity(180.0 / 255.0);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    sizeForLines(1);
+}
+
+int MiniCalendarFrame::HeightForLines(int lines) {
+    int h = 172 + 13 * lines;
+    if (h < 230) return 230;
+    if (lines > 6) h += 12;
+    return h;
+}
+
+void MiniCalendarFrame::sizeForLines(int lines) {
+    const int h = HeightForLines(lines);
+    setFixedSize(kWidth, h);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1, 1, kWidth - 1, h - 1), 3.5, 3.5);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void MiniCalendarFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+}
+
+}  // namespace quillet::shell

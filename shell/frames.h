@@ -1,0 +1,71 @@
+// The windows that later work fills in, as frames of their final size and caption: each
+// exists from start-up to the end and hides when closed. The mini calendar already carries
+// the single-instance title and its placement; its content comes with the calendar views.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+namespace quillet::shell {
+
+// Client area 362 x 327, caption "日程提醒:", stays on top, centred on the screen.
+class ReminderFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ReminderFrame(QWidget* parent = nullptr);
+    // The search window's picture, copied in at start-up.
+    void setBackground(const QPixmap& picture);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QPixmap background_;
+};
+
+// Client area 376 x 334, caption "按主题搜索日程".
+class SearchFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SearchFrame(QWidget* parent = nullptr);
+    QPixmap picture() const { return picture_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QPixmap picture_;
+};
+
+// Client area 467 x 611, caption "8天日程 记事 台历".
+class DeskCalendarFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DeskCalendarFrame(QWidget* parent = nullptr);
+};
+
+// Client area 551 x 388, caption "全月 日程分布图 " followed by the chart's date.
+class MonthChartFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MonthChartFrame(QWidget* parent = nullptr);
+};
+
+// Black, borderless, translucent, always on top, 175 pixels wide, no task-bar button.
+class MiniCalendarFrame : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MiniCalendarFrame(QWidget* parent = nullptr);
+    static constexpr int kWidth = 175;
+    // changhe: the height for n list lines.
+    static int HeightForLines(int lines);
+    void sizeForLines(int lines);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// Shared frame set-up: fixed client size, caption, hide on close.
+void SetUpFrame(QWidget* window, int width, int height, const QString& caption);
+
+}  // namespace quillet::shell

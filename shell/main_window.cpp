@@ -1,0 +1,597 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "alerts/alert_texts.h"
+#include "core/helpers.h"
+#include "platform/window_effects.h"
+#include "shell/about_window.h"
+#include "shell/app_icon.h"
+#include "shell/files.h"
+#include "shell/frames.h"
+#include "shell/names.h"
+#include "shell/pages.h"
+#include "shell/program_state.h"
+#include "shell/store.h"
+
+namespace quillet::shell {
+
+namespace {
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+// The banner strip: a picture label that reports clicks.
+class BannerLabel : public QLabel {
+  public:
+    explicit BannerLabel(std::function<void()> onClick, QWidget* parent)
+        : QLabel(parent), onClick_(std::move(onClick)) {}
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && onClick_) onClick_();
+    }
+
+  private:
+    std::function<void()> onClick_;
+};
+
+}  // namespace
+
+MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), s_(state) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(Q(MainWindowTitle()));
+    // No maximise button: maximising is ignored anyway.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    rotation_ = std::make_unique<BannerRotation>(s_.settings.bannerUrl);
+    buildWindow();
+    buildTrayMenu();
+    wireTimers();
+    // The start-up routine runs one second after the message loop starts.
+    startupTimer_.start();
+}
+
+MainWindow::~MainWindow() {
+    finalWrites();
+}
+
+void MainWindow::setPeers(const PeerWindows& peers) {
+    peers_ = peers;
+    if (peers_.about) {
+        peers_.about->onBringMainWindow = [this] { form1show(); };
+        peers_.about->onAutorunClicked = [this](bool on) {
+            autorunBox_->setChecked(on);
+            setAutorun(on);
+        };
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The window
+
+void MainWindow::buildWindow() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 2);
+    layout->setSpacing(3);
+
+    banner_ = new BannerLabel([this] { clickBanner(); }, this);
+    banner_->setObjectName(QStringLiteral("banner"));
+    banner_->setFixedSize(669, 36);
+    banner_->setCursor(Qt::PointingHandCursor);
+    banner_->setScaledContents(true);
+    banner_->setStyleSheet(QStringLiteral("background: rgb(216, 228, 255);"));
+    layout->addWidget(banner_, 0, Qt::AlignHCenter);
+
+    upper_ = new QTabWidget(this);
+    upper_->setObjectName(QStringLiteral("PageControl1"));
+    // The three upper pages. The editor and countdown pages are made in shell/pages.cpp.
+    upper_->addTab(MakeEditorPage(s_, *this), QStringLiteral("提醒内容"));
+    upper_->addTab(MakeCountdownPage(s_, *this), QStringLiteral("倒计时"));
+    upper_->addTab(buildOptionsPage(), QStringLiteral("选 项"));
+    upper_->setFixedHeight(250);
+    layout->addWidget(upper_);
+
+    lower_ = new QTabWidget(this);
+    lower_->setObjectName(QStringLiteral("PageControl2"));
+    lower_->addTab(MakeListPage(s_, *this), QStringLiteral("Quillet列表"));
+    auto* hidden = new QWidget;
+    hidden->setObjectName(QStringLiteral("hiddenPage"));
+    lower_->addTab(hidden, QString());
+    lower_->setTabVisible(1, false);
+    lower_->addTab(MakeDayAgendaPage(s_, *this), QStringLiteral("单日[日程查询]"));
+    lower_->addTab(MakeMonthPage(s_, *this), QStringLiteral("单月[日程查询]"));
+    layout->addWidget(lower_, 1);
+    connect(lower_, &QTabWidget::currentChanged, this, [this](int index) {
+        // The list page and the single-day page bring the mini calendar's today view back.
+        if ((index == 0 || index == 2) && hooks_.restartMiniCalendarRefresh)
+            hooks_.restartMiniCalendarRefresh(100);
+    });
+
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    clockLine_ = new QLabel(this);
+    clockLine_->setObjectName(QStringLiteral("clockLine"));
+    bar->addWidget(clockLine_);
+    layout->addLayout(bar);
+
+    setFixedSize(685, 640);
+}
+
+QWidget* MainWindow::buildOptionsPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("optionsPage"));
+    auto* grid = new QGridLayout(page);
+
+    auto* alerts = new QGroupBox(QStringLiteral("提醒"), page);
+    auto* ag = new QGridLayout(alerts);
+    soundBox_ = new QCheckBox(QStringLiteral("声音提醒"), alerts);
+    soundBox_->setObjectName(QStringLiteral("soundAlertBox"));
+    beepBox_ = new QCheckBox(QStringLiteral("PC 喇叭提醒"), alerts);
+    beepBox_->setObjectName(QStringLiteral("speakerAlertBox"));
+    ag->addWidget(soundBox_, 0, 0);
+    ag->addWidget(beepBox_, 0, 1);
+    ag->addWidget(new QLabel(QStringLiteral("默认声音:"), alerts), 1, 0);
+    soundFileEdit_ = new QLineEdit(alerts);
+    soundFileEdit_->setObjectName(QStringLiteral("defaultSoundEdit"));
+    ag->addWidget(soundFileEdit_, 1, 1, 1, 2);
+    browseButton_ = new QPushButton(QStringLiteral("浏 览"), alerts);
+    browseButton_->setObjectName(QStringLiteral("browseSoundButton"));
+    ag->addWidget(browseButton_, 1, 3);
+    ag->addWidget(new QLabel(QStringLiteral("报时精确度:"), alerts), 2, 0);
+    scanSpin_ = new QSpinBox(alerts);
+    scanSpin_->setObjectName(QStringLiteral("scanIntervalSpin"));
+    scanSpin_->setRange(10, 60);
+    scanSpin_->setSingleStep(5);
+    scanSpin_->setValue(10);
+    scanSpin_->setSuffix(QStringLiteral(" 秒"));
+    ag->addWidget(scanSpin_, 2, 1);
+    pauseAllBox_ = new QCheckBox(QStringLiteral("暂停所有提醒"), alerts);
+    pauseAllBox_->setObjectName(QStringLiteral("pauseAllBox"));
+    ag->addWidget(pauseAllBox_, 2, 2, 1, 2);
+    grid->addWidget(alerts, 0, 0, 1, 2);
+
+    auto* general = new QGroupBox(QStringLiteral("日历与启动"), page);
+    auto* gg = new QGridLayout(general);
+    lunarBox_ = new QCheckBox(QStringLiteral("日历显示[农历]"), general);
+    lunarBox_->setObjectName(QStringLiteral("lunarCalendarBox"));
+    alwaysMiniBox_ = new QCheckBox(QStringLiteral("总是显示小日历(自动隐藏)"), general);
+    alwaysMiniBox_->setObjectName(QStringLiteral("alwaysMiniCalendarBox"));
+    alwaysMiniBox_->setChecked(true);
+    autorunBox_ = new QCheckBox(QStringLiteral("开机自动运行"), general);
+    autorunBox_->setObjectName(QStringLiteral("autorunBox"));
+    gg->addWidget(lunarBox_, 0, 0);
+    gg->addWidget(alwaysMiniBox_, 0, 1);
+    gg->addWidget(autorunBox_, 0, 2);
+    grid->addWidget(general, 1, 0, 1, 2);
+
+    auto* links = new QHBoxLayout;
+    auto addLink = [&](const char* caption, const char* name, std::function<void()> action) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, std::move(action));
+        links->addWidget(b);
+    };
+    addLink("使用帮助", "helpButton", [this] { openWebPage(s_.settings.helpUrl); });
+    addLink("最新版本下载页面", "downloadButton", [this] { openWebPage(s_.settings.downloadUrl); });
+    addLink("作者blog", "authorButton", [this] { openWebPage(s_.settings.helpUrl); });
+    addLink("反馈建议", "feedbackButton", [this] { openWebPage(s_.settings.feedbackUrl); });
+    addLink("检查更新", "checkUpdateButton", [this] { checkForUpdate(); });
+    addLink("关  于", "aboutButton", [this] { showAboutBox(); });
+    grid->addLayout(links, 2, 0, 1, 2);
+
+    // Without a notification area the tray menu's exit command has no home; it comes here.
+    exitButton_ = new QPushButton(QStringLiteral("退出Quillet"), page);
+    exitButton_->setObjectName(QStringLiteral("exitButton"));
+    exitButton_->setVisible(false);
+    connect(exitButton_, &QPushButton::clicked, this, [this] { exitCommand(); });
+    grid->addWidget(exitButton_, 3, 1, Qt::AlignRight);
+    grid->setRowStretch(4, 1);
+
+    connect(browseButton_, &QPushButton::clicked, this, [this] {
+        const auto chosen = s_.services.dialogs.openFile(
+            {"*.wav;*.mp3;*.exe", "*.wav;*.mp3", "*.exe", "*.*"}, s_.folder.string());
+        if (chosen) soundFileEdit_->setText(Q(*chosen));
+    });
+    connect(scanSpin_, &QSpinBox::valueChanged, this, [this](int seconds) {
+        s_.settings.skiptime = seconds;
+        if (!applyingSettings_) scanTimer_.setInterval(seconds * 1000);
+    });
+    connect(pauseAllBox_, &QCheckBox::clicked, this, [this](bool on) { setPauseAll(on); });
+    connect(autorunBox_, &QCheckBox::clicked, this, [this](bool on) { setAutorun(on); });
+    connect(alwaysMiniBox_, &QCheckBox::clicked, this, [this](bool on) {
+        s_.settings.alwaysMiniCalendar = on;
+        placeMiniCalendar(true);
+    });
+    return page;
+}
+
+void MainWindow::replacePage(QTabWidget* notebook, int index, QWidget* page) {
+    const QString caption = notebook->tabText(index);
+    const bool visible = notebook->isTabVisible(index);
+    QWidget* old = notebook->widget(index);
+    notebook->removeTab(index);
+    notebook->insertTab(index, page, caption);
+    notebook->setTabVisible(index, visible);
+    delete old;
+}
+
+void MainWindow::buildTrayMenu() {
+    trayMenu_.setObjectName(QStringLiteral("trayMenu"));
+    trayMenu_.addAction(QStringLiteral("取消菜单"));
+    trayMenu_.addSeparator();
+    trayMenu_.addAction(QStringLiteral("显示台历"), this, [this] {
+        if (peers_.deskCalendar) {
+            peers_.deskCalendar->show();
+            peers_.deskCalendar->raise();
+        }
+    });
+    trayMenu_.addSeparator();
+    trayPauseAll_ = trayMenu_.addAction(QStringLiteral("暂停所有提醒"));
+    trayPauseAll_->setCheckable(true);
+    connect(trayPauseAll_, &QAction::triggered, this, [this] { trayPauseAllChosen(); });
+    trayMenu_.addAction(QStringLiteral("退出Quillet"), this, [this] { exitCommand(); });
+}
+
+void MainWindow::wireTimers() {
+    startupTimer_.setObjectName(QStringLiteral("startupTimer"));
+    startupTimer_.setSingleShot(true);
+    startupTimer_.setInterval(1000);
+    connect(&startupTimer_, &QTimer::timeout, this, [this] { runStartup(); });
+
+    scanTimer_.setObjectName(QStringLiteral("scanTimer"));
+    scanTimer_.setInterval(10000);
+    connect(&scanTimer_, &QTimer::timeout, this, [this] { scanTick(); });
+
+    bannerTimer_.setObjectName(QStringLiteral("bannerTimer"));
+    bannerTimer_.setInterval(1000);
+    connect(&bannerTimer_, &QTimer::timeout, this, [this] { bannerTick(); });
+
+    resaveTimer_.setObjectName(QStringLiteral("resaveTimer"));
+    resaveTimer_.setInterval(3600000);
+    connect(&resaveTimer_, &QTimer::timeout, this, [this] {
+        waitWhileScanBusy();
+        saveSize();
+    });
+
+    secondTimer_.setObjectName(QStringLiteral("secondTimer"));
+    secondTimer_.setInterval(1000);
+    connect(&secondTimer_, &QTimer::timeout, this, [this] { secondTick(); });
+
+    quitTimer_.setObjectName(QStringLiteral("quitTimer"));
+    quitTimer_.setSingleShot(true);
+    quitTimer_.setInterval(300);
+    connect(&quitTimer_, &QTimer::timeout, this, [this] { quitTick(); });
+
+    cleanupTimer_.setObjectName(QStringLiteral("cleanupTimer"));
+    cleanupTimer_.setSingleShot(true);
+    cleanupTimer_.setInterval(1000);
+    connect(&cleanupTimer_, &QTimer::timeout, this, [this] { cleanupTick(); });
+
+    aboutTimer_.setObjectName(QStringLiteral("aboutTimer"));
+    aboutTimer_.setSingleShot(true);
+    aboutTimer_.setInterval(100);
+    connect(&aboutTimer_, &QTimer::timeout, this, [this] { aboutTimerTick(); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Showing, hiding and closing
+
+void MainWindow::setTaskbarButton(bool shown) {
+    // The main window's own task-bar button: a tool window has none.
+    SetToolWindow(*this, !shown);
+}
+
+void MainWindow::form1show() {
+    setTaskbarButton(true);
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (ended_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    closeToTray();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || ended_) return;
+    if (windowState() & Qt::WindowMaximized) {
+        // Maximise does nothing.
+        QTimer::singleShot(0, this, [this] { showNormal(); });
+    } else if ((windowState() & Qt::WindowMinimized) && trayShown_) {
+        // Minimise closes the window like its close box.
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            closeToTray();
+        });
+    } else if (windowState() & Qt::WindowMinimized) {
+        // No tray to come back from: the window stays in the task bar, the files are written.
+        QTimer::singleShot(0, this, [this] { closeToTray(); });
+    }
+}
+
+void MainWindow::closeToTray() {
+    saveViewFilterSettings();
+    if (hooks_.restartMiniCalendarRefresh) hooks_.restartMiniCalendarRefresh(100);
+    waitWhileScanBusy();
+    saveSize();
+    saveGeneralSettings();
+    if (trayShown_) {
+        hide();
+        if (!peers_.reminder || !peers_.reminder->isVisible()) setTaskbarButton(false);
+    } else if (!isMinimized()) {
+        showMinimized();
+    }
+    if (tableOpen_ && writesAllowed_) {
+        std::string error;
+        if (!SaveBackup(s_, error)) message(Q(error));
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (hooks_.stopSound) hooks_.stopSound();
+    if (startupDone_) QTimer::singleShot(0, this, [this] { checkInstallation(); });
+    if (hooks_.fireEditorDateChanges) hooks_.fireEditorDateChanges();
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && hooks_.fireViewDateChanges)
+        hooks_.fireViewDateChanges();
+    return QWidget::event(event);
+}
+
+void MainWindow::checkInstallation() {
+    const auto list = s_.downFile(kBannerListFile);
+    bool complete = FileExists(list);
+    if (complete) {
+        const auto entries = ReadBannerListFile(list.string());
+        complete = false;
+        for (const auto& e : entries)
+            if (FileExists(s_.downFile(e.picture))) complete = true;
+    }
+    if (!complete) message(Q(kMissingFilesMessage));
+}
+
+// ---------------------------------------------------------------------------------------
+// Ending
+
+void MainWindow::exitCommand() {
+    if (ended_) return;
+    // A replacement copy waits while a closing copy still holds this title.
+    s_.services.beacons.claim(kQuittingTitle, {});
+    waitWhileScanBusy();
+    scanTimer_.start(5000);
+    s_.services.player.stop();
+    s_.services.player.close();
+    saveSize();
+    saveGeneralSettings();
+    if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
+    s_.services.tray.hide();
+    trayShown_ = false;
+    terminate();
+}
+
+void MainWindow::startQuitTimer(int ms) {
+    quitTimer_.setInterval(ms);
+    quitTimer_.start();
+}
+
+void MainWindow::quitTick() {
+    quitTimer_.stop();
+    s_.services.beacons.claim(kQuittingTitle, {});
+    s_.services.player.stop();
+    s_.services.player.close();
+    if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
+    s_.services.tray.hide();
+    trayShown_ = false;
+    terminate();
+}
+
+void MainWindow::terminate() {
+    if (ended_) return;
+    ended_ = true;
+    for (QTimer* t : {&scanTimer_, &bannerTimer_, &resaveTimer_, &secondTimer_, &cleanupTimer_,
+                      &aboutTimer_, &startupTimer_, &quitTimer_})
+        t->stop();
+    finalWrites();
+    if (holdsInstanceTitle_) s_.services.beacons.release(std::string(kInstanceTitle));
+    s_.services.beacons.release(std::string(kReplacementTitle));
+    s_.services.beacons.release(std::string(kQuittingTitle));
+    emit terminateRequested();
+}
+
+void MainWindow::finalWrites() {
+    if (finalWritesDone_) return;
+    finalWritesDone_ = true;
+    if (!tableOpen_) return;
+    std::string error;
+    if (writesAllowed_ || s_.exeName == "newvq") SaveDirect(s_, error);
+    saveGeneralSettings();
+    CloseSchedule(s_);
+    tableOpen_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saves
+
+void MainWindow::collectSettings() {
+    SettingsValues& v = s_.settings;
+    v.sound = soundBox_->isChecked();
+    v.beep = beepBox_->isChecked();
+    v.lunarCalendar = lunarBox_->isChecked();
+    v.alwaysMiniCalendar = alwaysMiniBox_->isChecked();
+    v.autorun = autorunBox_->isChecked();
+    v.soundFile = S(soundFileEdit_->text());
+    v.page1 = upper_->currentIndex();
+    v.page2 = lower_->currentIndex();
+    v.skiptime = scanSpin_->value();
+}
+
+void MainWindow::saveGeneralSettings() {
+    // Only the regular copy writes vq.ini, and only once it has read it: a copy that is
+    // ending at once must not overwrite the running copy's settings with its own defaults.
+    if (!settingsLoaded_ || !writesAllowed_) return;
+    collectSettings();
+    std::string error;
+    if (!SaveGeneralSettings(s_, error)) message(Q(error));
+}
+
+void MainWindow::saveViewFilterSettings() {
+    if (!settingsLoaded_ || !writesAllowed_) return;
+    std::string error;
+    if (!SaveViewFilterSettings(s_, error)) message(Q(error));
+}
+
+bool MainWindow::saveSize() {
+    if (!tableOpen_ || !writesAllowed_) return false;
+    std::string error;
+    if (SaveSize(s_, error)) return true;
+    message(Q(error));
+    return false;
+}
+
+void MainWindow::waitWhileScanBusy() {
+    while (s_.scanBusy.set) s_.services.pumpDelay(300);
+}
+
+// ---------------------------------------------------------------------------------------
+// Options, tray and links
+
+void MainWindow::setPauseAll(bool on) {
+    pauseAllBox_->setChecked(on);
+    trayPauseAll_->setChecked(on);
+    if (on && !s_.services.dialogs.question("是否真的暂停所有日程?")) {
+        pauseAllBox_->setChecked(false);
+        trayPauseAll_->setChecked(false);
+    }
+    s_.pauseAll = pauseAllBox_->isChecked();
+}
+
+void MainWindow::trayPauseAllChosen() {
+    // QAction has already flipped its check; the box follows and runs its own handling.
+    setPauseAll(trayPauseAll_->isChecked());
+}
+
+void MainWindow::setAutorun(bool on) {
+    s_.settings.autorun = on;
+    const std::string data = on ? "\"" + s_.exePath.string() + "\"" : std::string();
+    // A failed write is silent; the box keeps its state.
+    RegistryWriteValue(s_.services.keys, kAutorunRoot, kAutorunKey, kAutorunValue, data);
+    if (peers_.about && peers_.about->autorunBox()->isChecked() != on)
+        peers_.about->autorunBox()->setChecked(on);
+}
+
+void MainWindow::checkForUpdate() {
+    openWebPage(s_.settings.downloadUrl);
+}
+
+void MainWindow::showAboutBox() {
+    if (peers_.about) peers_.about->showAbout();
+}
+
+void MainWindow::openWebPage(const std::string& address) {
+    const LaunchResult result = s_.services.launcher.openWebAddress(Trim(address));
+    if (!result) message(Q(result.error));
+}
+
+void MainWindow::message(const QString& text) {
+    if (text.isEmpty()) return;
+    s_.services.dialogs.information(S(text), "Quillet");
+}
+
+// ---------------------------------------------------------------------------------------
+// Timers after start-up
+
+void MainWindow::scanTick() {
+    if (ended_) return;
+    s_.scanBusy.set = true;
+    try {
+        std::string error;
+        if (!ScanForDueRecords(s_, error) && !error.empty()) clockLine_->setText(Q(error));
+        scanTimer_.setInterval(ClampScanSeconds(s_.settings.skiptime) * 1000);
+        // The alerts' dispatch (programs, documents, the reminder window) plugs in here.
+        if (hooks_.dispatchAfterScan) hooks_.dispatchAfterScan();
+    } catch (const std::exception& e) {
+        clockLine_->setText(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    s_.scanBusy.set = false;
+}
+
+void MainWindow::secondTick() {
+    try {
+        if (hooks_.secondTick) hooks_.secondTick();
+        clockLine_->setText(Q(ClockLineText(s_.clock.now())));
+    } catch (...) {
+    }
+}
+
+void MainWindow::bannerTick() {
+    if (!isVisible()) return;
+    if (!bannerListRead_) {
+        bannerListRead_ = true;
+        rotation_->setEntries(ReadBannerListFile(s_.downFile(kBannerListFile).string()));
+    }
+    const auto interval =
+        rotation_->tick([this](const std::string& name) { return FileExists(s_.downFile(name)); },
+                        [this](const std::string& name) {
+                            QPixmap picture;
+                            if (!picture.load(QString::fromStdString(s_.downFile(name).string())))
+                                return false;
+                            banner_->setPixmap(picture);
+                            bannerPicture_ = QString::fromStdString(name);
+                            return true;
+                        });
+    if (interval) bannerTimer_.setInterval(*interval);
+}
+
+void MainWindow::clickBanner() {
+    const std::string link = rotation_->currentLink();
+    switch (ClassifyBannerClick(link)) {
+        case BannerClick::CheckUpdate:
+            checkForUpdate();
+            break;
+        case BannerClick::OpenLink:
+            openWebPage(link);
+            break;
+        case BannerClick::Nothing:
+            break;
+    }
+}
+
+void MainWindow::aboutTimerTick() {
+    aboutTimer_.stop();
+    const bool on = ReadAutorunSetting(s_);
+    autorunBox_->setChecked(on);
+    if (peers_.about) peers_.about->autorunBox()->setChecked(on);
+    setAutorun(on);
+    if (!peers_.about) return;
+    if (const auto version = ReadVersion(s_.folder / std::string(kDownFolder)))
+        peers_.about->setVersion(Q(*version));
+    peers_.about->showSplash();
+}
+
+}  // namespace quillet::shell

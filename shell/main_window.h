@@ -1,0 +1,175 @@
+// MainWindow: the program's main window and its shell duties: the two notebooks with their
+// pages, the banner strip, the options page, the tray icon and menu, every periodic timer,
+// the start-up routine, closing, exit and the update hand-over. Pages of other subsystems are
+// plugged in through the page slots and hooks below; the window owns no data (ProgramState does).
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "shell/banner.h"
+#include "shell/page_hooks.h"
+
+namespace quillet::shell {
+
+struct ProgramState;
+class AboutWindow;
+class MiniCalendarFrame;
+
+// The other six windows, created before the start-up tick; the main window reaches them here.
+struct PeerWindows {
+    QWidget* reminder = nullptr;
+    QWidget* search = nullptr;
+    AboutWindow* about = nullptr;
+    MiniCalendarFrame* miniCalendar = nullptr;
+    QWidget* deskCalendar = nullptr;
+    QWidget* monthChart = nullptr;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MainWindow(ProgramState& state, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setPeers(const PeerWindows& peers);
+
+    // The notebooks: upper 0 "提醒内容", 1 "倒计时", 2 "选 项"; lower 0 "Quillet列表",
+    // 1 (tab hidden), 2 "单日[日程查询]", 3 "单月[日程查询]".
+    QTabWidget* upperNotebook() const { return upper_; }
+    QTabWidget* lowerNotebook() const { return lower_; }
+    // Replaces the page widget at an index, keeping its caption; the window takes ownership.
+    void replacePage(QTabWidget* notebook, int index, QWidget* page);
+    PageHooks& hooks() { return hooks_; }
+
+    // --- commands of the tray, the options page and the other windows ---
+    void form1show();
+    void exitCommand();
+    // The close steps (close box and minimise): writes, then hide.
+    void closeToTray();
+    void startQuitTimer(int ms);
+    void setPauseAll(bool on);  // as if the options box were ticked or unticked
+    void trayPauseAllChosen();  // the tray item: flip, then the box
+    void checkForUpdate();      // "检查更新": the download page
+    void showAboutBox();        // "关  于"
+    void setAutorun(bool on);   // the "开机自动运行" box's change handling
+    void clickBanner();
+    // Runs the start-up routine now (the start-up timer does this one second after creation).
+    void runStartup();
+    // The work of the destruction at the end, once: direct save, settings again, close table.
+    void finalWrites();
+
+    // --- what tests and other windows look at ---
+    QTimer* startupTimer() { return &startupTimer_; }
+    QTimer* scanTimer() { return &scanTimer_; }
+    QTimer* bannerTimer() { return &bannerTimer_; }
+    QTimer* resaveTimer() { return &resaveTimer_; }
+    QTimer* secondTimer() { return &secondTimer_; }
+    QTimer* quitTimer() { return &quitTimer_; }
+    QTimer* cleanupTimer() { return &cleanupTimer_; }
+    QTimer* aboutTimer() { return &aboutTimer_; }
+    QMenu* trayMenu() { return &trayMenu_; }
+    const BannerRotation& bannerRotation() const { return *rotation_; }
+    QString bannerPicture() const { return bannerPicture_; }
+    bool ended() const { return ended_; }
+    bool trayShown() const { return trayShown_; }
+    // Runs one scan-timer tick now.
+    void scanTick();
+    void bannerTick();
+
+  signals:
+    // The program asks to end (the application quits on it).
+    void terminateRequested();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void buildWindow();
+    QWidget* buildOptionsPage();
+    void buildTrayMenu();
+    void wireTimers();
+
+    // Start-up pieces, in the routine's order.
+    void handOverReplacement();
+    void finishPreviousUpdate();
+    bool testSingleInstance();
+    bool openScheduleAtStart();
+    void loadSettingsIntoControls();
+    void clearAutorunAtStart();
+    void addTrayIcon();
+    void startPeriodicTimers();
+    void placeMiniCalendar(bool toggled);
+    void aboutTimerTick();
+    void cleanupTick();
+    void quitTick();
+    void secondTick();
+
+    // Reading the controls back into the settings values before a save.
+    void collectSettings();
+    void saveGeneralSettings();
+    void saveViewFilterSettings();
+    bool saveSize();
+    void waitWhileScanBusy();
+    void checkInstallation();
+    void checkDefaultSound();
+    void setTaskbarButton(bool shown);
+    void terminate();
+    void message(const QString& text);
+    void openWebPage(const std::string& address);
+    void showEndingMessage(const QString& text);
+
+    ProgramState& s_;
+    PeerWindows peers_;
+    PageHooks hooks_;
+
+    QLabel* banner_ = nullptr;
+    QTabWidget* upper_ = nullptr;
+    QTabWidget* lower_ = nullptr;
+    QLabel* clockLine_ = nullptr;
+    // options page
+    QCheckBox* soundBox_ = nullptr;
+    QCheckBox* beepBox_ = nullptr;
+    QLineEdit* soundFileEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QSpinBox* scanSpin_ = nullptr;
+    QCheckBox* lunarBox_ = nullptr;
+    QCheckBox* alwaysMiniBox_ = nullptr;
+    QCheckBox* autorunBox_ = nullptr;
+    QCheckBox* pauseAllBox_ = nullptr;
+    QPushButton* exitButton_ = nullptr;  // only when there is no tray
+
+    QMenu trayMenu_;
+    QAction* trayPauseAll_ = nullptr;
+
+    QTimer startupTimer_, scanTimer_, bannerTimer_, resaveTimer_, secondTimer_, quitTimer_,
+        cleanupTimer_, aboutTimer_;
+    std::unique_ptr<BannerRotation> rotation_;
+    bool bannerListRead_ = false;
+    QString bannerPicture_;
+
+    bool startupDone_ = false;
+    bool holdsInstanceTitle_ = false;
+    bool regularCopy_ = false;  // "vq" holding the single-instance title
+    bool tableOpen_ = false;
+    bool settingsLoaded_ = false;
+    bool writesAllowed_ = false;  // this copy may write the files and settings at its end
+    bool trayShown_ = false;
+    bool ended_ = false;
+    bool finalWritesDone_ = false;
+    bool applyingSettings_ = false;
+};
+
+}  // namespace quillet::shell

@@ -1,0 +1,321 @@
+// The start-up routine of the main window, the update hand-over and its clean-up, and the
+// placement of the mini calendar: the steps that run once, one second after the start.
+#include <QGuiApplication>
+#include <QScreen>
+#include <exception>
+#include <filesystem>
+
+#include "core/helpers.h"
+#include "shell/about_window.h"
+#include "shell/app_icon.h"
+#include "shell/files.h"
+#include "shell/frames.h"
+#include "shell/main_window.h"
+#include "shell/names.h"
+#include "shell/program_state.h"
+#include "shell/store.h"
+
+namespace fs = std::filesystem;
+
+namespace quillet::shell {
+
+namespace {
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+void MainWindow::runStartup() {
+    if (startupDone_) return;
+    startupDone_ = true;
+    startupTimer_.stop();
+    try {
+        // Program folder: the executable's, or the per-user folder for a read-only install.
+        s_.exeFolder = s_.exePath.parent_path();
+        s_.exeName = ExecutableBaseName(s_.exePath.filename().string());
+        const ProgramFolders folders = ResolveProgramFolders(s_.exeFolder);
+        s_.folder = folders.dataFolder;
+        s_.perUserFolder = folders.perUser;
+        if (!folders.error.empty()) {
+            showEndingMessage(Q(folders.error));
+            return;
+        }
+
+        // The default sound is part of the installation. Without it alerts still come, only
+        // silently, so a missing file is reported and start-up goes on.
+        if (!s_.services.player.open(s_.file(kDefaultSound).string()))
+            message(Q(s_.services.player.lastError()));
+
+        ChooseDateSeparators();
+        if (hooks_.setLongDateDisplay) hooks_.setLongDateDisplay(DateSep() != "-");
+
+        const bool replacement = s_.exeName == "newvq";
+        const bool installed = s_.exeName == "vq";
+        if (replacement) handOverReplacement();
+        if (installed) finishPreviousUpdate();
+
+        if (hooks_.fireEditorDateChanges) hooks_.fireEditorDateChanges();
+        s_.pending = {};
+        s_.snoozed = {};
+        s_.reminded = {};
+        s_.scanBusy = {};
+        s_.pauseAll = false;
+
+        if (installed && !testSingleInstance()) return;
+        regularCopy_ = installed;
+        // The regular copy owns the files; the replacement copy writes the table it rolled
+        // (as the new copy has read the same one) but leaves settings and autorun alone.
+        writesAllowed_ = regularCopy_;
+
+        const LunarListLoad lunar = LoadLunarYearList(LunarYearListFile(s_.folder));
+        s_.lunarYears = lunar.list;
+        if (!lunar.message().empty()) message(Q(lunar.message()));
+
+        const OpenResult opened = OpenScheduleAtStart(s_);
+        if (opened.outcome == OpenOutcome::NoFiles) {
+            showEndingMessage(
+                QStringLiteral("找不到日程文件 user.cds 和 user_bak.cds，"
+                               "Quillet 无法启动，即将退出。\n请重新安装或从备份中"
+                               "放回这两个文件之一。"));
+            return;
+        }
+        if (!opened.ok()) {
+            showEndingMessage(Q(opened.message));
+            return;
+        }
+        tableOpen_ = true;
+
+        LoadSettings(s_);
+        settingsLoaded_ = true;
+        loadSettingsIntoControls();
+
+        if (regularCopy_) clearAutorunAtStart();
+
+        std::string error;
+        if (!RollForward(s_, s_.clock.now(), error) && !error.empty()) message(Q(error));
+
+        checkDefaultSound();
+        if (hooks_.setDayAgendaDate) hooks_.setDayAgendaDate(DateOf(s_.clock.now()));
+        if (hooks_.prepareEditorForToday) hooks_.prepareEditorForToday(s_.clock.now());
+        addTrayIcon();
+
+        if (regularCopy_) startPeriodicTimers();
+        placeMiniCalendar(false);
+
+        if (auto* reminder = dynamic_cast<ReminderFrame*>(peers_.reminder))
+            if (auto* search = dynamic_cast<SearchFrame*>(peers_.search))
+                reminder->setBackground(search->picture());
+    } catch (const std::exception& e) {
+        message(QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindow::showEndingMessage(const QString& text) {
+    // Start-up cannot go on: say why, then end without writing anything, so that neither the
+    // table nor the settings are overwritten by a copy that never read them.
+    message(text);
+    tableOpen_ = false;
+    writesAllowed_ = false;
+    startQuitTimer(300);
+}
+
+bool MainWindow::testSingleInstance() {
+    if (s_.services.beacons.exists(std::string(kInstanceTitle))) {
+        message(Q(kSecondCopyMessage));
+        // This copy only announces itself and ends; it reads and writes nothing of the
+        // running copy's (the autorun entry and vq.ini stay as the running copy keeps them).
+        startQuitTimer(500);
+        return false;
+    }
+    const bool claimed = s_.services.beacons.claim(std::string(kInstanceTitle), [this] {
+        if (peers_.miniCalendar) peers_.miniCalendar->hide();
+    });
+    if (!claimed) {
+        // Another copy took the title in the meantime.
+        message(Q(kSecondCopyMessage));
+        startQuitTimer(500);
+        return false;
+    }
+    holdsInstanceTitle_ = true;
+    if (peers_.miniCalendar) peers_.miniCalendar->setWindowTitle(Q(kInstanceTitle));
+    return true;
+}
+
+void MainWindow::loadSettingsIntoControls() {
+    applyingSettings_ = true;
+    const SettingsValues& v = s_.settings;
+    soundBox_->setChecked(v.sound);
+    beepBox_->setChecked(v.beep);
+    lunarBox_->setChecked(v.lunarCalendar);
+    alwaysMiniBox_->setChecked(v.alwaysMiniCalendar);
+    if (v.page1 >= 0 && v.page1 < upper_->count()) upper_->setCurrentIndex(v.page1);
+    if (v.page2 >= 0 && v.page2 < lower_->count() && lower_->isTabVisible(v.page2))
+        lower_->setCurrentIndex(v.page2);
+    const int seconds = ClampScanSeconds(v.skiptime);
+    scanSpin_->setValue(seconds);
+    s_.settings.skiptime = scanSpin_->value();
+    scanTimer_.setInterval(s_.settings.skiptime * 1000);
+    soundFileEdit_->setText(Q(v.soundFile));
+    checkDefaultSound();
+    // The pause-all switch is never saved: it starts off, and the tray item follows the box.
+    pauseAllBox_->setChecked(false);
+    trayPauseAll_->setChecked(pauseAllBox_->isChecked());
+    // The autorun box shows its initial unticked state until the about-window timer runs.
+    autorunBox_->setChecked(false);
+    applyingSettings_ = false;
+}
+
+void MainWindow::checkDefaultSound() {
+    const std::string named = Trim(soundFileEdit_->text().toStdString());
+    if (named.empty() || !FileExists(fs::path(named)))
+        soundFileEdit_->setText(QString::fromStdString(s_.file(kDefaultSound).string()));
+    s_.settings.soundFile = soundFileEdit_->text().toStdString();
+}
+
+void MainWindow::clearAutorunAtStart() {
+    const std::string stored =
+        RegistryReadValue(s_.services.keys, kAutorunRoot, kAutorunKey, kAutorunValue);
+    if (!Trim(stored).empty())
+        RegistryWriteValue(s_.services.keys, kAutorunRoot, kAutorunKey, kAutorunValue, "");
+}
+
+void MainWindow::addTrayIcon() {
+    TrayIcon& tray = s_.services.tray;
+    if (!tray.isAvailable()) {
+        // Nothing to sit in: the window stays reachable in the task bar and can end the program.
+        trayShown_ = false;
+        exitButton_->setVisible(true);
+        form1show();
+        message(
+            QStringLiteral("桌面没有提供系统托盘，Quillet 无法显示托盘图标。\n"
+                           "主窗口将保留在任务栏中：关闭或最小化窗口只会把它最小化；"
+                           "退出请用「选 项」页上的「退出Quillet」按钮。"));
+        return;
+    }
+    tray.setIcon(AppIcon());
+    tray.setToolTip(std::string(kTrayTip));
+    tray.setMenu(&trayMenu_);
+    tray.setActivationHandler([this](TrayActivation how) {
+        if (how == TrayActivation::LeftClick) form1show();
+    });
+    tray.show();
+    trayShown_ = true;
+}
+
+void MainWindow::startPeriodicTimers() {
+    aboutTimer_.start(100);
+    scanTimer_.start(ClampScanSeconds(s_.settings.skiptime) * 1000);
+    bannerTimer_.start(1000);
+    resaveTimer_.start(3600000);
+    secondTimer_.start(1000);
+}
+
+void MainWindow::placeMiniCalendar(bool toggled) {
+    MiniCalendarFrame* mini = peers_.miniCalendar;
+    if (!mini) return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    mini->sizeForLines(1);
+    const int w = mini->width();
+    const int h = mini->height();
+    const int defaultLeft = area.width() - w - w / 2;
+    SettingsValues& v = s_.settings;
+    int left = v.calendarLeft.value_or(defaultLeft);
+    int top = v.calendarTop;
+    if (area.width() < w + left) left = defaultLeft;
+    if (top > area.height() - h) top = toggled ? -1 : 1;
+    v.calendarLeft = left;
+    v.calendarTop = top;
+    if (!holdsInstanceTitle_) return;
+    if (v.alwaysMiniCalendar) {
+        if (top < 0) {
+            mini->move(left, 2);
+            mini->show();
+            s_.services.pumpDelay(600);
+            mini->move(left, top);
+        } else {
+            mini->move(left, top);
+            mini->show();
+        }
+    } else {
+        mini->move(left, -(h + 2));
+        mini->show();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Update hand-over (in the copy named newvq) and the clean-up (in the new vq)
+
+void MainWindow::handOverReplacement() {
+    setWindowTitle(Q(kReplacementTitle));
+    if (peers_.miniCalendar) peers_.miniCalendar->setWindowTitle(Q(kReplacementTitle));
+    s_.services.beacons.claim(std::string(kReplacementTitle), {});
+
+    const fs::path marker = s_.exeFolder / fs::path(std::string(kReplacementMarker));
+    std::vector<std::string> lines;
+    if (hooks_.editorTextLines)
+        for (const QString& line : hooks_.editorTextLines()) lines.push_back(line.toStdString());
+    WriteTextLines(marker, lines);
+    s_.services.pumpDelay(100);
+    if (!FileExists(marker)) WriteTextLines(marker, lines);
+
+    for (int round = 0; round < 101; ++round) {
+        s_.services.pumpDelay(400);
+        if (!s_.services.beacons.exists(std::string(kClosingTitle))) {
+            DeleteFileIfThere(marker);
+            if (FileExists(marker)) DeleteFileIfThere(marker);
+            break;
+        }
+    }
+    s_.services.pumpDelay(1000);
+
+    const fs::path installed = s_.exeFolder / fs::path(ExecutableFileName("vq"));
+    const fs::path fresh = s_.exeFolder / fs::path(ExecutableFileName("newvq"));
+    if (DeleteFileIfThere(installed)) {
+        std::error_code ec;
+        // copy_file keeps the permission bits, so the new vq stays executable.
+        fs::copy_file(fresh, installed, fs::copy_options::overwrite_existing, ec);
+        if (!ec) {
+            const LaunchResult started = s_.services.launcher.startProgram(installed.string());
+            if (!started) message(Q(started.error));
+        } else {
+            message(Q(kManualReplaceMessage));
+        }
+        startQuitTimer(4000);
+        s_.services.pumpDelay(3500);
+    } else {
+        message(Q(kManualReplaceMessage));
+        startQuitTimer(300);
+    }
+}
+
+void MainWindow::finishPreviousUpdate() {
+    if (const auto version = PromoteAndReadVersion(s_.folder / fs::path(std::string(kDownFolder))))
+        setWindowTitle(windowTitle() + QStringLiteral("  版本:") + Q(*version));
+    if (FileExists(s_.exeFolder / fs::path(ExecutableFileName("newvq")))) {
+        s_.services.beacons.postClose(std::string(kProgressTitle));
+        cleanupTimer_.start(1000);
+    }
+}
+
+void MainWindow::cleanupTick() {
+    cleanupTimer_.stop();
+    const fs::path marker = s_.exeFolder / fs::path(std::string(kReplacementMarker));
+    if (FileExists(marker)) DeleteFileIfThere(marker);
+    const fs::path fresh = s_.exeFolder / fs::path(ExecutableFileName("newvq"));
+    for (int wait : {3000, 3000, 5000}) {
+        if (FileExists(fresh) && !DeleteFileIfThere(fresh)) {
+            s_.services.pumpDelay(wait);
+            DeleteFileIfThere(fresh);
+        }
+    }
+    if (FileExists(fresh)) return;
+    form1show();
+    upper_->setCurrentIndex(0);
+    if (hooks_.setEditorText) hooks_.setEditorText(Q(kUpdateDoneText));
+    if (peers_.miniCalendar) peers_.miniCalendar->raise();
+    raise();
+    activateWindow();
+}
+
+}  // namespace quillet::shell

@@ -1,0 +1,32 @@
+// The hooks through which the main window's start-up, close and update steps reach the pages
+// that other subsystems build (the editor, the views, the reminder window's dispatch). Each
+// hook is optional: an unset hook means the page is not plugged in yet and the step is skipped.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/date_value.h"
+
+namespace quillet::shell {
+
+struct PageHooks {
+    // Editor page "提醒内容".
+    std::function<void(bool longDates)> setLongDateDisplay;    // date separator probe
+    std::function<void()> fireEditorDateChanges;               // start and end date handlers
+    std::function<void(DateValue now)> prepareEditorForToday;  // pickers to now, 阳历 rule
+    std::function<QStringList()> editorTextLines;              // for the replacement marker
+    std::function<void(const QString&)> setEditorText;         // "升级成功!"
+    // Views: the day agenda and the month page pickers; the mini calendar's refresh timer.
+    std::function<void(DateValue today)> setDayAgendaDate;
+    std::function<void()> fireViewDateChanges;  // on every activation of the main window
+    std::function<void(int ms)> restartMiniCalendarRefresh;
+    // Alerts: the second half of a scan tick (dispatch to the reminder window), the
+    // one-second tick's snooze re-arm and blinking, and stopping the playing sound.
+    std::function<void()> dispatchAfterScan;
+    std::function<void()> secondTick;
+    std::function<void()> stopSound;
+};
+
+}  // namespace quillet::shell

@@ -1,0 +1,56 @@
+// ProgramState: everything the running program holds, owned by the shell and created before
+// the windows: the program folder, the three tables, the settings, the lunar year list, the
+// alert lists and the scan's busy flag, the clock and the platform services. Each window gets
+// references to the pieces it needs; no window owns data of its own.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "calendar/lunar_year_list.h"
+#include "core/clock.h"
+#include "data/schedule_table.h"
+#include "data/table_files.h"
+#include "engine/alert_lists.h"
+#include "platform/services.h"
+#include "shell/settings_values.h"
+
+namespace quillet::shell {
+
+struct ProgramState {
+    ProgramState(PlatformServices& services, std::filesystem::path executablePath)
+        : services(services), clock(services.clock), exePath(std::move(executablePath)) {}
+
+    PlatformServices& services;
+    Clock& clock;
+
+    // The executable as started, its folder, and the program folder with every data file
+    // (the same folder unless the installation is read-only).
+    std::filesystem::path exePath;
+    std::filesystem::path exeFolder;
+    std::filesystem::path folder;
+    bool perUserFolder = false;
+    std::string exeName;  // "vq", "newvq", ... (lower case, no suffix)
+
+    ScheduleTable schedule;
+    DisplayTable display;
+    StagingTable staging;
+    SettingsValues settings;
+    LunarYearList lunarYears;
+
+    // The alert lists and the scan's busy mark; the pause-all switch (not saved).
+    PendingAlerts pending;
+    SnoozeList snoozed;
+    RemindedList reminded;
+    ScanBusy scanBusy;
+    bool pauseAll = false;
+
+    TableFiles tableFiles() const { return TableFiles(folder); }
+
+    std::filesystem::path file(std::string_view name) const {
+        return folder / std::filesystem::path(std::string(name));
+    }
+    std::filesystem::path downFile(std::string_view name) const;
+};
+
+}  // namespace quillet::shell

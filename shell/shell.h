@@ -1,0 +1,40 @@
+// Shell: the seven windows of the program, created in their fixed order and kept until the
+// end. The program entry makes one; tests make one on fake services and a temporary folder.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "shell/main_window.h"
+
+namespace quillet::shell {
+
+struct ProgramState;
+class AboutWindow;
+class MiniCalendarFrame;
+
+class Shell {
+  public:
+    explicit Shell(ProgramState& state);
+    ~Shell();
+
+    MainWindow& mainWindow() { return *main_; }
+    QWidget& reminderWindow() { return *reminder_; }
+    QWidget& searchWindow() { return *search_; }
+    AboutWindow& aboutWindow() { return *about_; }
+    MiniCalendarFrame& miniCalendar() { return *mini_; }
+    QWidget& deskCalendar() { return *desk_; }
+    QWidget& monthChart() { return *chart_; }
+
+  private:
+    // Declared in creation order; destroyed in reverse, the main window last.
+    std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<QWidget> reminder_;
+    std::unique_ptr<QWidget> search_;
+    std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<MiniCalendarFrame> mini_;
+    std::unique_ptr<QWidget> desk_;
+    std::unique_ptr<QWidget> chart_;
+};
+
+}  // namespace quillet::shell

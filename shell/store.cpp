@@ -1,0 +1,62 @@
+#include "shell/store.h"
+
+#include "engine/record_roll.h"
+#include "engine/reminder_scan.h"
+#include "shell/program_state.h"
+
+namespace quillet::shell {
+
+namespace {
+TableWriter UserFileWriter(ProgramState& state) {
+    return [files = state.tableFiles()](ScheduleTable& table) -> std::optional<std::string> {
+        const FileResult r = quillet::SaveDirect(table, files);
+        if (r) return std::nullopt;
+        return r.message;
+    };
+}
+bool Report(const FileResult& r, std::string& error) {
+    if (!r) error = r.message;
+    return r.ok;
+}
+}  // namespace
+
+quillet::OpenResult OpenScheduleAtStart(ProgramState& state) {
+    return OpenScheduleAtStartup(state.schedule, state.tableFiles(), state.clock);
+}
+
+bool SaveSize(ProgramState& state, std::string& error) {
+    return Report(save_size(state.schedule, state.tableFiles(), state.clock,
+                            [&state](int ms) { state.services.pumpDelay(ms); }),
+                  error);
+}
+
+bool SaveDirect(ProgramState& state, std::string& error) {
+    return Report(quillet::SaveDirect(state.schedule, state.tableFiles()), error);
+}
+
+bool SaveBackup(ProgramState& state, std::string& error) {
+    return Report(SaveToBackup(state.schedule, state.tableFiles()), error);
+}
+
+void CloseSchedule(ProgramState& state) {
+    SaveToOwnFile(state.schedule);
+    state.schedule.clear();
+}
+
+bool RollForward(ProgramState& state, DateValue now, std::string& error) {
+    const CycResult r = cyc(state.schedule, now, state.lunarYears, UserFileWriter(state));
+    if (r.saveError) error = *r.saveError;
+    return !r.saveError;
+}
+
+bool ScanForDueRecords(ProgramState& state, std::string& error) {
+    const ScanResult r = Scan(state.schedule, state.clock, state.lunarYears, state.pauseAll,
+                              state.pending, UserFileWriter(state));
+    if (r.roll && r.roll->saveError) {
+        error = *r.roll->saveError;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quillet::shell

@@ -1,0 +1,37 @@
+// The shell's calls into the data and engine layers, gathered in one place: opening the
+// schedule at start-up, the saves of the closing moments, the settings file, the roll-forward
+// and the reminder scan. Every function reports failure instead of throwing.
+#pragma once
+
+#include <string>
+
+#include "core/date_value.h"
+#include "data/table_files.h"
+
+namespace quillet::shell {
+
+struct ProgramState;
+
+// user.cds, else user_bak.cds, repaired from the backup when damaged.
+quillet::OpenResult OpenScheduleAtStart(ProgramState& state);
+// save_size: user.cds rewritten through the template, the table reloaded from it.
+bool SaveSize(ProgramState& state, std::string& error);
+// The whole table straight to user.cds or to user_bak.cds.
+bool SaveDirect(ProgramState& state, std::string& error);
+bool SaveBackup(ProgramState& state, std::string& error);
+// The end of the table: written back to the file it was opened from.
+void CloseSchedule(ProgramState& state);
+
+// vq.ini: every key into the settings values (defaults for missing or unreadable ones), the
+// general save and the view-filter save, and the autorun key read on its own.
+void LoadSettings(ProgramState& state);
+bool SaveGeneralSettings(ProgramState& state, std::string& error);
+bool SaveViewFilterSettings(ProgramState& state, std::string& error);
+bool ReadAutorunSetting(ProgramState& state);
+
+// cyc: every record rolled to the day, then user.cds written.
+bool RollForward(ProgramState& state, DateValue now, std::string& error);
+// The first half of a scan tick: unless paused, roll forward and queue the due records.
+bool ScanForDueRecords(ProgramState& state, std::string& error);
+
+}  // namespace quillet::shell
