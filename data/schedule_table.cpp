@@ -22,7 +22,8 @@ ScheduleTable::ScheduleTable(const ScheduleTable& other)
       state_(other.state_),
       buffer_(other.buffer_),
       beforeAppend_(other.beforeAppend_),
-      nextId_(other.nextId_) {}
+      nextId_(other.nextId_),
+      fileName_(other.fileName_) {}
 
 ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
     if (this == &other) return *this;
@@ -34,6 +35,7 @@ ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
     buffer_ = other.buffer_;
     beforeAppend_ = other.beforeAppend_;
     nextId_ = other.nextId_;
+    fileName_ = other.fileName_;
     notify(TableChange::Reset, 0);
     notify(TableChange::Moved, recNo());
     return *this;

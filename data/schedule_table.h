@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -113,6 +114,11 @@ class ScheduleTable {
     bool setText(std::string_view fieldName, std::string_view value);
     bool setDate(std::string_view fieldName, DateValue value);
 
+    // The file the table was opened from (user.cds, or user_bak.cds when it had to be), which
+    // the write-back at program end goes to; empty when none.
+    const std::filesystem::path& fileName() const { return fileName_; }
+    void setFileName(std::filesystem::path file) { fileName_ = std::move(file); }
+
     // --- change notification --------------------------------------------------------------
     // Listeners are plain callbacks; a list grid follows the table through them.
     int subscribe(Listener listener);
@@ -143,6 +149,7 @@ class ScheduleTable {
     ScheduleRecord buffer_;  // the record being appended or edited
     size_t beforeAppend_ = 0;
     uint64_t nextId_ = 1;
+    std::filesystem::path fileName_;
 
     struct Subscriber {
         int id;

@@ -1,0 +1,560 @@
+#include "data/table_files.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "core/date_value.h"
+#include "core/gb18030.h"
+
+namespace quillet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- small SQLite wrappers -------------------------------------------------------------------
+
+struct Db {
+    sqlite3* handle = nullptr;
+    Db() = default;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    ~Db() {
+        if (handle) sqlite3_close_v2(handle);
+    }
+    std::string error() const { return handle ? sqlite3_errmsg(handle) : "out of memory"; }
+    // Closes now so that a failure to finish writing is seen.
+    int close() {
+        const int rc = sqlite3_close(handle);
+        if (rc == SQLITE_OK) handle = nullptr;
+        return rc;
+    }
+};
+
+struct Stmt {
+    sqlite3_stmt* handle = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { sqlite3_finalize(handle); }
+};
+
+std::string Quoted(std::string_view name) {
+    // The names are the program's own constants; quoting keeps the Chinese names valid
+    // identifiers.
+    return "\"" + std::string(name) + "\"";
+}
+
+const std::string& SelectSql() {
+    static const std::string sql = [] {
+        std::string s = "SELECT ";
+        for (size_t i = 0; i < kFieldCount; ++i) {
+            if (i) s += ',';
+            s += Quoted(kFields[i].name);
+        }
+        return s + " FROM schedule ORDER BY rowid";
+    }();
+    return sql;
+}
+
+const std::string& InsertSql() {
+    static const std::string sql = [] {
+        std::string s = "INSERT INTO schedule VALUES(";
+        for (size_t i = 0; i < kFieldCount; ++i) s += i ? ",?" : "?";
+        return s + ")";
+    }();
+    return sql;
+}
+
+const std::string& SchemaSql() {
+    static const std::string sql = [] {
+        std::string s =
+            "CREATE TABLE fields(name TEXT NOT NULL, type TEXT NOT NULL, width INTEGER NOT "
+            "NULL);CREATE TABLE schedule(";
+        for (size_t i = 0; i < kFieldCount; ++i) {
+            if (i) s += ", ";
+            s += Quoted(kFields[i].name) + " TEXT NOT NULL DEFAULT ''";
+        }
+        s += ");";
+        for (const FieldInfo& f : kFields) {
+            s += "INSERT INTO fields VALUES('" + std::string(f.name) + "','" +
+                 std::string(f.typeName) + "'," + std::to_string(f.width) + ");";
+        }
+        return s;
+    }();
+    return sql;
+}
+
+std::string Name(const fs::path& file) {
+    return file.string();
+}
+
+FileResult ReadFail(const fs::path& file, const std::string& why) {
+    return FileResult::Fail("无法读取日程文件 " + Name(file) + "：" + why);
+}
+
+FileResult WriteFail(const fs::path& file, const std::string& why) {
+    return FileResult::Fail("无法写入日程文件 " + Name(file) + "：" + why);
+}
+
+// One-row integer pragma.
+bool PragmaInt(sqlite3* db, const char* sql, long long& value) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, sql, -1, &st.handle, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_step(st.handle) != SQLITE_ROW) return false;
+    value = sqlite3_column_int64(st.handle, 0);
+    return true;
+}
+
+std::string ColumnText(sqlite3_stmt* st, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    if (!p) return {};
+    return std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col)));
+}
+
+FileResult OpenForReading(const fs::path& file, Db& db) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return ReadFail(file, "文件不存在");
+    if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return ReadFail(file, db.error());
+    return {};
+}
+
+// The layout proof: both tables with exactly the program's columns and field list, and a file
+// as long as its header says (a cut-off file is caught before any row is trusted).
+FileResult CheckLayout(sqlite3* db, const fs::path& file) {
+    long long pageSize = 0, pageCount = 0;
+    if (!PragmaInt(db, "PRAGMA page_size", pageSize) ||
+        !PragmaInt(db, "PRAGMA page_count", pageCount))
+        return ReadFail(file, std::string("不是有效的日程文件（") + sqlite3_errmsg(db) + "）");
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || static_cast<long long>(size) < pageSize * pageCount)
+        return ReadFail(file, "文件不完整（被截断）");
+
+    std::vector<std::string> columns;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(db, "PRAGMA table_info(schedule)", -1, &st.handle, nullptr) !=
+            SQLITE_OK)
+            return ReadFail(file, std::string("不是有效的日程文件（") + sqlite3_errmsg(db) + "）");
+        int rc;
+        while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW)
+            columns.push_back(ColumnText(st.handle, 1));
+        if (rc != SQLITE_DONE) return ReadFail(file, sqlite3_errmsg(db));
+    }
+    if (columns.empty()) return ReadFail(file, "没有 schedule 表，不是日程文件");
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        if (i >= columns.size() || columns[i] != kFields[i].name)
+            return ReadFail(file, "字段布局不符：第 " + std::to_string(i + 1) + " 个字段应为 " +
+                                      std::string(kFields[i].name));
+    }
+    if (columns.size() > kFieldCount)
+        return ReadFail(file, "字段布局不符：多出字段 " + columns[kFieldCount]);
+
+    Stmt st;
+    if (sqlite3_prepare_v2(db, "SELECT name, type, width FROM fields ORDER BY rowid", -1,
+                           &st.handle, nullptr) != SQLITE_OK)
+        return ReadFail(file, "没有有效的 fields 表（" + std::string(sqlite3_errmsg(db)) + "）");
+    size_t i = 0;
+    int rc;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+        if (i >= kFieldCount || ColumnText(st.handle, 0) != kFields[i].name ||
+            ColumnText(st.handle, 1) != kFields[i].typeName ||
+            sqlite3_column_int64(st.handle, 2) != kFields[i].width)
+            return ReadFail(file, "fields 表与字段布局不符");
+        ++i;
+    }
+    if (rc != SQLITE_DONE) return ReadFail(file, sqlite3_errmsg(db));
+    if (i != kFieldCount) return ReadFail(file, "fields 表与字段布局不符");
+    return {};
+}
+
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// Text from a file that is not valid UTF-8 (written by another tool) keeps its readable part;
+// each bad byte becomes U+FFFD so that widths and the codec stay sound.
+std::string SanitizeUtf8(std::string text) {
+    if (IsValidUtf8(text)) return text;
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t len = Utf8SequenceLength(static_cast<unsigned char>(text[i]));
+        if (len > 1 && i + len <= text.size() &&
+            IsValidUtf8(std::string_view(text).substr(i, len))) {
+            out.append(text, i, len);
+            i += len;
+        } else if (len == 1 && static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Fast reader of the stored forms "YYYY-MM-DD", "hh:mm:ss" and "YYYY-MM-DD hh:mm:ss".
+bool Digits(std::string_view s, size_t pos, size_t n, int& value) {
+    value = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const char c = s[pos + k];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+std::optional<DateValue> StoredDate(std::string_view s) {
+    int y, m, d;
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !Digits(s, 0, 4, y) || !Digits(s, 5, 2, m) ||
+        !Digits(s, 8, 2, d))
+        return std::nullopt;
+    return TryEncodeDate(y, m, d);
+}
+
+std::optional<DateValue> StoredTime(std::string_view s) {
+    int h, n, sec;
+    if (s.size() != 8 || s[2] != ':' || s[5] != ':' || !Digits(s, 0, 2, h) || !Digits(s, 3, 2, n) ||
+        !Digits(s, 6, 2, sec) || h > 23 || n > 59 || sec > 59)
+        return std::nullopt;
+    return (h * 3600 + n * 60 + sec) / 86400.0;
+}
+
+std::optional<DateValue> ReadStored(Field f, std::string_view s) {
+    switch (InfoOf(f).type) {
+        case FieldType::Date:
+            if (s.size() == 10) return StoredDate(s);
+            break;
+        case FieldType::Time:
+            return StoredTime(s);
+        case FieldType::DateTime:
+            if (s.size() == 19 && s[10] == ' ') {
+                const auto d = StoredDate(s.substr(0, 10));
+                const auto t = StoredTime(s.substr(11));
+                if (d && t) return *d + *t;
+            }
+            break;
+        case FieldType::Text:
+            break;
+    }
+    return std::nullopt;
+}
+
+void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
+    if (text.empty()) return;
+    if (auto v = ReadStored(f, text)) {
+        record.setDate(f, *v);
+    } else if (auto w = ReadDateText(f, text)) {
+        record.setDate(f, *w);
+    } else {
+        record.setDate(f, 0);  // what ParseDateLoose makes of an unreadable date
+    }
+}
+
+FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, SelectSql().c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
+        return ReadFail(file, sqlite3_errmsg(db));
+    int rc;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+        ScheduleRecord& r = records.emplace_back();
+        for (size_t i = 0; i < kFieldCount; ++i) {
+            const Field f = kFields[i].field;
+            const auto* p =
+                reinterpret_cast<const char*>(sqlite3_column_text(st.handle, static_cast<int>(i)));
+            if (!p) continue;
+            const std::string_view text(
+                p, static_cast<size_t>(sqlite3_column_bytes(st.handle, static_cast<int>(i))));
+            if (IsTextField(f)) {
+                if (IsValidUtf8(text))
+                    r.setText(f, text);
+                else
+                    r.setText(f, SanitizeUtf8(std::string(text)));
+            } else {
+                StoreDateText(r, f, text);
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) return ReadFail(file, sqlite3_errmsg(db));
+    return {};
+}
+
+void FormatStored(Field f, DateValue v, char* buf, size_t size) {
+    const CivilDate d = DecodeDate(v);
+    const ClockTime t = DecodeTime(v);
+    switch (InfoOf(f).type) {
+        case FieldType::Date:
+            std::snprintf(buf, size, "%04d-%02d-%02d", d.year, d.month, d.day);
+            break;
+        case FieldType::Time:
+            std::snprintf(buf, size, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+            break;
+        case FieldType::DateTime:
+            std::snprintf(buf, size, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day,
+                          t.hour, t.minute, t.second);
+            break;
+        case FieldType::Text:
+            buf[0] = 0;
+            break;
+    }
+}
+
+// Builds the new database at path (a fresh temporary file). Nothing else reads it while it is
+// written and it is flushed and renamed afterwards, so the journal and SQLite's own syncs
+// would only cost time.
+FileResult BuildDatabase(const fs::path& path, const ScheduleTable& table) {
+    Db db;
+    if (sqlite3_open_v2(path.c_str(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        return WriteFail(path, db.error());
+    char* err = nullptr;
+    auto exec = [&](const char* sql) -> FileResult {
+        if (sqlite3_exec(db.handle, sql, nullptr, nullptr, &err) == SQLITE_OK) return {};
+        std::string why = err ? err : db.error();
+        sqlite3_free(err);
+        err = nullptr;
+        return WriteFail(path, why);
+    };
+    if (auto r = exec("PRAGMA journal_mode=OFF;PRAGMA synchronous=OFF;"
+                      "PRAGMA locking_mode=EXCLUSIVE;PRAGMA cache_size=-32768;BEGIN;");
+        !r)
+        return r;
+    if (auto r = exec(SchemaSql().c_str()); !r) return r;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(db.handle, InsertSql().c_str(), -1, &st.handle, nullptr) !=
+            SQLITE_OK)
+            return WriteFail(path, db.error());
+        char buf[4][32];
+        for (size_t n = 0; n < table.recordCount(); ++n) {
+            const ScheduleRecord& r = table.record(n);
+            int dateSlot = 0;
+            for (size_t i = 0; i < kFieldCount; ++i) {
+                const Field f = kFields[i].field;
+                const int col = static_cast<int>(i) + 1;
+                if (IsTextField(f)) {
+                    const std::string& t = r.text(f);
+                    sqlite3_bind_text(st.handle, col, t.data(), static_cast<int>(t.size()),
+                                      SQLITE_STATIC);
+                } else if (const auto v = r.date(f)) {
+                    char* b = buf[dateSlot++];
+                    FormatStored(f, *v, b, sizeof buf[0]);
+                    sqlite3_bind_text(st.handle, col, b, -1, SQLITE_STATIC);
+                } else {
+                    sqlite3_bind_text(st.handle, col, "", 0, SQLITE_STATIC);
+                }
+            }
+            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(path, db.error());
+            sqlite3_reset(st.handle);
+        }
+    }
+    if (auto r = exec("COMMIT;"); !r) return r;
+    if (db.close() != SQLITE_OK) return WriteFail(path, db.error());
+    return {};
+}
+
+std::string DamagedSuffix(DateValue now) {
+    const CivilDate d = DecodeDate(now);
+    const ClockTime t = DecodeTime(now);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, ".damaged-%04d%02d%02d-%02d%02d%02d", d.year, d.month, d.day,
+                  t.hour, t.minute, t.second);
+    return buf;
+}
+
+// A free name for keeping the unreadable file: the stamped name, then with -2, -3, ...
+fs::path AsideName(const fs::path& file, DateValue now) {
+    fs::path base = file;
+    base += DamagedSuffix(now);
+    std::error_code ec;
+    if (!fs::exists(base, ec)) return base;
+    for (int n = 2;; ++n) {
+        fs::path p = base;
+        p += "-" + std::to_string(n);
+        if (!fs::exists(p, ec)) return p;
+    }
+}
+
+}  // namespace
+
+FileResult CheckTableFile(const fs::path& file) {
+    Db db;
+    if (auto r = OpenForReading(file, db); !r) return r;
+    return CheckLayout(db.handle, file);
+}
+
+FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& records) {
+    records.clear();
+    Db db;
+    if (auto r = OpenForReading(file, db); !r) return r;
+    if (auto r = CheckLayout(db.handle, file); !r) return r;
+    FileResult r = ReadRows(db.handle, file, records);
+    if (!r) records.clear();
+    return r;
+}
+
+FileResult WriteTableFile(const fs::path& file, const ScheduleTable& table) {
+    return ReplaceFileAtomically(file,
+                                 [&](const fs::path& temp) { return BuildDatabase(temp, table); });
+}
+
+FileResult WriteEmptyTableFile(const fs::path& file) {
+    return WriteTableFile(file, ScheduleTable{});
+}
+
+FileResult LoadTemplate(const fs::path& templateFile, ScheduleTable& table) {
+    table.clear();
+    return CheckTableFile(templateFile);
+}
+
+OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files,
+                                 const Clock& clock) {
+    table.clear();
+    table.setFileName({});
+    const fs::path user = files.user();
+    const fs::path backup = files.backup();
+    std::error_code ec;
+    const bool haveUser = fs::exists(user, ec);
+    const bool haveBackup = fs::exists(backup, ec);
+    OpenResult result;
+    if (!haveUser && !haveBackup) {
+        result.outcome = OpenOutcome::NoFiles;
+        result.message = "找不到日程文件 " + Name(user) + " 和备份文件 " + Name(backup) + "。";
+        return result;
+    }
+
+    std::vector<ScheduleRecord> records;
+    const FileResult first = LoadTableFile(haveUser ? user : backup, records);
+    if (first) {
+        table.assign(std::move(records));
+        table.setFileName(haveUser ? user : backup);
+        result.outcome = haveUser ? OpenOutcome::Opened : OpenOutcome::OpenedBackup;
+        return result;
+    }
+
+    // The file could not be read. The repair needs a readable backup; without one nothing is
+    // touched, so that both files stay for the user (or a later program) to rescue.
+    result.outcome = OpenOutcome::Failed;
+    if (!haveUser) {
+        result.message =
+            "日程文件 " + Name(user) + " 不存在，备份文件也无法读取。\n" + first.message;
+        return result;
+    }
+    if (!haveBackup) {
+        result.message =
+            "日程文件无法读取，且没有备份文件 " + Name(backup) + "。\n" + first.message;
+        return result;
+    }
+    std::vector<ScheduleRecord> saved;
+    const FileResult second = LoadTableFile(backup, saved);
+    if (!second) {
+        result.message = "日程文件 " + Name(user) + " 和备份文件 " + Name(backup) +
+                         " 都无法读取。\n" + first.message + "\n" + second.message;
+        return result;
+    }
+
+    const fs::path aside = AsideName(user, clock.now());
+    fs::rename(user, aside, ec);
+    if (ec) {
+        result.message =
+            first.message + "\n无法将损坏的文件改名保留为 " + Name(aside) + "：" + ec.message();
+        return result;
+    }
+    if (FileResult copied = CopyFileAtomically(backup, user); !copied) {
+        fs::rename(aside, user, ec);  // put things back as they were
+        result.message = first.message + "\n无法用备份文件恢复：" + copied.message;
+        return result;
+    }
+    records.clear();
+    if (FileResult reopened = LoadTableFile(user, records); !reopened) {
+        result.message = reopened.message;
+        return result;
+    }
+    table.assign(std::move(records));
+    table.setFileName(user);
+    result.outcome = OpenOutcome::Repaired;
+    result.keptAside = aside;
+    return result;
+}
+
+FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock& clock,
+                     const std::function<void(int ms)>& wait) {
+    ControlsSuspended quiet(table);
+    StagingTable staging;
+    FileResult loaded = LoadTemplate(files.templ(), staging);
+    if (!loaded) {
+        if (wait) wait(500);
+        loaded = LoadTemplate(files.templ(), staging);
+        if (!loaded) return loaded;
+    }
+    table.post();
+    const bool hadCurrent = !table.isEmpty();
+    const std::string key = hadCurrent ? table.text(Field::Key) : std::string();
+    CopyRecords(table, staging, clock.now());
+    if (FileResult written = WriteTableFile(files.user(), staging); !written) return written;
+
+    std::vector<ScheduleRecord> records;
+    if (FileResult reread = LoadTableFile(files.user(), records); !reread) return reread;
+    table.assign(std::move(records));
+    if (hadCurrent) table.locate(key);
+    return {};
+}
+
+FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files) {
+    return WriteTableFile(files.backup(), table);
+}
+
+FileResult SaveDirect(const ScheduleTable& table, const TableFiles& files) {
+    return WriteTableFile(files.user(), table);
+}
+
+FileResult SaveToOwnFile(const ScheduleTable& table) {
+    if (table.fileName().empty()) return FileResult::Fail("日程表没有打开的文件，未保存。");
+    return WriteTableFile(table.fileName(), table);
+}
+
+FileResult copyto3(ScheduleTable& schedule, DisplayTable& display, const TableFiles& files,
+                   DateValue now) {
+    if (FileResult r = LoadTemplate(files.templ(), display); !r) return r;
+    CopyRecords(schedule, display, now);
+    return {};
+}
+
+}  // namespace quillet

@@ -1,0 +1,100 @@
+// The schedule table files beside the program: user.cds (the schedule), user_bak.cds (its
+// backup) and field_load.cds (the empty template that fixes the layout). All three are SQLite
+// databases of one layout: a table `schedule` with the fourteen fields as text columns in
+// field order, rows in stored order, and a table `fields` (name, type, width). Every write
+// replaces the whole file atomically; a failed write leaves the old file and the table in
+// memory as they were and reports why. Nothing here throws.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "data/atomic_file.h"
+#include "data/schedule_table.h"
+
+namespace quillet {
+
+inline constexpr std::string_view kUserFileName = "user.cds";
+inline constexpr std::string_view kBackupFileName = "user_bak.cds";
+inline constexpr std::string_view kTemplateFileName = "field_load.cds";
+
+// The three file names in one program folder (the folder is the shell's choice).
+class TableFiles {
+  public:
+    explicit TableFiles(std::filesystem::path programFolder) : folder_(std::move(programFolder)) {}
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path user() const { return folder_ / kUserFileName; }
+    std::filesystem::path backup() const { return folder_ / kBackupFileName; }
+    std::filesystem::path templ() const { return folder_ / kTemplateFileName; }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// --- single files ----------------------------------------------------------------------------
+
+// Reads every record of a table file in stored order, after proving its layout (both tables,
+// the fourteen columns in order, the field list) and that it is complete. A date text that
+// cannot be read gives day 0, as the loose date reader does.
+FileResult LoadTableFile(const std::filesystem::path& file, std::vector<ScheduleRecord>& records);
+// Proves the layout only (the template check).
+FileResult CheckTableFile(const std::filesystem::path& file);
+// Writes the stored records of the table (an edit in progress is not included) as a complete
+// new file replacing file.
+FileResult WriteTableFile(const std::filesystem::path& file, const ScheduleTable& table);
+// An empty table file: the template, or an empty user.cds.
+FileResult WriteEmptyTableFile(const std::filesystem::path& file);
+// Closes the table (empties it) and loads it afresh from the template: the layout check of
+// the template, then no records. On failure the table is left empty.
+FileResult LoadTemplate(const std::filesystem::path& templateFile, ScheduleTable& table);
+
+// --- the program's moments -----------------------------------------------------------------
+
+enum class OpenOutcome {
+    Opened,        // from user.cds
+    OpenedBackup,  // user.cds was missing; opened from user_bak.cds
+    Repaired,      // user.cds could not be read: kept aside, replaced by a copy of the backup
+    NoFiles,       // neither file exists: start-up goes no further
+    Failed,        // nothing readable (or the repair could not be done); nothing was changed
+};
+
+struct OpenResult {
+    OpenOutcome outcome = OpenOutcome::Failed;
+    std::string message;              // for NoFiles and Failed: names the files and why
+    std::filesystem::path keptAside;  // for Repaired: where the unreadable user.cds went
+    bool ok() const {
+        return outcome == OpenOutcome::Opened || outcome == OpenOutcome::OpenedBackup ||
+               outcome == OpenOutcome::Repaired;
+    }
+};
+
+// The start-up open: user.cds if it exists, else user_bak.cds; a user.cds that cannot be read
+// is renamed to user.cds.damaged-YYYYMMDD-hhmmss (from clock.now()) and replaced by a copy of
+// a readable backup. The table remembers the file it came from. On NoFiles and Failed the
+// table is left empty and no file is touched.
+OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, const Clock& clock);
+
+// save_size: re-writes user.cds through a staging copy made from the template, then reloads the
+// table from it and returns to the record that was current (by key). When the template cannot
+// be loaded, wait(500) is called (the windows pass PumpDelay; nothing waits when empty) and it
+// is tried once more. On any failure the table and user.cds stay as they were.
+FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock& clock,
+                     const std::function<void(int ms)>& wait = {});
+
+// The whole table to user_bak.cds (after an add or modify, a month-list delete, a close).
+FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files);
+// The whole table to user.cds (after every roll-forward pass, at program end).
+FileResult SaveDirect(const ScheduleTable& table, const TableFiles& files);
+// The close-time write-back to the file the table was opened from.
+FileResult SaveToOwnFile(const ScheduleTable& table);
+
+// copyto3 with the template: loads the DisplayTable from field_load.cds (its error is passed
+// on, leaving the display table empty), then fills it from the ScheduleTable.
+FileResult copyto3(ScheduleTable& schedule, DisplayTable& display, const TableFiles& files,
+                   DateValue now);
+
+}  // namespace quillet

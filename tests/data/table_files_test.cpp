@@ -1,0 +1,419 @@
+#include "data/table_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "core/helpers.h"
+#include "tests/data/temp_folder.h"
+
+namespace quillet {
+namespace {
+
+using testing::QueryText;
+using testing::ReadBytes;
+using testing::RunSql;
+using testing::TempFolder;
+using testing::WriteBytes;
+namespace fs = std::filesystem;
+
+// n records "<tag>0", "<tag>1", ... with every kind of value.
+ScheduleTable Sample(int n, const std::string& tag, size_t contentBytes = 20) {
+    ScheduleTable t;
+    for (int i = 0; i < n; ++i) {
+        t.append();
+        const std::string subject = tag + std::to_string(i);
+        t.setText(Field::Active, i % 3 ? "√" : "▉");
+        t.setText(Field::Subject, subject);
+        t.setText(Field::Content, "第一行\r\n【紧急】𠀀" + std::string(contentBytes, 'c'));
+        t.setDate(Field::StartDate, EncodeDate(2024, 1, 1) + i);
+        t.setDate(Field::EndDate, EncodeDate(2024, 1, 2) + i);
+        t.setDate(Field::Time, EncodeTime(12, 0, i % 60));
+        t.setText(Field::Daily, i % 2 ? "√" : "");
+        t.setText(Field::SoundPath, "/音乐/提醒.wav");
+        if (i % 2) t.setDate(Field::RemindedAt, EncodeDate(2024, 2, 1) + EncodeTime(8, 5, 0));
+        t.setText(Field::Key, MakeRecordKey(subject, 1000 + i));
+        t.post();
+    }
+    return t;
+}
+
+std::vector<ScheduleRecord> Load(const fs::path& file) {
+    std::vector<ScheduleRecord> records;
+    EXPECT_TRUE(LoadTableFile(file, records)) << file;
+    return records;
+}
+
+// --- damaged files --------------------------------------------------------------------------
+
+std::string ColumnsSql(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "\"" : ", \"") + n + "\" TEXT";
+    return s;
+}
+
+std::vector<std::string> FieldNames() {
+    std::vector<std::string> names;
+    for (const FieldInfo& f : kFields) names.emplace_back(f.name);
+    return names;
+}
+
+std::string FieldsTableSql(const std::vector<std::string>& names) {
+    std::string s = "CREATE TABLE fields(name TEXT, type TEXT, width INTEGER);";
+    for (const auto& n : names) {
+        const auto f = FieldByName(n);
+        s += "INSERT INTO fields VALUES('" + n + "','" +
+             std::string(f ? InfoOf(*f).typeName : "text") + "'," +
+             std::to_string(f ? InfoOf(*f).width : 10) + ");";
+    }
+    return s;
+}
+
+// A file of another layout made with plain SQL.
+void WriteLayout(const fs::path& file, const std::vector<std::string>& columns,
+                 const std::string& table = "schedule", bool withFields = true) {
+    fs::remove(file);
+    const std::string err =
+        RunSql(file, "CREATE TABLE " + table + "(" + ColumnsSql(columns) + ");" +
+                         (withFields ? FieldsTableSql(columns) : std::string()) + "INSERT INTO " +
+                         table + "(\"主题\") VALUES('x');");
+    ASSERT_EQ(err, "");
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+const std::vector<Damage>& Damages() {
+    static const std::vector<Damage> damages = {
+        {"zero-length", [](const fs::path& f) { WriteBytes(f, ""); }},
+        {"random bytes",
+         [](const fs::path& f) {
+             std::mt19937 gen(7);
+             std::string bytes(9000, '\0');
+             for (char& c : bytes) c = static_cast<char>(gen());
+             WriteBytes(f, bytes);
+         }},
+        {"truncated",
+         [](const fs::path& f) {
+             ASSERT_TRUE(WriteTableFile(f, Sample(300, "t", 400)));
+             const std::string bytes = ReadBytes(f);
+             WriteBytes(f, bytes.substr(0, bytes.size() / 2));
+         }},
+        {"header only",
+         [](const fs::path& f) {
+             ASSERT_TRUE(WriteTableFile(f, Sample(300, "t", 400)));
+             WriteBytes(f, ReadBytes(f).substr(0, 100));
+         }},
+        {"no key column",
+         [](const fs::path& f) {
+             auto names = FieldNames();
+             names.pop_back();
+             WriteLayout(f, names);
+         }},
+        {"extra column",
+         [](const fs::path& f) {
+             auto names = FieldNames();
+             names.push_back("备注");
+             WriteLayout(f, names);
+         }},
+        {"columns out of order",
+         [](const fs::path& f) {
+             auto names = FieldNames();
+             std::swap(names[1], names[2]);
+             WriteLayout(f, names);
+         }},
+        {"wrong table name", [](const fs::path& f) { WriteLayout(f, FieldNames(), "records"); }},
+        {"no fields table",
+         [](const fs::path& f) { WriteLayout(f, FieldNames(), "schedule", false); }},
+        {"fields table disagrees",
+         [](const fs::path& f) {
+             ASSERT_TRUE(WriteTableFile(f, Sample(2, "w")));
+             ASSERT_EQ(RunSql(f, "UPDATE fields SET width=40 WHERE name='主题'"), "");
+         }},
+    };
+    return damages;
+}
+
+// --- format ---------------------------------------------------------------------------------
+
+TEST(TableFiles, RoundTripKeepsEveryValueAndTheStoredOrder) {
+    TempFolder dir;
+    const ScheduleTable table = Sample(5, "会议");
+    ASSERT_TRUE(WriteTableFile(dir / "user.cds", table));
+    EXPECT_EQ(Load(dir / "user.cds"), table.records());
+    EXPECT_FALSE(fs::exists(TempPathFor(dir / "user.cds")));
+    EXPECT_FALSE(fs::exists(dir / "user.cds-journal"));
+}
+
+TEST(TableFiles, ValuesAreStoredAsTheFixedTexts) {
+    TempFolder dir;
+    SetDateSeparators("/");  // the stored form does not follow the locale's separator
+    ScheduleTable t = Sample(2, "s");
+    t.first();
+    t.clearField(Field::EndDate);
+    ASSERT_TRUE(WriteTableFile(dir / "u.cds", t));
+    SetDateSeparators("-");
+    const fs::path f = dir / "u.cds";
+    EXPECT_EQ(QueryText(f, "SELECT 开始日期 FROM schedule ORDER BY rowid"), "2024-01-01");
+    EXPECT_EQ(QueryText(f, "SELECT typeof(结束日期) || ':' || 结束日期 FROM schedule"), "text:");
+    EXPECT_EQ(QueryText(f, "SELECT 时间 FROM schedule WHERE rowid=2"), "12:00:01");
+    EXPECT_EQ(QueryText(f, "SELECT 已提醒日期时间 FROM schedule WHERE rowid=2"),
+              "2024-02-01 08:05:00");
+    EXPECT_EQ(QueryText(f, "SELECT 已提醒日期时间 FROM schedule WHERE rowid=1"), "");
+    EXPECT_EQ(QueryText(f, "SELECT 标记 FROM schedule WHERE rowid=2"), "s1　－－(1001)");
+    EXPECT_EQ(QueryText(f, "SELECT count(*) FROM fields"), "14");
+}
+
+TEST(TableFiles, ForeignValuesAreReadSafely) {
+    TempFolder dir;
+    const fs::path f = dir / "u.cds";
+    // Another tool may write NULLs (the first row has only a subject), the other separator,
+    // short forms, bad dates, bad UTF-8 and over-long texts.
+    WriteLayout(f, FieldNames());
+    ASSERT_EQ(RunSql(f,
+                     "INSERT INTO schedule(开始日期, 结束日期, 时间, 已提醒日期时间, 主题, 内容) "
+                     "VALUES('2012/5/1', '不是日期', '8:05', '2012/05/01 10:00:00', "
+                     "CAST(X'41FF42' AS TEXT), '" +
+                         std::string(1200, 'x') + "');"),
+              "");
+    const auto records = Load(f);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text(Field::Subject), "x");
+    EXPECT_TRUE(records[0].isEmpty(Field::StartDate));
+    EXPECT_TRUE(records[0].isEmpty(Field::Key));
+    const ScheduleRecord& r = records[1];
+    EXPECT_EQ(r.date(Field::StartDate), EncodeDate(2012, 5, 1));
+    EXPECT_EQ(r.date(Field::EndDate), 0.0);  // unreadable: day 0, as the loose reader says
+    EXPECT_EQ(r.asText(Field::Time), "08:05:00");
+    EXPECT_EQ(r.asText(Field::RemindedAt), "2012-05-01 10:00:00");
+    EXPECT_EQ(r.text(Field::Subject),
+              "A\xEF\xBF\xBD"
+              "B");
+    EXPECT_EQ(r.text(Field::Content).size(), 1000u);
+}
+
+TEST(TableFiles, DamagedAndForeignFilesAreRefusedWithTheirName) {
+    TempFolder dir;
+    for (const Damage& d : Damages()) {
+        const fs::path f = dir / "bad.cds";
+        d.make(f);
+        std::vector<ScheduleRecord> records(1);
+        const FileResult r = LoadTableFile(f, records);
+        EXPECT_FALSE(r) << d.name;
+        EXPECT_NE(r.message.find("bad.cds"), std::string::npos) << r.message;
+        EXPECT_TRUE(records.empty()) << d.name;
+        EXPECT_FALSE(CheckTableFile(f)) << d.name;
+    }
+    EXPECT_FALSE(CheckTableFile(dir / "missing.cds"));
+}
+
+// --- start-up open --------------------------------------------------------------------------
+
+class StartupOpen : public ::testing::Test {
+  protected:
+    TempFolder dir;
+    TableFiles files{dir.path()};
+    FakeClock clock{EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9)};
+    ScheduleTable table;
+
+    std::vector<fs::path> Entries() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir.path())) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(StartupOpen, OpensUserFileOrBackupAndRemembersIt) {
+    ASSERT_TRUE(WriteTableFile(files.user(), Sample(3, "u")));
+    ASSERT_TRUE(WriteTableFile(files.backup(), Sample(2, "b")));
+    OpenResult r = OpenScheduleAtStartup(table, files, clock);
+    EXPECT_EQ(r.outcome, OpenOutcome::Opened);
+    EXPECT_EQ(table.recordCount(), 3u);
+    EXPECT_EQ(table.fileName(), files.user());
+
+    fs::remove(files.user());
+    r = OpenScheduleAtStartup(table, files, clock);
+    EXPECT_EQ(r.outcome, OpenOutcome::OpenedBackup);
+    EXPECT_EQ(table.records(), Sample(2, "b").records());
+    EXPECT_EQ(table.fileName(), files.backup());
+    // The first roll-forward pass writes user.cds again; the close writes back to the backup.
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_EQ(Load(files.user()), table.records());
+    table.first();
+    table.setText(Field::Subject, "changed");
+    ASSERT_TRUE(SaveToOwnFile(table));
+    EXPECT_EQ(Load(files.backup())[0].text(Field::Subject), "changed");
+
+    fs::remove(files.user());
+    fs::remove(files.backup());
+    r = OpenScheduleAtStartup(table, files, clock);
+    EXPECT_EQ(r.outcome, OpenOutcome::NoFiles);
+    EXPECT_NE(r.message.find("user.cds"), std::string::npos);
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_TRUE(table.fileName().empty());
+    EXPECT_FALSE(SaveToOwnFile(table));
+}
+
+TEST_F(StartupOpen, UnreadableUserFileIsKeptAsideAndReplacedByTheBackup) {
+    const ScheduleTable backup = Sample(4, "b");
+    for (const Damage& d : Damages()) {
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        ASSERT_TRUE(WriteTableFile(files.backup(), backup));
+        d.make(files.user());
+        const std::string damaged = ReadBytes(files.user());
+
+        const OpenResult r = OpenScheduleAtStartup(table, files, clock);
+        ASSERT_EQ(r.outcome, OpenOutcome::Repaired) << d.name << ": " << r.message;
+        EXPECT_EQ(r.keptAside, dir / "user.cds.damaged-20240305-140709");
+        EXPECT_EQ(ReadBytes(r.keptAside), damaged) << d.name;
+        EXPECT_EQ(ReadBytes(files.user()), ReadBytes(files.backup()));
+        EXPECT_EQ(table.records(), backup.records());
+        EXPECT_EQ(table.fileName(), files.user());
+    }
+    // A second repair in the same second does not overwrite the first one kept aside.
+    WriteBytes(files.user(), "junk");
+    const OpenResult again = OpenScheduleAtStartup(table, files, clock);
+    ASSERT_EQ(again.outcome, OpenOutcome::Repaired);
+    EXPECT_EQ(again.keptAside, dir / "user.cds.damaged-20240305-140709-2");
+}
+
+TEST_F(StartupOpen, NothingReadableChangesNothing) {
+    struct Case {
+        const char* name;
+        bool user, backup;  // which files exist (damaged)
+    };
+    for (const Case& c : {Case{"both damaged", true, true}, Case{"no backup", true, false},
+                          Case{"only a damaged backup", false, true}}) {
+        for (const Damage& d : {Damages()[0], Damages()[2], Damages()[4]}) {
+            for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+            if (c.user) d.make(files.user());
+            if (c.backup) d.make(files.backup());
+            const auto before = Entries();
+            const std::string userBytes = c.user ? ReadBytes(files.user()) : "";
+            const std::string backupBytes = c.backup ? ReadBytes(files.backup()) : "";
+
+            const OpenResult r = OpenScheduleAtStartup(table, files, clock);
+            EXPECT_EQ(r.outcome, OpenOutcome::Failed) << c.name << " / " << d.name;
+            EXPECT_FALSE(r.ok());
+            EXPECT_NE(r.message.find("user.cds"), std::string::npos) << r.message;
+            if (c.backup) {
+                EXPECT_NE(r.message.find("user_bak.cds"), std::string::npos);
+                EXPECT_EQ(ReadBytes(files.backup()), backupBytes);
+            }
+            EXPECT_EQ(Entries(), before) << c.name;
+            if (c.user) {
+                EXPECT_EQ(ReadBytes(files.user()), userBytes);
+            }
+            EXPECT_TRUE(table.isEmpty());
+        }
+    }
+}
+
+// --- saves ----------------------------------------------------------------------------------
+
+class Saving : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetDateSeparators("-");
+        ASSERT_TRUE(WriteEmptyTableFile(files.templ()));
+        ASSERT_TRUE(WriteTableFile(files.user(), Sample(3, "r")));
+        ASSERT_TRUE(OpenScheduleAtStartup(table, files, clock).ok());
+    }
+    TempFolder dir;
+    TableFiles files{dir.path()};
+    FakeClock clock{EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9)};
+    ScheduleTable table;
+};
+
+TEST_F(Saving, SaveSizeRewritesThroughTheTemplateAndKeepsTheCurrentRecord) {
+    table.locate(table.record(1).text(Field::Key));
+    table.setText(Field::RemindedAt, "2012/05/01 10:00:00");
+    table.clearField(Field::StartDate);
+    const std::string key = table.text(Field::Key);
+    int resets = 0;
+    table.subscribe([&](TableChange c, size_t) { resets += c == TableChange::Reset; });
+
+    ASSERT_TRUE(save_size(table, files, clock));
+    EXPECT_EQ(resets, 1);  // one refresh of the grid for the whole re-save
+    EXPECT_EQ(table.text(Field::Key), key);
+    EXPECT_EQ(table.recNo(), 1u);
+    EXPECT_EQ(table.asText(Field::RemindedAt), "2012-05-01 10:00:00");
+    // An empty start date goes through the loose reader like every copy: a year back.
+    EXPECT_EQ(table.date(Field::StartDate), EncodeDate(2024, 3, 5) - 365);
+    EXPECT_EQ(Load(files.user()), table.records());
+    EXPECT_EQ(table.fileName(), files.user());
+
+    // With every record gone the re-save writes an empty table.
+    while (!table.isEmpty()) table.deleteRecord();
+    ASSERT_TRUE(save_size(table, files, clock));
+    EXPECT_TRUE(Load(files.user()).empty());
+}
+
+TEST_F(Saving, SaveSizeRetriesTheTemplateOnceAndThenLeavesEverythingAsItWas) {
+    const std::string userBytes = ReadBytes(files.user());
+    const auto records = table.records();
+    table.locate(records[2].text(Field::Key));
+    for (const Damage& d : {Damage{"missing", [](const fs::path& f) { fs::remove(f); }},
+                            Damages()[1], Damages()[4]}) {
+        d.make(files.templ());
+        std::vector<int> waits;
+        const FileResult r = save_size(table, files, clock, [&](int ms) { waits.push_back(ms); });
+        EXPECT_FALSE(r) << d.name;
+        EXPECT_NE(r.message.find("field_load.cds"), std::string::npos) << r.message;
+        EXPECT_EQ(waits, std::vector<int>{500}) << d.name;
+        EXPECT_EQ(ReadBytes(files.user()), userBytes);
+        EXPECT_EQ(table.records(), records);
+        EXPECT_EQ(table.recNo(), 2u);
+    }
+    // A template that is back by the retry is used.
+    const FileResult r = save_size(table, files, clock,
+                                   [&](int) { ASSERT_TRUE(WriteEmptyTableFile(files.templ())); });
+    EXPECT_TRUE(r) << r.message;
+    // Without a wait callback the retry simply follows at once.
+    fs::remove(files.templ());
+    EXPECT_FALSE(save_size(table, files, clock));
+}
+
+TEST_F(Saving, FailedWritesLeaveFileAndMemoryAsTheyWere) {
+    const std::string userBytes = ReadBytes(files.user());
+    ASSERT_TRUE(SaveToBackup(table, files));
+    const std::string backupBytes = ReadBytes(files.backup());
+    table.first();
+    table.setText(Field::Subject, "new");
+    const auto records = table.records();
+
+    // Something in the way of the temporary file (a folder cannot be replaced by a file).
+    for (const fs::path& target : {files.user(), files.backup()})
+        fs::create_directories(TempPathFor(target) / "x");
+    for (const FileResult& r :
+         {SaveDirect(table, files), SaveToBackup(table, files), save_size(table, files, clock)}) {
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.message.find(".cds"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(ReadBytes(files.user()), userBytes);
+    EXPECT_EQ(ReadBytes(files.backup()), backupBytes);
+    EXPECT_EQ(table.records(), records);
+
+    // A folder that does not exist.
+    TableFiles nowhere(dir / "gone");
+    EXPECT_FALSE(SaveDirect(table, nowhere));
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
+TEST_F(Saving, Copyto3NeedsTheTemplate) {
+    DisplayTable display;
+    ASSERT_TRUE(copyto3(table, display, files, clock.now()));
+    EXPECT_EQ(display.records(), table.records());
+    fs::remove(files.templ());
+    const FileResult r = copyto3(table, display, files, clock.now());
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.message.find("field_load.cds"), std::string::npos);
+    EXPECT_TRUE(display.isEmpty());
+}
+
+}  // namespace
+}  // namespace quillet
