@@ -40,7 +40,7 @@ bool EditorCommands::takeGate() {
 
 bool EditorCommands::writeCurrent() {
     ScheduleTable& t = env_.table;
-    if (t.isEmpty()) return false;
+    if (t.state() == ScheduleTable::State::Browse && t.isEmpty()) return false;
     const RecordValues v = model_.recordValues();
     if (t.state() == ScheduleTable::State::Browse) t.edit();
     t.setText(Field::Active, v.active);

@@ -10,6 +10,7 @@
 
 #include "calendar/lunar_year_list.h"
 #include "editor/editor_model.h"
+#include "engine/alert_lists.h"
 #include "platform/services.h"
 
 namespace quillet {
@@ -28,7 +29,7 @@ struct EditorEnvironment {
     // Clock, message boxes, PumpDelay.
     PlatformServices& services;
     // ScanBusy: set while a scan tick runs.
-    const bool& scanBusy;
+    const ScanBusy& scanBusy;
     // Restarts the scan timer with 5000 ms, so the next scan comes five seconds after a change.
     std::function<void()> restartScanTimer;
     // Writes the table to user_bak.cds; an error text when that fails, "" otherwise.
