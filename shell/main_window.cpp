@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "alerts/alert_texts.h"
 #include "core/helpers.h"
 #include "platform/window_effects.h"
 #include "shell/about_window.h"
@@ -543,8 +542,14 @@ void MainWindow::scanTick() {
 
 void MainWindow::secondTick() {
     try {
-        if (hooks_.secondTick) hooks_.secondTick();
-        clockLine_->setText(Q(ClockLineText(s_.clock.now())));
+        if (hooks_.secondTick) {
+            // The alerts' tick: snooze re-arm, the clock line, the blinking captions.
+            hooks_.secondTick();
+        } else {
+            const DateValue now = s_.clock.now();
+            clockLine_->setText(
+                Q("现在时间: " + FormatDateTimeSep(now, DateSep()) + "  星期" + WeekdayGlyph(now)));
+        }
     } catch (...) {
     }
 }

@@ -85,6 +85,10 @@ class MainWindow : public QWidget {
     // Runs one scan-timer tick now.
     void scanTick();
     void bannerTick();
+    // The one-shot timers' work, as their ticks run it.
+    void aboutTimerTick();
+    void cleanupTick();
+    void quitTick();
 
   signals:
     // The program asks to end (the application quits on it).
@@ -112,9 +116,6 @@ class MainWindow : public QWidget {
     void addTrayIcon();
     void startPeriodicTimers();
     void placeMiniCalendar(bool toggled);
-    void aboutTimerTick();
-    void cleanupTick();
-    void quitTick();
     void secondTick();
 
     // Reading the controls back into the settings values before a save.

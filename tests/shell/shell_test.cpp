@@ -1,0 +1,346 @@
+// The shell on fake services in a temporary program folder: start-up and its files, second
+// copy, close, exit, autorun, the update hand-over and the banner in the main window.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/helpers.h"
+#include "data/table_files.h"
+#include "platform/fakes/fake_services.h"
+#include "shell/about_window.h"
+#include "shell/banner.h"
+#include "shell/files.h"
+#include "shell/frames.h"
+#include "shell/main_window.h"
+#include "shell/names.h"
+#include "shell/program_state.h"
+
+namespace fs = std::filesystem;
+
+namespace quillet::shell {
+namespace {
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("quillet-shell-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "vqdown");
+        ASSERT_TRUE(WriteEmptyTableFile(dir / "field_load.cds"));
+        ASSERT_TRUE(WriteEmptyTableFile(dir / "user.cds"));
+        Write(dir / "vq.wav", "RIFF");
+        Write(dir / "vqdown" / "vqdown.txt",
+              ScrambleBannerList("h\r\nb1.png*1*https://one.example/*2*2500\r\n"
+                                 "b2.png*1*更新Quillet*2*4000\r\n"));
+        Write(dir / "vqdown" / "b1.png", "");  // present, but not a picture
+    }
+    void TearDown() override {
+        shell.reset();
+        state.reset();
+        fs::remove_all(dir);
+    }
+    void Start(const std::string& exe = "vq") {
+        Write(dir / exe, "#!program " + exe);
+        state = std::make_unique<ProgramState>(fake.services(), dir / exe);
+        shell = std::make_unique<Shell>(*state);
+        ended = std::make_unique<QSignalSpy>(&shell->mainWindow(), &MainWindow::terminateRequested);
+        shell->mainWindow().runStartup();
+    }
+    MainWindow& main() { return shell->mainWindow(); }
+    std::vector<std::string> infos() const { return fake.dialogs.informationTexts(); }
+    std::optional<std::string> autorun() const {
+        return fake.keys.value(RootKey::LocalMachine, kAutorunKey, kAutorunValue);
+    }
+
+    FakeServices fake{EncodeDate(2026, 3, 10) + EncodeTime(9, 0, 0)};
+    fs::path dir;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<QSignalSpy> ended;
+};
+
+TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
+    Write(dir / "vqdown" / "版本.txt", EncodeGb18030("120609A\r\nold\r\n"));
+    Write(dir / "vqdown" / "新版本.txt", EncodeGb18030("120701B\r\n"));
+    fs::remove(dir / "user.cds");
+    ASSERT_TRUE(WriteEmptyTableFile(dir / "user_bak.cds"));
+    Start();
+
+    EXPECT_TRUE(infos().empty()) << infos().front();
+    EXPECT_TRUE(main().windowTitle().endsWith(QStringLiteral("  版本:120701B")));
+    EXPECT_FALSE(fs::exists(dir / "vqdown" / "新版本.txt"));
+    EXPECT_EQ(Read(dir / "vqdown" / "版本.txt"), EncodeGb18030("120701B\r\n"));
+    // The roll-forward of start-up writes user.cds again from the backup it opened.
+    EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    EXPECT_TRUE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
+    EXPECT_EQ(shell->miniCalendar().windowTitle().toStdString(), kInstanceTitle);
+    EXPECT_TRUE(shell->miniCalendar().isVisible());
+    EXPECT_TRUE(fake.tray.visible);
+    EXPECT_EQ(fake.tray.toolTip, "打开Quillet");
+    EXPECT_FALSE(main().isVisible());  // never shown by start-up
+    EXPECT_EQ(fake.player.fileName(), (dir / "vq.wav").string());
+
+    EXPECT_TRUE(main().scanTimer()->isActive());
+    EXPECT_EQ(main().scanTimer()->interval(), 10000);
+    EXPECT_EQ(main().bannerTimer()->interval(), 1000);
+    EXPECT_EQ(main().resaveTimer()->interval(), 3600000);
+    EXPECT_TRUE(main().secondTimer()->isActive());
+    EXPECT_TRUE(main().aboutTimer()->isActive());
+    EXPECT_FALSE(main().quitTimer()->isActive());
+
+    // 100 ms later: the saved autorun choice (on by default) and the splash with the version.
+    main().aboutTimerTick();
+    EXPECT_EQ(autorun(), "\"" + (dir / "vq").string() + "\"");
+    EXPECT_TRUE(shell->aboutWindow().isVisible());
+    EXPECT_EQ(shell->aboutWindow().versionText(), QStringLiteral("版本:120701B　"));
+}
+
+TEST_F(ShellTest, BothScheduleFilesMissingSaysSoAndEndsWithoutWriting) {
+    fs::remove(dir / "user.cds");
+    Start();
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_NE(infos()[0].find("user_bak.cds"), std::string::npos);
+    EXPECT_TRUE(main().quitTimer()->isActive());
+    EXPECT_FALSE(main().scanTimer()->isActive());
+    EXPECT_FALSE(fake.tray.visible);
+    main().quitTick();
+    EXPECT_EQ(ended->count(), 1);
+    EXPECT_FALSE(fs::exists(dir / "user.cds"));
+    EXPECT_FALSE(fs::exists(dir / "vq.ini"));
+}
+
+TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {
+    fake.beacons.holdElsewhere(std::string(kInstanceTitle));
+    fake.keys.setValue(RootKey::LocalMachine, kAutorunKey, kAutorunValue, "\"/opt/q/vq\"");
+    const int keyWrites = fake.keys.writeCount;
+    const auto before = fs::last_write_time(dir / "user.cds");
+    Start();
+    EXPECT_EQ(infos(), std::vector<std::string>{std::string(kSecondCopyMessage)});
+    EXPECT_TRUE(main().quitTimer()->isActive());
+    EXPECT_EQ(main().quitTimer()->interval(), 500);
+    EXPECT_FALSE(main().scanTimer()->isActive());
+    EXPECT_FALSE(main().aboutTimer()->isActive());
+    EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
+    main().quitTick();
+    EXPECT_EQ(ended->count(), 1);
+    EXPECT_FALSE(shell->aboutWindow().isVisible());
+    EXPECT_EQ(fake.keys.writeCount, keyWrites);
+    EXPECT_EQ(autorun(), "\"/opt/q/vq\"");
+    EXPECT_EQ(fs::last_write_time(dir / "user.cds"), before);
+    EXPECT_FALSE(fs::exists(dir / "vq.ini"));
+}
+
+TEST_F(ShellTest, AutorunEntryIsEmptiedAtStartThenWrittenFromTheBox) {
+    fake.keys.setValue(RootKey::LocalMachine, kAutorunKey, kAutorunValue, "  \"/old/vq\" ");
+    Start();
+    EXPECT_EQ(autorun(), "");  // the box shows its initial unticked state here
+    main().aboutTimerTick();
+    const std::string quoted = "\"" + (dir / "vq").string() + "\"";
+    EXPECT_EQ(autorun(), quoted);
+    auto* box = main().findChild<QCheckBox*>("autorunBox");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(shell->aboutWindow().autorunBox()->isChecked());
+    box->click();  // off: the value stays, empty
+    EXPECT_EQ(autorun(), "");
+    EXPECT_FALSE(shell->aboutWindow().autorunBox()->isChecked());
+    shell->aboutWindow().autorunBox()->click();  // the about box passes its state on
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(autorun(), quoted);
+}
+
+TEST_F(ShellTest, CloseAndMinimiseHideAndWriteTheFiles) {
+    Start();
+    fs::remove(dir / "user.cds");
+    main().form1show();
+    EXPECT_TRUE(main().isVisible());
+    main().close();
+    EXPECT_FALSE(main().isVisible());
+    EXPECT_EQ(ended->count(), 0);
+    EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    EXPECT_TRUE(fs::exists(dir / "user_bak.cds"));
+
+    fs::remove(dir / "user.cds");
+    fs::remove(dir / "user_bak.cds");
+    main().form1show();
+    main().showMinimized();
+    QTest::qWait(50);
+    EXPECT_FALSE(main().isVisible());
+    EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    EXPECT_TRUE(fs::exists(dir / "user_bak.cds"));
+    EXPECT_EQ(ended->count(), 0);
+
+    // Left click on the tray icon brings it back.
+    fake.tray.handler(TrayActivation::LeftClick);
+    EXPECT_TRUE(main().isVisible());
+}
+
+TEST_F(ShellTest, ExitFromTheTrayMenuWritesAndRemovesTheIcon) {
+    Start();
+    fs::remove(dir / "user.cds");
+    QAction* exit = nullptr;
+    for (QAction* a : main().trayMenu()->actions())
+        if (a->text() == QStringLiteral("退出Quillet")) exit = a;
+    ASSERT_TRUE(exit);
+    exit->trigger();
+    EXPECT_EQ(ended->count(), 1);
+    EXPECT_FALSE(fake.tray.visible);
+    EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
+    EXPECT_FALSE(shell->miniCalendar().isVisible());
+}
+
+TEST_F(ShellTest, PauseAllAsksAndTheTrayItemFollowsTheBox) {
+    Start();
+    auto* box = main().findChild<QCheckBox*>("pauseAllBox");
+    QAction* item = nullptr;
+    for (QAction* a : main().trayMenu()->actions())
+        if (a->text() == QStringLiteral("暂停所有提醒")) item = a;
+    ASSERT_TRUE(box && item);
+    fake.dialogs.answers = {false, true};
+    box->click();  // No
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(state->pauseAll);
+    item->trigger();  // Yes, through the tray
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(state->pauseAll);
+    EXPECT_EQ(fake.dialogs.questionTexts().size(), 2u);
+}
+
+TEST_F(ShellTest, NoTrayShowsTheWindowSaysWhyAndOffersExit) {
+    fake.tray.available = false;
+    Start();
+    EXPECT_TRUE(main().isVisible());
+    ASSERT_FALSE(infos().empty());
+    EXPECT_NE(infos().back().find("托盘"), std::string::npos);
+    auto* exit = main().findChild<QPushButton*>("exitButton");
+    ASSERT_TRUE(exit);
+    EXPECT_FALSE(exit->isHidden());
+    main().close();  // nothing to hide into: the window stays reachable
+    QTest::qWait(20);
+    EXPECT_EQ(ended->count(), 0);
+    exit->click();
+    EXPECT_EQ(ended->count(), 1);
+}
+
+TEST_F(ShellTest, ReplacementCopyReplacesVqStartsItAndQuits) {
+    Write(dir / "vq", "old program");
+    Start("newvq");
+    EXPECT_EQ(main().windowTitle().toStdString(), kReplacementTitle);
+    EXPECT_EQ(Read(dir / "vq"), "#!program newvq");
+    EXPECT_EQ(fake.launcher.programs, std::vector<std::string>{(dir / "vq").string()});
+    EXPECT_FALSE(fs::exists(dir / "newvq已经启动"));
+    EXPECT_TRUE(main().quitTimer()->isActive());
+    EXPECT_EQ(main().quitTimer()->interval(), 4000);
+    EXPECT_FALSE(main().scanTimer()->isActive());
+    EXPECT_FALSE(main().aboutTimer()->isActive());
+    EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
+    EXPECT_EQ(fake.keys.writeCount, 0);
+}
+
+TEST_F(ShellTest, ReplacementWaitsWhileTheClosingCopyStillRuns) {
+    Write(dir / "vq", "old program");
+    fake.beacons.holdElsewhere(std::string(kClosingTitle));
+    int pumps = 0;
+    fake.onPump = [&](int32_t ms) {
+        if (ms == 400 && ++pumps == 3) fake.beacons.elsewhere.clear();
+    };
+    Start("newvq");
+    EXPECT_EQ(pumps, 3);
+    EXPECT_EQ(Read(dir / "vq"), "#!program newvq");
+}
+
+TEST_F(ShellTest, NewVqCleansUpTheReplacementAndReportsSuccess) {
+    Write(dir / "newvq", "fresh");
+    Write(dir / "newvq已经启动", "x");
+    QString editorText;
+    state = nullptr;
+    Write(dir / "vq", "#!program vq");
+    state = std::make_unique<ProgramState>(fake.services(), dir / "vq");
+    shell = std::make_unique<Shell>(*state);
+    main().hooks().setEditorText = [&](const QString& t) { editorText = t; };
+    main().runStartup();
+    EXPECT_EQ(fake.beacons.posted, std::vector<std::string>{std::string(kProgressTitle)});
+    ASSERT_TRUE(main().cleanupTimer()->isActive());
+    EXPECT_EQ(main().cleanupTimer()->interval(), 1000);
+    main().cleanupTick();
+    EXPECT_FALSE(fs::exists(dir / "newvq"));
+    EXPECT_FALSE(fs::exists(dir / "newvq已经启动"));
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(main().upperNotebook()->currentIndex(), 0);
+    EXPECT_EQ(editorText, QStringLiteral("升级成功!"));
+}
+
+TEST_F(ShellTest, BannerRunsOnlyWhileTheWindowShowsAndClickOpensTheLink) {
+    Write(dir / "vqdown" / "b2.png", "");
+    Start();
+    QImage picture(669, 36, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "vqdown" / "b2.png").string())));
+    main().bannerTick();  // hidden: nothing read, nothing shown
+    EXPECT_EQ(main().bannerRotation().index(), -1);
+    main().clickBanner();  // before the first picture: the default address
+    EXPECT_EQ(fake.launcher.webAddresses.back(), "https://quillet.example.org/");
+
+    main().form1show();
+    main().bannerTick();  // b1.png exists but does not load: 30 ms to the next
+    EXPECT_EQ(main().bannerTimer()->interval(), 30);
+    main().bannerTick();
+    EXPECT_EQ(main().bannerPicture(), QStringLiteral("b2.png"));
+    EXPECT_EQ(main().bannerTimer()->interval(), 4000);
+    main().clickBanner();  // the update keyword: the download page
+    EXPECT_EQ(fake.launcher.webAddresses.back(), "https://quillet.example.org/download");
+}
+
+TEST_F(ShellTest, MissingBannerFilesAreReportedWhenTheWindowShows) {
+    fs::remove(dir / "vqdown" / "vqdown.txt");
+    Start();
+    main().form1show();
+    QTest::qWait(20);
+    ASSERT_FALSE(infos().empty());
+    EXPECT_EQ(infos().back(), std::string(kMissingFilesMessage));
+}
+
+TEST_F(ShellTest, WindowsExistWithTheirSizesAndCaptions) {
+    Start();
+    EXPECT_EQ(shell->reminderWindow().size(), QSize(362, 327));
+    EXPECT_EQ(shell->reminderWindow().windowTitle(), QStringLiteral("日程提醒:"));
+    EXPECT_EQ(shell->searchWindow().size(), QSize(376, 334));
+    EXPECT_EQ(shell->deskCalendar().windowTitle(), QStringLiteral("8天日程 记事 台历"));
+    EXPECT_EQ(shell->monthChart().size(), QSize(551, 388));
+    EXPECT_EQ(shell->aboutWindow().size(), QSize(400, 258));
+    EXPECT_EQ(MiniCalendarFrame::HeightForLines(0), 230);
+    EXPECT_EQ(MiniCalendarFrame::HeightForLines(5), 237);
+    EXPECT_EQ(MiniCalendarFrame::HeightForLines(7), 275);
+    shell->deskCalendar().show();
+    shell->deskCalendar().close();
+    EXPECT_FALSE(shell->deskCalendar().isVisible());
+    EXPECT_EQ(main().lowerNotebook()->count(), 4);
+    EXPECT_FALSE(main().lowerNotebook()->isTabVisible(1));
+    const QStringList upper = {QStringLiteral("提醒内容"), QStringLiteral("倒计时"),
+                               QStringLiteral("选 项")};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(main().upperNotebook()->tabText(i), upper[i]);
+}
+
+}  // namespace
+}  // namespace quillet::shell
