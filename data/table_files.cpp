@@ -7,6 +7,7 @@
 
 #include "core/date_value.h"
 #include "core/gb18030.h"
+#include "data/utf8.h"
 
 namespace quillet {
 
@@ -172,64 +173,6 @@ FileResult CheckLayout(sqlite3* db, const fs::path& file) {
     return {};
 }
 
-bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        unsigned cp;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
-// Text from a file that is not valid UTF-8 (written by another tool) keeps its readable part;
-// each bad byte becomes U+FFFD so that widths and the codec stay sound.
-std::string SanitizeUtf8(std::string text) {
-    if (IsValidUtf8(text)) return text;
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t len = Utf8SequenceLength(static_cast<unsigned char>(text[i]));
-        if (len > 1 && i + len <= text.size() &&
-            IsValidUtf8(std::string_view(text).substr(i, len))) {
-            out.append(text, i, len);
-            i += len;
-        } else if (len == 1 && static_cast<unsigned char>(text[i]) < 0x80) {
-            out += text[i++];
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
-
 // Fast reader of the stored forms "YYYY-MM-DD", "hh:mm:ss" and "YYYY-MM-DD hh:mm:ss".
 bool Digits(std::string_view s, size_t pos, size_t n, int& value) {
     value = 0;
@@ -306,7 +249,7 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecor
                 if (IsValidUtf8(text))
                     r.setText(f, text);
                 else
-                    r.setText(f, SanitizeUtf8(std::string(text)));
+                    r.setText(f, SanitizeUtf8(text));
             } else {
                 StoreDateText(r, f, text);
             }

@@ -1,0 +1,135 @@
+#include "data/settings.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "core/text.h"
+
+namespace quillet {
+
+namespace fs = std::filesystem;
+namespace key = settings_key;
+
+std::string DefaultSoundFile(const fs::path& programFolder) {
+    return (programFolder / kDefaultSoundName).string();
+}
+
+Settings DefaultSettings(const fs::path& programFolder) {
+    Settings s;
+    s.soundFileName = DefaultSoundFile(programFolder);
+    return s;
+}
+
+int DefaultCalendarLeft(int screenWidth, int calendarWidth) {
+    return screenWidth - calendarWidth - calendarWidth / 2;
+}
+
+int ClampSkipTime(int seconds) {
+    seconds = std::clamp(seconds, 5, 60);
+    return std::max(seconds, 10);
+}
+
+SettingsFile::SettingsFile(const fs::path& programFolder)
+    : folder_(programFolder), ini_(programFolder / kSettingsFileName) {}
+
+FileResult SettingsFile::open() {
+    return ini_.load();
+}
+
+void SettingsFile::loadStartup(Settings& s) const {
+    const Settings d = DefaultSettings(folder_);
+    const auto b = [&](std::string_view k, bool fallback) {
+        return ini_.readBool(kSettingsSection, k, fallback);
+    };
+    const auto i = [&](std::string_view k, int fallback) {
+        return ini_.readInteger(kSettingsSection, k, fallback);
+    };
+    s.isSound = b(key::kIsSound, d.isSound);
+    s.isBeep = b(key::kIsBeep, d.isBeep);
+    s.agenda.periodic = b(key::kAgendaPeriodic, d.agenda.periodic);
+    s.agenda.daily = b(key::kAgendaDaily, d.agenda.daily);
+    s.agenda.stopped = b(key::kAgendaStopped, d.agenda.stopped);
+    s.monthPage.periodic = b(key::kMonthPagePeriodic, d.monthPage.periodic);
+    s.monthPage.daily = b(key::kMonthPageDaily, d.monthPage.daily);
+    s.monthPage.stopped = b(key::kMonthPageStopped, d.monthPage.stopped);
+    s.monthChart.periodic = b(key::kMonthChartPeriodic, d.monthChart.periodic);
+    s.monthChart.daily = b(key::kMonthChartDaily, d.monthChart.daily);
+    s.monthChart.stopped = b(key::kMonthChartStopped, d.monthChart.stopped);
+    s.desk.periodic = b(key::kDeskPeriodic, d.desk.periodic);
+    s.desk.daily = b(key::kDeskDaily, d.desk.daily);
+    s.desk.stopped = b(key::kDeskStopped, d.desk.stopped);
+    s.deskFestivals = b(key::kDeskFestivals, d.deskFestivals);
+    s.calendarLunar = b(key::kCalendarLunar, d.calendarLunar);
+    s.alwaysShowCalendar = b(key::kAlwaysShowCalendar, d.alwaysShowCalendar);
+    s.page1 = i(key::kPage1, d.page1);
+    s.page2 = i(key::kPage2, d.page2);
+    s.skipTime = ClampSkipTime(i(key::kSkipTime, d.skipTime));
+    s.soundFileName = ini_.readString(kSettingsSection, key::kSoundFileName, d.soundFileName);
+    std::error_code ec;
+    if (s.soundFileName.empty() || !fs::is_regular_file(fs::path(s.soundFileName), ec))
+        s.soundFileName = d.soundFileName;
+}
+
+void SettingsFile::loadCalendarPosition(Settings& s) const {
+    s.calendarTop = ini_.readInteger(kSettingsSection, key::kCalendarTop, 0);
+    const auto left = ini_.read(kSettingsSection, key::kCalendarLeft);
+    s.calendarLeft = left ? TryStrToInt(*left) : std::nullopt;
+}
+
+bool SettingsFile::loadAutorun() const {
+    return ini_.readBool(kSettingsSection, key::kAutorun, true);
+}
+
+Settings SettingsFile::load() const {
+    Settings s = DefaultSettings(folder_);
+    loadStartup(s);
+    loadCalendarPosition(s);
+    s.autorun = loadAutorun();
+    return s;
+}
+
+void SettingsFile::reread() {
+    // When the file cannot be read now, what was read before is the best there is.
+    IniFile fresh(ini_.path());
+    if (fresh.load()) ini_ = std::move(fresh);
+}
+
+FileResult SettingsFile::saveGeneral(const Settings& s) {
+    reread();
+    const auto b = [&](std::string_view k, bool v) { ini_.writeBool(kSettingsSection, k, v); };
+    const auto i = [&](std::string_view k, int v) { ini_.writeInteger(kSettingsSection, k, v); };
+    b(key::kIsSound, s.isSound);
+    b(key::kIsBeep, s.isBeep);
+    b(key::kAgendaPeriodic, s.agenda.periodic);
+    b(key::kAgendaDaily, s.agenda.daily);
+    b(key::kAgendaStopped, s.agenda.stopped);
+    b(key::kMonthPagePeriodic, s.monthPage.periodic);
+    b(key::kMonthPageDaily, s.monthPage.daily);
+    b(key::kMonthPageStopped, s.monthPage.stopped);
+    b(key::kAutorun, s.autorun);
+    b(key::kCalendarLunar, s.calendarLunar);
+    b(key::kAlwaysShowCalendar, s.alwaysShowCalendar);
+    ini_.write(kSettingsSection, key::kSoundFileName, s.soundFileName);
+    i(key::kPage1, s.page1);
+    i(key::kPage2, s.page2);
+    i(key::kSkipTime, s.skipTime);
+    i(key::kCalendarTop, s.calendarTop);
+    // Without a known position (never shown, nothing read) no made-up one is stored.
+    if (s.calendarLeft) i(key::kCalendarLeft, *s.calendarLeft);
+    return ini_.save();
+}
+
+FileResult SettingsFile::saveViewFilters(const Settings& s) {
+    reread();
+    const auto b = [&](std::string_view k, bool v) { ini_.writeBool(kSettingsSection, k, v); };
+    b(key::kDeskPeriodic, s.desk.periodic);
+    b(key::kDeskDaily, s.desk.daily);
+    b(key::kDeskStopped, s.desk.stopped);
+    b(key::kDeskFestivals, s.deskFestivals);
+    b(key::kMonthChartPeriodic, s.monthChart.periodic);
+    b(key::kMonthChartDaily, s.monthChart.daily);
+    b(key::kMonthChartStopped, s.monthChart.stopped);
+    return ini_.save();
+}
+
+}  // namespace quillet
