@@ -51,11 +51,4 @@ std::string ClockLineText(DateValue now) {
     return "现在时间: " + FormatDateTimeSep(now, DateSep()) + "  星期" + WeekdayGlyph(now);
 }
 
-ShutdownTag ShutdownTagOf(std::string_view text) {
-    ShutdownTag tag = ShutdownTag::None;
-    if (ContainsText(text, "【关机】")) tag = ShutdownTag::PowerOff;
-    if (ContainsText(text, "【重启】")) tag = ShutdownTag::Restart;
-    return tag;
-}
-
 }  // namespace quillet

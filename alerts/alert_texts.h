@@ -32,10 +32,7 @@ FirstLineAction FirstLineActionOf(std::string_view text);
 // "现在时间: 2012-05-04 09:05:07  星期五" with the system date separator.
 std::string ClockLineText(DateValue now);
 
-// The shutdown tags of a reminder text.
+// The shutdown tags of a reminder text: "【关机】" powers off, "【重启】" restarts.
 enum class ShutdownTag { None, PowerOff, Restart };
-// Both tags may be present; the restart tag is handled last and so wins, as the countdown's
-// "重启" box unticks "关机".
-ShutdownTag ShutdownTagOf(std::string_view text);
 
 }  // namespace quillet

@@ -53,11 +53,5 @@ TEST(AlertTexts, ClockLineHasTwoBlanksBeforeTheWeekday) {
     EXPECT_EQ(ClockLineText(EncodeDate(2012, 5, 6)), "现在时间: 2012-05-06 00:00:00  星期日");
 }
 
-TEST(AlertTexts, ShutdownTags) {
-    EXPECT_EQ(ShutdownTagOf("开会"), ShutdownTag::None);
-    EXPECT_EQ(ShutdownTagOf("下班\r\n【关机】"), ShutdownTag::PowerOff);
-    EXPECT_EQ(ShutdownTagOf("【重启】"), ShutdownTag::Restart);
-}
-
 }  // namespace
 }  // namespace quillet

@@ -1,0 +1,101 @@
+// A small world for the alert tests: fake platform and clock, a schedule table, the alert
+// lists, a program folder with vq.wav, and the alerts subsystem with recording hooks.
+#pragma once
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alerts/alert_system.h"
+#include "core/helpers.h"
+#include "data/schedule_table.h"
+#include "engine/alert_lists.h"
+#include "platform/fakes/fake_services.h"
+
+namespace quillet::test {
+
+// 2026-03-10 (a Tuesday) at the given time.
+inline DateValue At(int h, int m, int s = 0, int day = 10) {
+    return EncodeDate(2026, 3, day) + EncodeTime(h, m, s);
+}
+
+struct RecordSpec {
+    std::string subject;
+    std::string content;
+    DateValue start = EncodeDate(2026, 3, 10);
+    DateValue end = EncodeDate(2026, 3, 10);
+    DateValue time = EncodeTime(9, 0, 0);
+    std::string sound;
+    std::string weekly;
+    std::string active = "√";
+};
+
+inline std::string AddRecord(ScheduleTable& table, const RecordSpec& spec, uint32_t tick) {
+    table.append();
+    table.setText(Field::Active, spec.active);
+    table.setText(Field::Subject, spec.subject);
+    table.setText(Field::Content, spec.content);
+    table.setDate(Field::StartDate, spec.start);
+    table.setDate(Field::EndDate, spec.end);
+    table.setDate(Field::Time, spec.time);
+    table.setText(Field::Weekly, spec.weekly);
+    table.setText(Field::SoundPath, spec.sound);
+    const std::string key = MakeRecordKey(spec.subject, tick);
+    table.setText(Field::Key, key);
+    table.post();
+    return key;
+}
+
+struct AlertWorld {
+    explicit AlertWorld(DateValue now = At(9, 0)) : fakes(now) {
+        SetDateSeparators("-");
+        folder = dir.path().toStdString() + "/";
+        vqWav = folder + "vq.wav";
+        Touch(vqWav);
+        settings.defaultSound = vqWav;
+        settings.sound = true;
+        settings.beep = true;
+    }
+
+    std::string Touch(const std::string& path) {
+        std::ofstream(path) << "RIFF";
+        return path;
+    }
+
+    AlertSystem& alerts() {
+        if (!system) {
+            ReminderHooks hooks;
+            hooks.restartScanTimer = [this](int ms) { scanRestarts.push_back(ms); };
+            hooks.saveSize = [this] { ++saves; };
+            hooks.showScheduleList = [this] { ++listShown; };
+            hooks.showRemindedSubjects = [this](const std::vector<std::string>& s) {
+                remindedShown = s;
+            };
+            hooks.runUpdateCheck = [this] { ++updateChecks; };
+            system = std::make_unique<AlertSystem>(
+                AlertSystemParts{table, AlertListRefs::Of(lists), fakes.services(), folder,
+                                 [this] { return settings; }, std::move(hooks)});
+        }
+        return *system;
+    }
+    ReminderWindow& window() { return alerts().window(); }
+
+    QTemporaryDir dir;
+    std::string folder;
+    std::string vqWav;
+    FakeServices fakes;
+    ScheduleTable table;
+    AlertLists lists;
+    SoundSettings settings;
+    std::unique_ptr<AlertSystem> system;
+
+    std::vector<int> scanRestarts;
+    int saves = 0;
+    int listShown = 0;
+    int updateChecks = 0;
+    std::vector<std::string> remindedShown;
+};
+
+}  // namespace quillet::test
