@@ -325,10 +325,9 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
                         break;
                     }
                 }
-                const Ymd tp = Parts(t), s = Parts(w.start);
-                // As written the year is not compared: a window that lies whole years back on
-                // the same month and day would never move.
-                if (tp.m != s.m || tp.d != s.d || (catchUp && t != w.start)) move(t, t);
+                // The whole date is compared: with month and day alone, a window lying whole
+                // years back on the same month and day would stay there for good.
+                if (t != w.start) move(t, t);
             }
         }
     }

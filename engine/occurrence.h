@@ -33,11 +33,14 @@ struct RecurrenceFields {
 };
 
 // How the roll treats a window that a rule would leave in an old period.
-//  - kAsWritten: the eight rules exactly; the views roll their throw-away copy this way.
+//  - kPlain: the eight rules; the views roll their throw-away copy this way. (The every-N-days
+//    rule compares the whole date of the next occurrence with the start, years included:
+//    comparing only month and day would keep a window that lies whole years back.)
 //  - kCatchUp: the same rules, except that a record whose target day is itself an occurrence
 //    is brought to that day when its stored window lies elsewhere (the computer was off while
-//    its period changed). The user's own table is rolled this way so that no reminder is lost.
-enum class RollRules { kAsWritten, kCatchUp };
+//    its period changed). The user's own table is rolled this way so that no reminder is lost;
+//    after the views' warm-up rolls both give the same windows on every shown day.
+enum class RollRules { kPlain, kCatchUp };
 
 // The window the record moves to when rolled to day x (a time of day in x is ignored), or
 // nothing when the record stays. A parked n-th-weekday record counts as moved even when it

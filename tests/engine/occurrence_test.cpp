@@ -85,6 +85,8 @@ const RollCase kRules[] = {
      "2010-03-05", "2010-03-07", "2010-03-07"},
     {"every 3 days on its occurrence", "2010-03-07", "2010-03-07", "", "", "3", "", "",
      "2010-03-07", nullptr, nullptr},
+    {"every 5 days, a year back on the same day", "2009-03-07", "2009-03-07", "", "", "5", "", "",
+     "2010-03-03", "2010-03-07", "2010-03-07"},
     {"every 99 days", "2010-03-01", "2010-03-01", "", "", "99", "", "", "2010-03-02", "2010-06-08",
      "2010-06-08"},
     {"weekly Wed from Thu", "2010-03-03", "2010-03-03", "", "", "", "三", "", "2010-03-04",
@@ -137,7 +139,7 @@ const RollCase kRules[] = {
 
 TEST(RollWindow, RulesAtTheirBoundaries) {
     for (const RollCase& c : kRules) {
-        ExpectRoll(c, RollRules::kAsWritten);
+        ExpectRoll(c, RollRules::kPlain);
         ExpectRoll(c, RollRules::kCatchUp);
     }
 }
@@ -157,12 +159,10 @@ TEST(RollWindow, CatchUpBringsStaleWindowsToAnOccurrenceDay) {
          "2010-03-07", "2010-03-07", "2010-03-07"},
         {"every 7 days, five weeks old", "2010-01-01", "2010-01-01", "", "", "7", "", "",
          "2010-02-05", "2010-02-05", "2010-02-05"},
-        {"every 5 days, a year back on the same day", "2009-03-07", "2009-03-07", "", "", "5", "",
-         "", "2010-03-03", "2010-03-07", "2010-03-07"},
     };
     for (const RollCase& c : kStale) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Roll(c, RollRules::kAsWritten));
+        EXPECT_FALSE(Roll(c, RollRules::kPlain));
         ExpectRoll(c, RollRules::kCatchUp);
     }
 }
@@ -178,7 +178,7 @@ TEST(RollWindow, BadDailyValuesAndUnbuildableDates) {
     // documented one, which the table roll catches per record.
     const RecurrenceFields yearly{"√", "", "", "", ""};
     EXPECT_THROW(RollWindow({D("2010-03-01"), D("2010-03-01")}, yearly, 2958466 + 400,
-                            LunarYearList::BuiltIn(), RollRules::kAsWritten),
+                            LunarYearList::BuiltIn(), RollRules::kPlain),
                  ConversionError);
 }
 
@@ -193,8 +193,8 @@ TEST(RollWindow, TimeOfDayInTheTargetIsIgnored) {
         const DateValue start = D("2010-03-01") + static_cast<int>(rng() % 2000);
         const DateValue x = D("2010-03-01") + static_cast<int>(rng() % 2000);
         const Window w{start, start};
-        EXPECT_EQ(RollWindow(w, f, x, LunarYearList::BuiltIn(), RollRules::kAsWritten),
-                  RollWindow(w, f, x + 0.75, LunarYearList::BuiltIn(), RollRules::kAsWritten));
+        EXPECT_EQ(RollWindow(w, f, x, LunarYearList::BuiltIn(), RollRules::kPlain),
+                  RollWindow(w, f, x + 0.75, LunarYearList::BuiltIn(), RollRules::kPlain));
     }
 }
 
@@ -237,7 +237,7 @@ TEST(RollWindow, LunarRulesAgreeWithTheTextDefinition) {
         const Window w{end - static_cast<int>(rng() % 3), end};
         const DateValue x = from + static_cast<int>(rng() % range);
         const RecurrenceFields f{yearly ? "农" : "", yearly ? "" : "农", "", "", ""};
-        EXPECT_EQ(RollWindow(w, f, x, LunarYearList::BuiltIn(), RollRules::kAsWritten),
+        EXPECT_EQ(RollWindow(w, f, x, LunarYearList::BuiltIn(), RollRules::kPlain),
                   LunarOracle(w, yearly, x))
             << FormatDateSep(end, "-") << " to " << FormatDateSep(x, "-");
     }

@@ -1,0 +1,133 @@
+#include "engine/reminder_scan.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "core/date_text.h"
+#include "core/errors.h"
+#include "core/text.h"
+#include "engine/occurrence.h"
+#include "engine/view_protocol.h"
+
+namespace quillet {
+
+std::string ReminderTimeText(DateValue now) {
+    return "提醒时间: " + FormatDateTimeSep(now, DateSep());
+}
+
+int ClockNumber(std::string_view timeText) {
+    std::string text(timeText);
+    if (text.size() < 8) text = "0" + text;
+    auto part = [&text](size_t from) {
+        return from < text.size() ? text.substr(from, 2) : std::string();
+    };
+    return StrToInt(part(0) + part(3) + part(6));
+}
+
+int ScanIntervalMs(int skiptime) {
+    return std::clamp(skiptime, 10, 60) * 1000;
+}
+
+DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pending) {
+    DueScanResult result;
+    try {
+        schedule.post();
+        if (schedule.isEmpty() || Trim(schedule.asText(Field::StartDate)).empty()) return result;
+
+        std::vector<PendingAlert> queued;
+        const DateValue today = DateOf(now);
+        const int nowNumber = ClockNumber(FormatTimeText(now));
+        const std::string markText = FormatDateTimeSep(now, DateSep());
+        const DateValue markValue = ParseDateTimeLoose(markText, now);
+
+        ControlsSuspended quiet(schedule);
+        KeepCurrentRecord kept(schedule);
+        for (size_t i = 0; i < schedule.recordCount(); ++i) {
+            try {
+                const ScheduleRecord& r = schedule.record(i);
+                std::string active = r.text(Field::Active);
+                bool expiredNow = false;
+
+                // a. A one-off record is "▉" from the day after its end date, and active again
+                // once its end date has been moved to today or later.
+                if (!r.isPeriodic()) {
+                    const DateValue end = r.asDate(Field::EndDate, now);
+                    std::string state = active;
+                    if (end < now && state == kActiveOn) state = kActiveExpired;
+                    if (end >= now - 1 && state == kActiveExpired) state = kActiveOn;
+                    if (state != active) {
+                        schedule.moveTo(i);
+                        schedule.edit();
+                        schedule.setText(Field::Active, state);
+                        schedule.post();
+                        ++(state == kActiveExpired ? result.expired : result.reactivated);
+                        expiredNow = state == kActiveExpired;
+                        active = state;
+                    }
+                }
+
+                bool due = false;
+                if (r.text(Field::Exact) != kMark) {
+                    // b. Ordinary: due when the moment now lies in a later day's reminder span
+                    // than the last reminder did.
+                    if (!Trim(r.asText(Field::StartDate)).empty()) {
+                        const Window w = StoredWindow(r, now);
+                        const DateValue time = TimeOfRecord(r);
+                        const int last =
+                            wholist(w.start, w.end, time, r.asDate(Field::RemindedAt, now));
+                        const int current = wholist(w.start, w.end, time, now);
+                        // A one-off record expires at the first scan after its last day.
+                        // When the computer was off over its last moment, that scan still
+                        // comes within the day after it: remind it then instead of dropping it.
+                        due = last < current && (active == kActiveOn || expiredNow);
+                    }
+                } else {
+                    // c. Exact time: within 120 of the clock number after the record's time, on
+                    // a day of the window, not yet reminded.
+                    const int recordNumber = ClockNumber(NormalizeClockText(r.asText(Field::Time)));
+                    const int d = nowNumber - recordNumber;
+                    due = today >= r.asDate(Field::StartDate, now) &&
+                          today <= r.asDate(Field::EndDate, now) &&
+                          Trim(r.asText(Field::RemindedAt)).empty() && d >= 0 && d <= 120 &&
+                          active == kActiveOn;
+                }
+                if (!due) continue;
+
+                // d. The mark is the only memory of a reminder: queue only what reads back.
+                schedule.moveTo(i);
+                schedule.edit();
+                schedule.setText(Field::RemindedAt, markText);
+                schedule.post();
+                const std::string back = schedule.record(i).asText(Field::RemindedAt);
+                if (ParseDateTimeLoose(back, now) != markValue) continue;
+                queued.push_back(PendingAlert{r.text(Field::Subject), r.text(Field::Key), "0"});
+                result.reminderTimeText = "提醒时间: " + markText;
+            } catch (const std::exception&) {
+                // A time text that does not convert: this record is left out this tick.
+                schedule.cancel();
+                ++result.skipped;
+            }
+        }
+        result.queued = queued.size();
+        for (PendingAlert& row : queued) pending.rows.push_back(std::move(row));
+    } catch (const std::exception&) {
+        // Nothing may escape a tick; what was queued so far is kept.
+    }
+    return result;
+}
+
+ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList& lunar,
+                bool pauseAll, PendingAlerts& pending, const TableWriter& writer) {
+    ScanResult result;
+    if (pauseAll) {
+        result.paused = true;
+        return result;
+    }
+    const DateValue now = clock.now();
+    result.roll = cyc(schedule, DateOf(now), lunar, writer);
+    result.due = DueScan(schedule, now, pending);
+    return result;
+}
+
+}  // namespace quillet

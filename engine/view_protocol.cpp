@@ -1,0 +1,86 @@
+#include "engine/view_protocol.h"
+
+#include "core/date_value.h"
+#include "engine/occurrence.h"
+#include "engine/record_roll.h"
+
+namespace quillet {
+
+bool PassesViewFilters(const ScheduleRecord& r, const ViewFilters& filters) {
+    if (!filters.stopped && r.text(Field::Active).empty()) return false;
+    const std::string& yearly = r.text(Field::Yearly);
+    const std::string& monthly = r.text(Field::Monthly);
+    const std::string& daily = r.text(Field::Daily);
+    const bool multiDay = yearly == kMark || yearly == kQuarterly || yearly == kLunar ||
+                          monthly == kLunar || monthly == kMark ||
+                          (!daily.empty() && daily != kMark) || !r.text(Field::Weekly).empty();
+    if (!filters.multiDay && multiDay) return false;
+    if (!filters.singleDay && daily == kMark) return false;
+    return true;
+}
+
+std::string DisplaySubject(const ScheduleRecord& r) {
+    const std::string& content = r.text(Field::Content);
+    std::string subject = r.text(Field::Subject);
+    if (content.find(kTagUrgent) != std::string::npos) subject = "★★" + subject;
+    if (content.find(kTagFairlyUrgent) != std::string::npos) subject = "★" + subject;
+    return subject;
+}
+
+DateValue TimeOfRecord(const ScheduleRecord& r) {
+    const auto t = r.date(Field::Time);
+    return t ? TimeOf(*t) : 0;
+}
+
+void PrepareViewTable(ScheduleTable& schedule, DisplayTable& display, DateValue first,
+                      const LunarYearList& lunar, DateValue now) {
+    copyto3(schedule, display, now);
+    const DateValue day = DateOf(first);
+    cyc3(display, day - 33, lunar);
+    cyc3(display, day - 1, lunar);
+}
+
+std::vector<size_t> RecordsFallingOn(const DisplayTable& display, DateValue day,
+                                     const ViewFilters& filters) {
+    std::vector<size_t> hits;
+    const DateValue moment = FallsOnMoment(DateOf(day));
+    for (size_t i = 0; i < display.recordCount(); ++i) {
+        const ScheduleRecord& r = display.record(i);
+        if (!PassesViewFilters(r, filters)) continue;
+        const Window w = StoredWindow(r, day);
+        if (wholist(w.start, w.end, TimeOfRecord(r), moment) >= 0) hits.push_back(i);
+    }
+    return hits;
+}
+
+void RunViewProtocol(ScheduleTable& schedule, DisplayTable& display, DateValue first, int dayCount,
+                     const LunarYearList& lunar, DateValue now, const ViewFilters& filters,
+                     const ViewDayVisitor& visit) {
+    PrepareViewTable(schedule, display, first, lunar, now);
+    for (int i = 0; i < dayCount; ++i) {
+        const DateValue day = DateOf(first) + i;
+        cyc3(display, day, lunar);
+        const std::vector<size_t> hits = RecordsFallingOn(display, day, filters);
+        if (visit) visit(day, display, hits);
+    }
+}
+
+std::vector<AgendaRow> CollectAgenda(ScheduleTable& schedule, DateValue first, int dayCount,
+                                     const LunarYearList& lunar, DateValue now,
+                                     const ViewFilters& filters) {
+    std::vector<AgendaRow> rows;
+    DisplayTable display;
+    RunViewProtocol(
+        schedule, display, first, dayCount, lunar, now, filters,
+        [&rows](DateValue day, const DisplayTable& table, const std::vector<size_t>& hits) {
+            for (size_t i : hits) {
+                const ScheduleRecord& r = table.record(i);
+                rows.push_back(AgendaRow{day, r.text(Field::Key), DisplaySubject(r),
+                                         r.asText(Field::StartDate), r.asText(Field::EndDate),
+                                         r.asText(Field::Time)});
+            }
+        });
+    return rows;
+}
+
+}  // namespace quillet

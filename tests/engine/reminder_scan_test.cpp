@@ -1,0 +1,332 @@
+// The reminder scan: ordinary and exact-time records, expiry of one-off records, the states
+// that are never reminded, the pause-all switch, and no lost reminder when the computer was
+// off for a while.
+#include "engine/reminder_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "calendar/lunar.h"
+#include "core/helpers.h"
+#include "engine_test_util.h"
+
+namespace quillet {
+namespace {
+
+using test::D;
+using test::DT;
+using test::Rec;
+using test::Table;
+using test::Text;
+
+const LunarYearList& Lunar() {
+    return LunarYearList::BuiltIn();
+}
+
+size_t Due(ScheduleTable& t, const char* moment, PendingAlerts* out = nullptr) {
+    PendingAlerts local;
+    PendingAlerts& q = out ? *out : local;
+    const size_t before = q.size();
+    DueScan(t, DT(moment), q);
+    return q.size() - before;
+}
+
+TEST(DueScan, OrdinaryOneOffRecord) {
+    ScheduleTable t = Table({{.subject = "开会", .start = "2010-03-01", .time = "09:00:00"}});
+    EXPECT_EQ(Due(t, "2010-03-01 08:59:00"), 0u);
+    PendingAlerts q;
+    q.append("旧的", "k", "0");
+    const DueScanResult r = DueScan(t, DT("2010-03-01 09:00:10"), q);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q.rows[1], (PendingAlert{"开会", t.record(0).text(Field::Key), "0"}));
+    EXPECT_EQ(r.reminderTimeText, "提醒时间: 2010-03-01 09:00:10");
+    EXPECT_EQ(Text(t, 0, Field::RemindedAt), "2010-03-01 09:00:10");
+    EXPECT_EQ(Due(t, "2010-03-01 09:00:20"), 0u);
+    EXPECT_EQ(Due(t, "2010-03-01 23:59:59"), 0u);
+
+    // Started late in the day: due at the first tick.
+    ScheduleTable late = Table({{.subject = "晚", .start = "2010-03-01", .time = "09:00:00"}});
+    EXPECT_EQ(Due(late, "2010-03-01 15:00:00"), 1u);
+
+    // The computer was off from before the moment of a record's last day until the next
+    // morning: the first scan expires the record and still reminds it, as it is within a day
+    // of its moment; a day later it is expired without a reminder.
+    ScheduleTable off = Table({{.subject = "晚", .start = "2010-03-01", .time = "22:00:00"}});
+    EXPECT_EQ(Due(off, "2010-03-02 08:00:00"), 1u);
+    EXPECT_EQ(Text(off, 0, Field::Active), "▉");
+    EXPECT_EQ(Due(off, "2010-03-02 08:10:00"), 0u);
+    ScheduleTable gone = Table({{.subject = "晚", .start = "2010-03-01", .time = "22:00:00"}});
+    EXPECT_EQ(Due(gone, "2010-03-02 22:00:01"), 0u);
+    EXPECT_EQ(Text(gone, 0, Field::Active), "▉");
+}
+
+TEST(DueScan, OneOffOverThreeDaysThenExpired) {
+    ScheduleTable t =
+        Table({{.subject = "展", .start = "2010-03-01", .end = "2010-03-03", .time = "09:00:00"}});
+    std::map<std::string, int> perDay;
+    for (DateValue m = DT("2010-03-01 00:00:07"); m < D("2010-03-06"); m += 10 * kOneMinute) {
+        PendingAlerts q;
+        DueScan(t, m, q);
+        perDay[FormatDateSep(m, "-")] += static_cast<int>(q.size());
+    }
+    EXPECT_EQ(perDay, (std::map<std::string, int>{{"2010-03-01", 1},
+                                                  {"2010-03-02", 1},
+                                                  {"2010-03-03", 1},
+                                                  {"2010-03-04", 0},
+                                                  {"2010-03-05", 0}}));
+    EXPECT_EQ(Text(t, 0, Field::Active), "▉");
+
+    // The user moves the end date to today: active again at the next scan, and due.
+    t.moveTo(0);
+    t.setText(Field::EndDate, "2010-03-06");
+    PendingAlerts q;
+    const DueScanResult r = DueScan(t, DT("2010-03-06 10:00:00"), q);
+    EXPECT_EQ(r.reactivated, 1u);
+    EXPECT_EQ(Text(t, 0, Field::Active), "√");
+    EXPECT_EQ(q.size(), 1u);
+}
+
+TEST(DueScan, ExpiryFollowsTheDayAfterTheEnd) {
+    ScheduleTable t = Table({{.subject = "a", .start = "2010-03-01", .end = "2010-03-03"}});
+    Due(t, "2010-03-03 23:59:59");
+    EXPECT_EQ(Text(t, 0, Field::Active), "√");
+    Due(t, "2010-03-04 00:00:01");
+    EXPECT_EQ(Text(t, 0, Field::Active), "▉");
+    // Periodic records never expire.
+    ScheduleTable w = Table({{.subject = "w", .start = "2010-03-01", .weekly = "一"}});
+    Due(w, "2010-04-01 10:00:00");
+    EXPECT_EQ(Text(w, 0, Field::Active), "√");
+}
+
+TEST(DueScan, ExactTimeRecords) {
+    struct {
+        const char* time;
+        const char* moment;
+        bool due;
+    } cases[] = {
+        {"08:00:00", "2010-03-01 07:59:59", false}, {"08:00:00", "2010-03-01 08:00:00", true},
+        {"08:00:00", "2010-03-01 08:01:20", true},  {"08:00:00", "2010-03-01 08:01:21", false},
+        {"08:59:30", "2010-03-01 08:59:59", true},  {"08:59:30", "2010-03-01 09:00:05", false},
+        {"08:00:00", "2010-02-28 08:00:30", false},  // before the window
+        {"08:00:00", "2010-03-03 08:00:30", false},  // after it
+        {"", "2010-03-01 00:01:00", true},           // an empty time reads as midnight
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.time) + " at " + c.moment);
+        ScheduleTable t =
+            Table({{.start = "2010-03-01", .end = "2010-03-02", .time = c.time, .exact = "√"}});
+        EXPECT_EQ(Due(t, c.moment), c.due ? 1u : 0u);
+    }
+    // Ticks 60 s apart: the one inside the span fires, the next does nothing.
+    ScheduleTable t =
+        Table({{.start = "2010-03-01", .end = "2010-03-02", .time = "08:00:00", .exact = "√"}});
+    EXPECT_EQ(Due(t, "2010-03-01 07:59:40"), 0u);
+    EXPECT_EQ(Due(t, "2010-03-01 08:00:40"), 1u);
+    EXPECT_EQ(Due(t, "2010-03-01 08:01:10"), 0u);
+}
+
+TEST(DueScan, OnlyActiveRecordsAreQueued) {
+    for (const char* state : {"", "||", "▉", "x"}) {
+        SCOPED_TRACE(state);
+        ScheduleTable t =
+            Table({{.active = state, .start = "2010-03-01", .end = "2010-03-05", .monthly = "√"},
+                   {.active = state,
+                    .start = "2010-03-01",
+                    .end = "2010-03-05",
+                    .exact = "√",
+                    .monthly = "√"}});
+        EXPECT_EQ(Due(t, "2010-03-01 12:00:30"), 0u);
+        EXPECT_EQ(Text(t, 0, Field::RemindedAt), "");
+    }
+}
+
+TEST(DueScan, CurrentRecordWithoutStartDateStopsTheScan) {
+    ScheduleTable t = Table({{.subject = "空", .start = ""}, {.start = "2010-03-01"}});
+    t.moveTo(0);
+    EXPECT_EQ(Due(t, "2010-03-01 12:30:00"), 0u);
+    t.moveTo(1);
+    EXPECT_EQ(Due(t, "2010-03-01 12:30:00"), 1u);
+    EXPECT_EQ(t.recNo(), 1u);
+}
+
+TEST(ClockNumber, Texts) {
+    EXPECT_EQ(ClockNumber("08:00:00"), 80000);
+    EXPECT_EQ(ClockNumber("9:30:00"), 93000);
+    EXPECT_EQ(ClockNumber(NormalizeClockText("下午 3:05:00")), 150500);
+    EXPECT_EQ(ClockNumber(""), 0);
+    EXPECT_THROW(ClockNumber("ab:cd:ef"), ConversionError);
+    EXPECT_THROW(NormalizeClockText("下午 x:05:00"), ConversionError);
+}
+
+TEST(Scan, PauseAllDoesNothingAndRollsNothing) {
+    ScheduleTable t =
+        Table({{.start = "2010-03-01", .daily = "√"}, {.subject = "过", .start = "2010-02-01"}});
+    const auto before = t.records();
+    FakeClock clock(DT("2010-03-05 12:30:00"));
+    PendingAlerts q;
+    q.append("早", "k");
+    int writes = 0;
+    const ScanResult r = Scan(t, clock, Lunar(), true, q, [&](ScheduleTable&) {
+        ++writes;
+        return std::optional<std::string>();
+    });
+    EXPECT_TRUE(r.paused);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(t.records(), before);
+    EXPECT_EQ(q.size(), 1u);  // what was queued before still reaches the window
+}
+
+TEST(Scan, RollsThenFindsDueAndKeepsGoingWhenTheWriteFails) {
+    ScheduleTable t = Table({{.subject = "日",
+                              .start = "2010-03-01",
+                              .time = "08:00:00",
+                              .daily = "√",
+                              .reminded = "2010-03-01 08:00:05"}});
+    FakeClock clock(DT("2010-03-02 08:10:00"));
+    PendingAlerts q;
+    const ScanResult r = Scan(t, clock, Lunar(), false, q,
+                              [](ScheduleTable&) { return std::optional<std::string>("只读"); });
+    ASSERT_TRUE(r.roll);
+    EXPECT_EQ(r.roll->saveError, "只读");
+    EXPECT_EQ(r.due.queued, 1u);
+    EXPECT_EQ(Text(t, 0, Field::RemindedAt), "2010-03-02 08:10:00");
+    EXPECT_EQ(ScanIntervalMs(5), 10000);
+    EXPECT_EQ(ScanIntervalMs(30), 30000);
+    EXPECT_EQ(ScanIntervalMs(90), 60000);
+}
+
+// The computer was off from a weekly record's occurrence until the same weekday a week later:
+// the first scan on that day, after the record's time, reminds it.
+TEST(Scan, CatchUpAfterTheComputerWasOff) {
+    ScheduleTable t = Table({
+        {.subject = "周三",
+         .start = "2010-03-03",
+         .time = "09:00:00",
+         .weekly = "三",
+         .reminded = "2010-03-03 09:00:05"},
+        {.subject = "每2天",
+         .start = "2010-03-04",
+         .time = "09:00:00",
+         .daily = "2",
+         .reminded = "2010-03-04 09:00:05"},
+        {.subject = "每天",
+         .start = "2010-02-10",
+         .time = "09:00:00",
+         .daily = "√",
+         .reminded = "2010-02-10 09:00:05"},
+        {.subject = "第2个周三",
+         .content = "【00月第2个】",
+         .start = "2010-02-10",
+         .time = "09:00:00",
+         .weekly = "三",
+         .reminded = "2010-02-10 09:00:05"},
+    });
+    FakeClock clock(DT("2010-03-10 09:30:00"));  // the next Wednesday, 03-10
+    PendingAlerts q;
+    Scan(t, clock, Lunar(), false, q, nullptr);
+    std::vector<std::string> subjects = q.subjects();
+    std::sort(subjects.begin(), subjects.end());
+    std::vector<std::string> expected{"周三", "每2天", "每天", "第2个周三"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(subjects, expected);
+}
+
+// Ticks as a running program makes them, with random stretches when the computer is off: on
+// every occurrence day on which a tick comes at or after the record's time, the record is
+// reminded at the first such tick, and never twice on a day.
+TEST(Scan, NoOccurrenceIsMissedWhenATickComesOnItsDay) {
+    struct Kind {
+        Rec rec;
+        std::function<bool(DateValue)> occurs;
+    };
+    const DateValue from = D("2010-03-01");
+    const std::string lunarDay = GbSlice(GregorianToLunar(Lunar(), from), 10, 4);
+    const Kind kinds[] = {
+        {{.subject = "daily", .start = "2010-03-01", .daily = "√"}, [](DateValue) { return true; }},
+        {{.subject = "every2", .start = "2010-03-01", .daily = "2"},
+         [from](DateValue d) { return static_cast<int>(d - from) % 2 == 0; }},
+        {{.subject = "every7", .start = "2010-03-03", .daily = "7"},
+         [from](DateValue d) { return static_cast<int>(d - from - 2) % 7 == 0; }},
+        {{.subject = "wed", .start = "2010-03-03", .weekly = "三"},
+         [](DateValue d) { return DayOfWeek(d) == 4; }},
+        {{.subject = "weekdays", .start = "2010-03-01", .weekly = "15"},
+         [](DateValue d) { return DayOfWeek(d) >= 2 && DayOfWeek(d) <= 6; }},
+        {{.subject = "weekend", .start = "2010-03-06", .weekly = "60"},
+         [](DateValue d) { return DayOfWeek(d) == 1 || DayOfWeek(d) == 7; }},
+        {{.subject = "monthly", .start = "2010-03-10", .monthly = "√"},
+         [](DateValue d) { return DecodeDate(d).day == 10; }},
+        {{.subject = "quarterly", .start = "2010-01-20", .yearly = "季"},
+         [](DateValue d) { return DecodeDate(d).day == 20 && DecodeDate(d).month % 3 == 1; }},
+        {{.subject = "yearly", .start = "2010-03-15", .yearly = "√"},
+         [](DateValue d) { return DecodeDate(d).day == 15 && DecodeDate(d).month == 3; }},
+        {{.subject = "2nd tue", .content = "【00月第2个】", .start = "2010-03-09", .weekly = "二"},
+         [](DateValue d) {
+             return DayOfWeek(d) == 3 && DecodeDate(d).day >= 8 && DecodeDate(d).day <= 14;
+         }},
+        {{.subject = "lunar", .start = "2010-03-01", .monthly = "农"},
+         [lunarDay](DateValue d) {
+             return GbSlice(GregorianToLunar(Lunar(), d), 10, 4) == lunarDay;
+         }},
+    };
+    ScheduleTable t;
+    {
+        std::vector<ScheduleRecord> records;
+        for (const Kind& k : kinds) {
+            Rec r = k.rec;
+            r.time = "09:00:00";
+            records.push_back(test::Make(r));
+        }
+        t.assign(std::move(records));
+    }
+    std::map<std::string, size_t> kindOf;
+    for (size_t i = 0; i < t.recordCount(); ++i) kindOf[t.record(i).text(Field::Key)] = i;
+
+    std::mt19937 rng(5);
+    FakeClock clock;
+    PendingAlerts q;
+    int offDays = 0, checkedOccurrences = 0;
+    for (int dayIndex = 0; dayIndex < 420; ++dayIndex) {
+        const DateValue day = from + dayIndex;
+        if (offDays > 0) {
+            --offDays;
+            continue;
+        }
+        if (rng() % 12 == 0) {
+            offDays = 1 + static_cast<int>(rng() % 20);  // away for up to three weeks
+            continue;
+        }
+        const int onHour = static_cast<int>(rng() % 20);
+        const int offHour = onHour + 1 + static_cast<int>(rng() % (24 - onHour));
+        std::vector<int> queuedToday(std::size(kinds), 0);
+        std::vector<DateValue> firstAfterTime(std::size(kinds), -1), queuedAt(std::size(kinds), -1);
+        for (int minute = onHour * 60; minute < offHour * 60; minute += 15) {
+            const DateValue m = day + (minute * 60 + static_cast<int>(rng() % 60)) * kOneSecond;
+            clock.set(m);
+            Scan(t, clock, Lunar(), false, q, nullptr);
+            for (size_t k = 0; k < std::size(kinds); ++k) {
+                if (firstAfterTime[k] < 0 && m >= day + EncodeTime(9, 0, 0)) firstAfterTime[k] = m;
+            }
+            for (const PendingAlert& row : q.rows) {
+                const size_t k = kindOf.at(row.key);
+                if (queuedToday[k]++ == 0) queuedAt[k] = m;
+            }
+            q.clear();
+        }
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            SCOPED_TRACE(std::string(kinds[k].rec.subject) + " on " + FormatDateSep(day, "-"));
+            EXPECT_LE(queuedToday[k], 1);
+            if (kinds[k].occurs(day) && firstAfterTime[k] >= 0) {
+                ++checkedOccurrences;
+                EXPECT_EQ(queuedAt[k], firstAfterTime[k]);
+            }
+        }
+    }
+    EXPECT_GT(checkedOccurrences, 300);
+}
+
+}  // namespace
+}  // namespace quillet
