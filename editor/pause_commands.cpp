@@ -1,0 +1,35 @@
+#include "editor/pause_commands.h"
+
+#include "data/schedule_table.h"
+#include "editor/messages.h"
+#include "engine/pause.h"
+
+namespace quillet::editor {
+
+namespace {
+
+bool Run(EditorEnvironment& env, const std::string& key, bool carryOut,
+         PauseResult (*command)(ScheduleTable&, std::string_view, PauseMode, DateValue)) {
+    env.waitForScan();
+    if (env.restartScanTimer) env.restartScanTimer();
+    const PauseResult r = command(
+        env.table, key, carryOut ? PauseMode::kCarryOut : PauseMode::kCheck, env.clock().now());
+    if (carryOut && !r.message.empty()) Inform(env.dialogs(), r.message);
+    return r.possible;
+}
+
+}  // namespace
+
+bool PauseRecordPeriod(EditorEnvironment& env, const std::string& key, bool carryOut) {
+    return Run(env, key, carryOut, &zt);
+}
+
+bool ResumeRecordPeriod(EditorEnvironment& env, const std::string& key, bool carryOut) {
+    return Run(env, key, carryOut, &zthf);
+}
+
+void ToggleCurrentActive(ScheduleTable& table) {
+    ToggleActive(table);
+}
+
+}  // namespace quillet::editor
