@@ -227,8 +227,9 @@ std::optional<Window> PlaceCycleDates(std::string_view daily, std::string_view w
 
 std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateValue target,
                                  const LunarYearList& lunar, RollRules rules) {
-    if (!std::isfinite(window.start) || !std::isfinite(window.end) || !std::isfinite(target))
-        return std::nullopt;
+    // Values far outside the calendar (no date text reads as them) are left alone.
+    auto sane = [](DateValue v) { return std::isfinite(v) && std::fabs(v) < 1e7; };
+    if (!sane(window.start) || !sane(window.end) || !sane(target)) return std::nullopt;
     const bool catchUp = rules == RollRules::kCatchUp;
     const DateValue x = DateOf(target);
     const Ymd xp = Parts(x);

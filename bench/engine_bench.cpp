@@ -1,0 +1,163 @@
+// The engine's costs: one scan tick (roll of every record and due scan, without the file
+// write) over mixed tables, one month page's view protocol, and wholist computed against the
+// listing it is defined by.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "data/schedule_table.h"
+#include "engine/occurrence.h"
+#include "engine/reminder_scan.h"
+#include "engine/view_protocol.h"
+
+namespace quillet {
+namespace {
+
+DateValue Day(const char* text) {
+    return *BaseStrToDate(text);
+}
+
+// A table of mixed kinds: one-off records of a day and of decades, every kind of recurrence,
+// exact-time records, stopped and paused ones.
+ScheduleTable MixedTable(size_t count) {
+    struct Kind {
+        const char* yearly;
+        const char* monthly;
+        const char* daily;
+        const char* weekly;
+        const char* content;
+        int span;  // days of the window
+        const char* exact;
+    };
+    static const Kind kinds[] = {
+        {"", "", "", "", "", 0, ""},
+        {"", "", "", "", "", 36500, ""},  // one-off, decades
+        {"", "", "", "", "", 3650, ""},
+        {"", "", "√", "", "", 0, ""},
+        {"", "", "3", "", "", 0, ""},
+        {"", "", "", "三", "", 0, ""},
+        {"", "", "", "15", "", 0, ""},
+        {"", "√", "", "", "", 2, ""},
+        {"√", "", "", "", "", 1, ""},
+        {"季", "", "", "", "", 0, ""},
+        {"农", "", "", "", "", 0, ""},
+        {"", "农", "", "", "", 0, ""},
+        {"", "", "", "二", "【00月第2个】", 0, ""},
+        {"", "", "", "", "", 0, "√"},
+    };
+    const DateValue base = Day("2012-01-01");
+    std::vector<ScheduleRecord> records;
+    records.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Kind& k = kinds[i % std::size(kinds)];
+        ScheduleRecord r;
+        r.setText(Field::Active, i % 17 == 0 ? "" : (i % 23 == 0 ? "||" : "√"));
+        r.setText(Field::Subject, "记录" + std::to_string(i));
+        r.setText(Field::Content, k.content);
+        const DateValue start =
+            (k.span > 1000 ? Day("1980-01-01") : base) + static_cast<double>(i * 7 % 700);
+        r.setDate(Field::StartDate, start);
+        r.setDate(Field::EndDate, start + k.span);
+        r.setDate(Field::Time, static_cast<double>(i % 86400) / 86400.0);
+        r.setText(Field::Exact, k.exact);
+        r.setText(Field::Yearly, k.yearly);
+        r.setText(Field::Monthly, k.monthly);
+        r.setText(Field::Daily, k.daily);
+        r.setText(Field::Weekly, k.weekly);
+        r.setText(Field::Key, MakeRecordKey(r.text(Field::Subject), static_cast<uint32_t>(i)));
+        records.push_back(std::move(r));
+    }
+    ScheduleTable table;
+    table.assign(std::move(records));
+    return table;
+}
+
+// Steady ticks ten seconds apart: every record rolled and tested, whatever moves or falls due.
+void BM_ScanTick(benchmark::State& state) {
+    ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    FakeClock clock(Day("2013-05-14") + 0.4);
+    PendingAlerts pending;
+    Scan(table, clock, lunar, false, pending, nullptr);  // the first tick of the day
+    for (auto _ : state) {
+        clock.advanceMs(10000);
+        const ScanResult r = Scan(table, clock, lunar, false, pending, nullptr);
+        benchmark::DoNotOptimize(r.due.queued);
+        pending.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ScanTick)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first tick after a month away: most periodic records move.
+void BM_ScanTickAfterAMonthOff(benchmark::State& state) {
+    const ScheduleTable original = MixedTable(static_cast<size_t>(state.range(0)));
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    DateValue day = Day("2013-05-14");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScheduleTable table = original;
+        PendingAlerts pending;
+        day += 31;
+        FakeClock clock(day + 0.4);
+        state.ResumeTiming();
+        const ScanResult r = Scan(table, clock, lunar, false, pending, nullptr);
+        benchmark::DoNotOptimize(r.due.queued);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ScanTickAfterAMonthOff)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One month page: copy, two warm-up rolls, then 31 days of roll and test.
+void BM_MonthPage(benchmark::State& state) {
+    ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    DisplayTable display;
+    DateValue first = Day("2013-05-01");
+    for (auto _ : state) {
+        size_t hits = 0;
+        RunViewProtocol(table, display, first, 31, lunar, first, ViewFilters{},
+                        [&hits](DateValue, const DisplayTable&, const std::vector<size_t>& h) {
+                            hits += h.size();
+                        });
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_MonthPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// wholist on a ten-year window, moment in the middle: arithmetic against the listing.
+void BM_WholistArithmetic(benchmark::State& state) {
+    const DateValue start = Day("2010-01-01"), end = Day("2019-12-31");
+    DateValue moment = Day("2015-06-01") + 0.6;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(wholist(start, end, 0.5, moment));
+        moment += kOneSecond;
+    }
+}
+BENCHMARK(BM_WholistArithmetic);
+
+void BM_WholistListing(benchmark::State& state) {
+    const DateValue start = Day("2010-01-01"), end = Day("2019-12-31");
+    DateValue moment = Day("2015-06-01") + 0.6;
+    for (auto _ : state) {
+        int index = -1;
+        const std::vector<std::string> lines = datelist(0.5, end, start);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const DateValue s = ParseDateTimeLoose(lines[i], moment);
+            if (s <= moment && moment <= s + 1.0) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(index);
+        moment += kOneSecond;
+    }
+}
+BENCHMARK(BM_WholistListing)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quillet
+
+BENCHMARK_MAIN();
