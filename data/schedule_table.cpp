@@ -52,6 +52,20 @@ void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
     notify(TableChange::Moved, recNo());
 }
 
+void ScheduleTable::assignCopyOf(const ScheduleTable& source) {
+    if (&source == this) return;
+    state_ = State::Browse;
+    rows_.resize(source.rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].record = source.rows_[i].record;
+        rows_[i].id = nextId_++;
+    }
+    cur_ = 0;
+    eof_ = bof_ = rows_.empty();
+    notify(TableChange::Reset, 0);
+    notify(TableChange::Moved, recNo());
+}
+
 void ScheduleTable::clear() {
     assign({});
 }
@@ -294,15 +308,12 @@ void CopyRecords(ScheduleTable& source, ScheduleTable& target, DateValue now) {
     // Dates are held as values, so reading one as text and back is the value itself; only an
     // empty start or end date changes, into what ParseDateLoose makes of "".
     const DateValue emptyDate = DateOf(now) - 365;
-    std::vector<ScheduleRecord> copy;
-    copy.reserve(source.recordCount());
-    for (size_t i = 0; i < source.recordCount(); ++i) {
-        copy.push_back(source.record(i));
-        ScheduleRecord& r = copy.back();
+    target.assignCopyOf(source);
+    for (auto& row : target.rows_) {
+        ScheduleRecord& r = row.record;
         if (r.isEmpty(Field::StartDate)) r.setDate(Field::StartDate, emptyDate);
         if (r.isEmpty(Field::EndDate)) r.setDate(Field::EndDate, emptyDate);
     }
-    target.assign(std::move(copy));
 }
 
 }  // namespace quillet

@@ -53,6 +53,9 @@ class ScheduleTable {
     void clear();
     // A copy of all records in stored order.
     std::vector<ScheduleRecord> records() const;
+    // Replaces all records by copies of source's (reusing this table's text buffers, so a
+    // copy rebuilt again and again costs little); the first record becomes current.
+    void assignCopyOf(const ScheduleTable& source);
 
     // --- position -------------------------------------------------------------------------
     // Index of the current record, kNoRecord when the table is empty. During an append it is
@@ -130,6 +133,8 @@ class ScheduleTable {
     bool controlsDisabled() const { return disabled_ > 0; }
 
   private:
+    friend void CopyRecords(ScheduleTable& source, ScheduleTable& target, DateValue now);
+
     struct Row {
         ScheduleRecord record;
         uint64_t id = 0;

@@ -232,6 +232,9 @@ void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
 }
 
 FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records) {
+    long long count = 0;
+    if (PragmaInt(db, "SELECT count(*) FROM schedule", count) && count > 0)
+        records.reserve(static_cast<size_t>(count));
     Stmt st;
     if (sqlite3_prepare_v2(db, SelectSql().c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
         return ReadFail(file, sqlite3_errmsg(db));

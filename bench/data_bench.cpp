@@ -1,0 +1,101 @@
+// Schedule table files and copies: load and whole-file save (with its fsync and rename) of
+// 1,000 to 100,000 records, save_size, and copyto3 of 100,000 records.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "core/helpers.h"
+#include "data/table_files.h"
+
+namespace {
+
+using namespace quillet;
+namespace fs = std::filesystem;
+
+ScheduleTable Table(int n) {
+    ScheduleTable t;
+    for (int i = 0; i < n; ++i) {
+        t.append();
+        const std::string subject = "每周例会 " + std::to_string(i);
+        t.setText(Field::Active, "√");
+        t.setText(Field::Subject, subject);
+        t.setText(Field::Content, "会议室 A301\r\n带上周报和下周计划\r\n【普通】");
+        t.setDate(Field::StartDate, EncodeDate(2024, 1, 1) + i % 365);
+        t.setDate(Field::EndDate, EncodeDate(2024, 1, 1) + i % 365);
+        t.setDate(Field::Time, EncodeTime(9, 30, 0));
+        t.setText(Field::Weekly, i % 3 ? "一" : "");
+        if (i % 2) t.setDate(Field::RemindedAt, EncodeDate(2024, 1, 1) + EncodeTime(9, 30, 10));
+        t.setText(Field::Key, MakeRecordKey(subject, 100000u + i));
+        t.post();
+    }
+    return t;
+}
+
+// A scratch program folder, removed at the end of the run.
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string p = (fs::temp_directory_path() / "quillet-bench-XXXXXX").string();
+        if (!mkdtemp(p.data())) std::abort();
+        path = p;
+    }
+    ~Folder() { fs::remove_all(path); }
+};
+
+Folder& Scratch() {
+    static Folder folder;
+    return folder;
+}
+
+void BM_Save(benchmark::State& state) {
+    const ScheduleTable table = Table(static_cast<int>(state.range(0)));
+    const TableFiles files(Scratch().path);
+    for (auto _ : state) {
+        if (!SaveDirect(table, files)) state.SkipWithError("save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    const TableFiles files(Scratch().path);
+    if (!WriteTableFile(files.user(), Table(static_cast<int>(state.range(0)))))
+        state.SkipWithError("setup failed");
+    for (auto _ : state) {
+        std::vector<ScheduleRecord> records;
+        if (!LoadTableFile(files.user(), records)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSize(benchmark::State& state) {
+    const TableFiles files(Scratch().path);
+    WriteEmptyTableFile(files.templ());
+    ScheduleTable table = Table(static_cast<int>(state.range(0)));
+    const FakeClock clock(EncodeDate(2024, 3, 1));
+    for (auto _ : state) {
+        if (!save_size(table, files, clock)) state.SkipWithError("save_size failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SaveSize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Copyto3(benchmark::State& state) {
+    const TableFiles files(Scratch().path);
+    WriteEmptyTableFile(files.templ());
+    ScheduleTable schedule = Table(static_cast<int>(state.range(0)));
+    DisplayTable display;
+    for (auto _ : state) {
+        if (!copyto3(schedule, display, files, EncodeDate(2024, 3, 1)))
+            state.SkipWithError("copyto3 failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Copyto3)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
