@@ -1,0 +1,118 @@
+// LogindPower against a stand-in login manager on a private message bus: the right method with
+// interactive = false, and a refusal reported as failure. Never the system bus.
+#include "platform/logind_power.h"
+
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <mutex>
+
+namespace quillet {
+namespace {
+
+class StandInManager : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+  public:
+    std::mutex lock;
+    QStringList calls;  // "PowerOff false", ...
+    bool refuse = false;
+
+  public slots:
+    void PowerOff(bool interactive) { record("PowerOff", interactive); }
+    void Reboot(bool interactive) { record("Reboot", interactive); }
+
+  private:
+    void record(const char* method, bool interactive) {
+        std::lock_guard<std::mutex> g(lock);
+        calls << QString("%1 %2").arg(method, interactive ? "true" : "false");
+        if (refuse) sendErrorReply(QDBusError::AccessDenied, "not allowed");
+    }
+};
+
+class LogindPowerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        address_ = "unix:path=" + dir_.path() + "/bus";
+        // A bare bus of our own: no service directories, so nothing can be started by a call.
+        QFile config(dir_.path() + "/bus.conf");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(("<busconfig><type>session</type><listen>" + address_ +
+                      "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                      "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                         .toUtf8());
+        config.close();
+        // The bus ends with the test process, even when a failed test aborts it.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        daemon_.start("dbus-daemon",
+                      {"--nofork", "--nopidfile", "--config-file=" + config.fileName()});
+        ASSERT_TRUE(daemon_.waitForStarted(5000));
+        // The manager answers on its own thread, since the caller blocks in its call.
+        manager_.moveToThread(&thread_);
+        thread_.start();
+        // Connect only once the daemon listens: a refused attempt upsets the bus library.
+        const QString socket = dir_.path() + "/bus";
+        for (int i = 0; i < 250 && !QFile::exists(socket); ++i) QThread::msleep(20);
+        ASSERT_TRUE(QFile::exists(socket));
+        ASSERT_TRUE(QDBusConnection::connectToBus(address_, "manager").isConnected());
+        QDBusConnection bus = QDBusConnection::connectToBus(address_, "manager");
+        ASSERT_TRUE(bus.registerService("org.freedesktop.login1"));
+        ASSERT_TRUE(bus.registerObject("/org/freedesktop/login1", &manager_,
+                                       QDBusConnection::ExportAllSlots));
+    }
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus("manager");
+        QDBusConnection::disconnectFromBus("caller");
+        thread_.quit();
+        thread_.wait();
+        daemon_.kill();
+        daemon_.waitForFinished(3000);
+    }
+    QDBusConnection caller() { return QDBusConnection::connectToBus(address_, "caller"); }
+
+    QTemporaryDir dir_;
+    QString address_;
+    QProcess daemon_;
+    QThread thread_;
+    StandInManager manager_;
+};
+
+TEST_F(LogindPowerTest, FlagsAskForTheMatchingMethodNeverInteractively) {
+    LogindPower power(caller(), "org.freedesktop.login1");
+    EXPECT_TRUE(power.shutdownComputer(kShutdownFlagsReboot));
+    EXPECT_TRUE(power.shutdownComputer(kShutdownFlagsPowerOff));
+    power.powerOffComputer();
+    EXPECT_FALSE(power.shutdownComputer(0));  // nothing to ask for: no call at all
+    std::lock_guard<std::mutex> g(manager_.lock);
+    EXPECT_EQ(manager_.calls, (QStringList{"Reboot false", "PowerOff false", "PowerOff false"}));
+}
+
+TEST_F(LogindPowerTest, RefusalOrMissingManagerIsFailure) {
+    {
+        std::lock_guard<std::mutex> g(manager_.lock);
+        manager_.refuse = true;
+    }
+    LogindPower refused(caller(), "org.freedesktop.login1");
+    EXPECT_FALSE(refused.shutdownComputer(kShutdownFlagsReboot));
+    EXPECT_FALSE(refused.lastError().isEmpty());
+    LogindPower nobody(caller(), "org.example.NoSuchManager");
+    EXPECT_FALSE(nobody.shutdownComputer(kShutdownFlagsPowerOff));
+}
+
+}  // namespace
+}  // namespace quillet
+
+#include "logind_power_test.moc"
