@@ -114,6 +114,9 @@ class ScheduleTable {
     // The same by Chinese field name; an unknown name reads as "" (or 0) and writes nothing.
     std::string asText(std::string_view fieldName) const;
     DateValue asDate(std::string_view fieldName, DateValue now) const;
+    DateValue asDate(std::string_view fieldName, const Clock& clock) const {
+        return asDate(fieldName, clock.now());
+    }
     bool setText(std::string_view fieldName, std::string_view value);
     bool setDate(std::string_view fieldName, DateValue value);
 

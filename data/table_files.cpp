@@ -117,7 +117,8 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
 
 FileResult OpenForReading(const fs::path& file, Db& db) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return ReadFail(file, "文件不存在");
+    if (!fs::exists(file, ec)) return ReadFail(file, "文件不存在");
+    if (!fs::is_regular_file(file, ec)) return ReadFail(file, "不是普通文件");
     if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return ReadFail(file, db.error());
     return {};
