@@ -41,5 +41,7 @@ const std::vector<Command>& AllCommands();
 
 // The calendar commands (calendar_commands.cpp): month and days.
 std::vector<Command> CalendarCommands();
+// The engine commands (engine_commands.cpp): agenda and due.
+std::vector<Command> EngineCommands();
 
 }  // namespace quillet::vqcal

@@ -1,0 +1,138 @@
+// vqcal agenda and vqcal due run as a user runs them, on a table file written by the data
+// layer: their lines, their errors, and that the file is never changed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "data/table_files.h"
+#include "engine_test_util.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Make;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class VqcalEngine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quillet-vqcal-engine-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        ScheduleTable t;
+        t.assign({
+            Make({.subject = "展会",
+                  .content = "【紧急】",
+                  .start = "2012-05-01",
+                  .end = "2012-05-03",
+                  .time = "09:00:00",
+                  .key = "展会　－－(1)"}),
+            Make({.subject = "周会",
+                  .start = "2012-04-25",
+                  .time = "10:00:00",
+                  .weekly = "三",
+                  .key = "周会　－－(2)"}),
+            Make({.active = "", .subject = "停", .start = "2012-05-02", .key = "停　－－(3)"}),
+        });
+        file_ = dir_ / "user.cds";
+        ASSERT_TRUE(WriteTableFile(file_, t));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome Exec(const std::vector<std::string>& args) {
+        std::string cmd = Quote(VQCAL_PATH);
+        for (const std::string& a : args) cmd += " " + Quote(a);
+        cmd += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string()) +
+               " </dev/null";
+        const int raw = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadFile(dir_ / "out");
+        r.err = ReadFile(dir_ / "err");
+        return r;
+    }
+
+    fs::path dir_, file_;
+};
+
+TEST_F(VqcalEngine, AgendaListsEachDayAsTheViewsDo) {
+    const std::string before = ReadFile(file_);
+    const auto mtime = fs::last_write_time(file_);
+    const Outcome r = Exec({"agenda", file_.string(), "2012-05-01", "2012-05-09"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "2012-05-01\t展会　－－(1)\t★★展会\t2012-05-01\t2012-05-03\t09:00:00\n"
+              "2012-05-02\t展会　－－(1)\t★★展会\t2012-05-01\t2012-05-03\t09:00:00\n"
+              "2012-05-02\t周会　－－(2)\t周会\t2012-05-02\t2012-05-02\t10:00:00\n"
+              "2012-05-02\t停　－－(3)\t停\t2012-05-02\t2012-05-02\t12:00:00\n"
+              "2012-05-03\t展会　－－(1)\t★★展会\t2012-05-01\t2012-05-03\t09:00:00\n"
+              "2012-05-09\t周会　－－(2)\t周会\t2012-05-09\t2012-05-09\t10:00:00\n");
+    EXPECT_EQ(ReadFile(file_), before);
+    EXPECT_EQ(fs::last_write_time(file_), mtime);
+    // One day only.
+    EXPECT_EQ(Exec({"agenda", file_.string(), "2012-05-09"}).out,
+              "2012-05-09\t周会　－－(2)\t周会\t2012-05-09\t2012-05-09\t10:00:00\n");
+}
+
+TEST_F(VqcalEngine, DueRunsSuccessiveTicksOnOneTable) {
+    const std::string before = ReadFile(file_);
+    const Outcome r = Exec({"due", file_.string(), "2012-05-02 09:30:00", "2012-05-02 10:00:10",
+                            "2012-05-02 10:00:20", "2012-05-04 08:00:00"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "2012-05-02 09:30:00\t展会　－－(1)\t展会\n"
+              "2012-05-02 10:00:10\t周会　－－(2)\t周会\n"
+              // No tick on its last day: reminded within the day after, then expired.
+              "2012-05-04 08:00:00\t展会　－－(1)\t展会\n"
+              "2012-05-04 08:00:00\t展会　－－(1)\t激活\t√\t▉\n");
+    EXPECT_EQ(ReadFile(file_), before);
+}
+
+TEST_F(VqcalEngine, BadFilesAndArguments) {
+    fs::path garbage = dir_ / "garbage.cds";
+    std::ofstream(garbage) << "not a table";
+    const std::vector<std::vector<std::string>> bad = {
+        {"agenda", (dir_ / "missing.cds").string(), "2012-05-01"},
+        {"agenda", garbage.string(), "2012-05-01"},
+        {"agenda", dir_.string(), "2012-05-01"},
+        {"agenda", file_.string()},
+        {"agenda", file_.string(), "2012-5-1"},
+        {"agenda", file_.string(), "2012-05-03", "2012-05-01"},
+        {"agenda", file_.string(), "2012-05-01", "2012-05-02", "x"},
+        {"due", file_.string()},
+        {"due", file_.string(), "2012-05-02"},
+        {"due", file_.string(), "2012-05-02 25:00:00"},
+        {"due", garbage.string(), "2012-05-02 09:00:00"},
+    };
+    for (const auto& args : bad) {
+        const Outcome r = Exec(args);
+        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_EQ(ReadFile(garbage), "not a table");
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,169 @@
+// vqcal agenda and vqcal due: the engine run on a schedule table file without changing it. The
+// file is copied to a private temporary folder and read from there, so the file itself (and any
+// journal beside it) is only ever read.
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/helpers.h"
+#include "data/table_files.h"
+#include "engine/reminder_scan.h"
+#include "engine/view_protocol.h"
+#include "tools/vqcal/arguments.h"
+#include "tools/vqcal/command.h"
+
+namespace fs = std::filesystem;
+
+namespace quillet::vqcal {
+namespace {
+
+// A temporary folder removed with everything in it at the end of the scope.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        std::random_device rd;
+        for (int attempt = 0; attempt < 20 && path_.empty(); ++attempt) {
+            const fs::path candidate = base / ("vqcal-" + std::to_string(rd()));
+            if (fs::create_directory(candidate, ec)) path_ = candidate;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Reads the records of a table file through a copy; false (with the message written) when the
+// file cannot be read.
+bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        ctx.err << "vqcal: 读不到日程文件 " << file << "（文件不存在或不是普通文件）\n";
+        return false;
+    }
+    TempFolder temp;
+    if (temp.path().empty()) {
+        ctx.err << "vqcal: 无法建立临时目录来读取 " << file << "\n";
+        return false;
+    }
+    const fs::path copy = temp.path() / "user.cds";
+    if (!fs::copy_file(file, copy, ec)) {
+        ctx.err << "vqcal: 读不到日程文件 " << file << "：" << ec.message() << "\n";
+        return false;
+    }
+    std::vector<ScheduleRecord> records;
+    const FileResult loaded = LoadTableFile(copy, records);
+    if (!loaded) {
+        ctx.err << "vqcal: 日程文件 " << file << " 无法读取：" << loaded.message << "\n";
+        return false;
+    }
+    table.assign(std::move(records));
+    return true;
+}
+
+// "YYYY-MM-DD hh:mm:ss", exactly.
+std::optional<DateValue> ParseMoment(std::string_view text) {
+    if (text.size() != 19 || text[10] != ' ') return std::nullopt;
+    const auto day = ParseIsoDate(text.substr(0, 10));
+    const std::string_view time = text.substr(11);
+    if (!day || time[2] != ':' || time[5] != ':') return std::nullopt;
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+        if (time[i] < '0' || time[i] > '9') return std::nullopt;
+    const auto t = BaseStrToTime(time);
+    if (!t) return std::nullopt;
+    return *day + *t;
+}
+
+std::string DayText(DateValue day) {
+    return FormatDateSep(day, "-");
+}
+
+int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
+    if (args.size() < 2 || args.size() > 3) return kExitUsage;
+    const auto from = ParseIsoDate(args[1]);
+    const auto to = args.size() == 3 ? ParseIsoDate(args[2]) : from;
+    if (!from || !to) {
+        ctx.err << "vqcal: 日期要写成 YYYY-MM-DD\n";
+        return kExitUsage;
+    }
+    if (*to < *from) {
+        ctx.err << "vqcal: 结束日期早于开始日期\n";
+        return kExitUsage;
+    }
+    ScheduleTable schedule;
+    if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
+    const int days = static_cast<int>(*to - *from) + 1;
+    for (const AgendaRow& row :
+         CollectAgenda(schedule, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{})) {
+        ctx.out << DayText(row.day) << '\t' << row.key << '\t' << row.displaySubject << '\t'
+                << row.start << '\t' << row.end << '\t' << row.time << '\n';
+    }
+    return kExitOk;
+}
+
+int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
+    if (args.size() < 2) return kExitUsage;
+    std::vector<DateValue> moments;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const auto m = ParseMoment(args[i]);
+        if (!m) {
+            ctx.err << "vqcal: 时刻要写成 \"YYYY-MM-DD hh:mm:ss\"：" << args[i] << "\n";
+            return kExitUsage;
+        }
+        moments.push_back(*m);
+    }
+    ScheduleTable schedule;
+    if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
+
+    FakeClock clock;
+    for (size_t i = 0; i < moments.size(); ++i) {
+        clock.set(moments[i]);
+        const std::string moment = args[i + 1];
+        std::vector<std::string> before;
+        before.reserve(schedule.recordCount());
+        for (size_t r = 0; r < schedule.recordCount(); ++r)
+            before.push_back(schedule.record(r).text(Field::Active));
+        // A tick as the program runs it, without writing the table anywhere.
+        PendingAlerts pending;
+        Scan(schedule, clock, ctx.lunarList, false, pending, nullptr);
+        for (const PendingAlert& row : pending.rows)
+            ctx.out << moment << '\t' << row.key << '\t' << row.subject << '\n';
+        for (size_t r = 0; r < schedule.recordCount(); ++r) {
+            const ScheduleRecord& rec = schedule.record(r);
+            if (rec.text(Field::Active) == before[r]) continue;
+            ctx.out << moment << '\t' << rec.text(Field::Key) << '\t' << "激活" << '\t' << before[r]
+                    << '\t' << rec.text(Field::Active) << '\n';
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+std::vector<Command> EngineCommands() {
+    return {
+        {"agenda", "agenda FILE FROM [TO]",
+         "日程文件 FILE（只读取它的副本）中 FROM 到 TO（YYYY-MM-DD，默认只一天）\n"
+         "每天落在当天的日程，一行一条，以制表符分隔：\n"
+         "日期、标记、显示主题、开始日期、结束日期、时间（都是滚动到当天后的）",
+         RunAgenda},
+        {"due", "due FILE \"YYYY-MM-DD hh:mm:ss\" [...]",
+         "在同一份内存中的日程上依次按每个时刻扫描一次（先滚动周期，再查到期），\n"
+         "打印到期排队的日程（时刻、标记、主题）和激活状态改变的日程\n"
+         "（时刻、标记、\"激活\"、原状态、新状态）；文件本身不会被改写",
+         RunDue},
+    };
+}
+
+}  // namespace quillet::vqcal
