@@ -1,5 +1,6 @@
 #include "shell/about_window.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -16,14 +17,21 @@ QPixmap MakeAboutPicture() {
     QPixmap pixmap(400, 258);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 400, 258);
-    g.setColorAt(0, QColor(28, 62, 120));
-    g.setColorAt(1, QColor(84, 150, 210));
-    p.fillRect(pixmap.rect(), g);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 28));
-    p.drawEllipse(QPoint(330, 40), 120, 120);
-    p.drawEllipse(QPoint(40, 240), 90, 90);
+    // The installed background when there is one, else a gradient of our own.
+    const QPixmap installed(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/pictures/about.png"));
+    if (!installed.isNull()) {
+        p.drawPixmap(pixmap.rect(), installed);
+    } else {
+        QLinearGradient g(0, 0, 400, 258);
+        g.setColorAt(0, QColor(28, 62, 120));
+        g.setColorAt(1, QColor(84, 150, 210));
+        p.fillRect(pixmap.rect(), g);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 28));
+        p.drawEllipse(QPoint(330, 40), 120, 120);
+        p.drawEllipse(QPoint(40, 240), 90, 90);
+    }
     p.setPen(Qt::white);
     QFont title(QStringLiteral("Noto Sans CJK SC"));
     title.setPixelSize(40);

@@ -1,5 +1,6 @@
 #include "shell/frames.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,6 +21,9 @@ namespace {
 
 // A quiet picture of our own for the search window (and, copied, the reminder window).
 QPixmap MakeSearchPicture(int w, int h) {
+    const QPixmap installed(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/pictures/search.png"));
+    if (!installed.isNull()) return installed;
     QPixmap pixmap(w, h);
     QPainter p(&pixmap);
     QLinearGradient g(0, 0, 0, h);

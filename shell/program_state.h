@@ -5,11 +5,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "calendar/lunar_year_list.h"
 #include "core/clock.h"
 #include "data/schedule_table.h"
+#include "data/settings.h"
 #include "data/table_files.h"
 #include "engine/alert_lists.h"
 #include "platform/services.h"
@@ -36,6 +38,7 @@ struct ProgramState {
     DisplayTable display;
     StagingTable staging;
     SettingsValues settings;
+    std::unique_ptr<SettingsFile> settingsFile;  // vq.ini, bound at start-up
     LunarYearList lunarYears;
 
     // The alert lists and the scan's busy mark; the pause-all switch (not saved).

@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     std::string list = "Quillet 横幅列表 1\r\n";
     if (argc > 2) {
-        // Given pictures: copied in, each shown five seconds, linking to our home page.
+        // Given pictures: copied in, with our links and times in turn.
+        const char* links[] = {"https://quillet.example.org/", "https://quillet.example.org/help",
+                               "更新Quillet"};
+        const int times[] = {6000, 5000, 4000};
         for (int i = 2; i < argc; ++i) {
             const QFileInfo info(QString::fromLocal8Bit(argv[i]));
             const QString target = folder + "/" + info.fileName();
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot copy %s\n", argv[i]);
                 return 1;
             }
-            list += info.fileName().toStdString() + "*1*https://quillet.example.org/*2*5000\r\n";
+            list += info.fileName().toStdString() + "*1*" + links[(i - 2) % 3] + "*2*" +
+                    std::to_string(times[(i - 2) % 3]) + "\r\n";
         }
     } else {
         for (const Drawn& d : kDrawn) {

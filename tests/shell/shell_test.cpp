@@ -193,6 +193,34 @@ TEST_F(ShellTest, CloseAndMinimiseHideAndWriteTheFiles) {
     EXPECT_TRUE(main().isVisible());
 }
 
+TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
+    Write(dir / "vq.ini", EncodeGb18030("[vq]\r\nissound=1\r\nskiptime=3\r\npage1=2\r\n"
+                                        "soundfilename=/no/such.wav\r\n总是显示日历=0\r\n"
+                                        "helpurl=https://help.example.net/\r\n"));
+    Start();
+    EXPECT_TRUE(main().findChild<QCheckBox*>("soundAlertBox")->isChecked());
+    EXPECT_FALSE(main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->isChecked());
+    EXPECT_EQ(main().findChild<QSpinBox*>("scanIntervalSpin")->value(), 10);
+    EXPECT_EQ(main().scanTimer()->interval(), 10000);
+    EXPECT_EQ(main().upperNotebook()->currentIndex(), 2);
+    EXPECT_EQ(main().findChild<QLineEdit*>("defaultSoundEdit")->text().toStdString(),
+              (dir / "vq.wav").string());
+    // Option off: the mini calendar sits wholly above the screen.
+    EXPECT_EQ(shell->miniCalendar().y(), -(shell->miniCalendar().height() + 2));
+    main().findChild<QPushButton*>("helpButton")->click();
+    EXPECT_EQ(fake.launcher.webAddresses.back(), "https://help.example.net/");
+
+    main().findChild<QSpinBox*>("scanIntervalSpin")->setValue(45);
+    EXPECT_EQ(main().scanTimer()->interval(), 45000);
+    main().form1show();
+    main().close();
+    const std::string ini = DecodeGb18030Lossy(Read(dir / "vq.ini"));
+    for (const char* key :
+         {"issound=1", "isbeep=0", "skiptime=45", "page1=2", "page2=0", "总是显示日历=0",
+          "自动运行=0", "显示节_tl=1", "显示停止的_1m=0", "日历top=", "日历left="})
+        EXPECT_NE(ini.find(key), std::string::npos) << key;
+}
+
 TEST_F(ShellTest, ExitFromTheTrayMenuWritesAndRemovesTheIcon) {
     Start();
     fs::remove(dir / "user.cds");
@@ -204,6 +232,7 @@ TEST_F(ShellTest, ExitFromTheTrayMenuWritesAndRemovesTheIcon) {
     EXPECT_EQ(ended->count(), 1);
     EXPECT_FALSE(fake.tray.visible);
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    EXPECT_TRUE(fs::exists(dir / "vq.ini"));
     EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
     EXPECT_FALSE(shell->miniCalendar().isVisible());
 }
