@@ -420,4 +420,17 @@ void EditorModel::clear(DateValue now) {
     endChanged();
 }
 
+void EditorModel::prepareForToday(DateValue now) {
+    form_.weekdayEnabled = form_.solar;
+    form_.choiceEnabled.fill(form_.solar);
+    form_.start = DateOf(now);
+    form_.end = DateOf(now);
+    fireDateChanges();
+}
+
+void EditorModel::fireDateChanges() {
+    startChanged();
+    endChanged();
+}
+
 }  // namespace quillet::editor

@@ -152,6 +152,10 @@ class EditorModel {
     void placeDates(DateValue start, DateValue end);
     // Clear: an empty record at the current moment.
     void clear(DateValue now);
+    // Start-up: both dates to today, the choices enabled or greyed as "阳历" says.
+    void prepareForToday(DateValue now);
+    // Both dates' change handling, as when the main window is shown.
+    void fireDateChanges();
 
     // Bytes 7-14 of the lunar text of a day ("03月初五").
     std::string lunarMonthDay(DateValue date) const;

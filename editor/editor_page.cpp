@@ -49,10 +49,13 @@ void SetBackground(QWidget* w, const QColor& base, const QColor& text = Qt::blac
     w->setPalette(p);
 }
 
+// Only the enabled look: a greyed control keeps the style's disabled colour.
 void SetTextColour(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    p.setColor(QPalette::WindowText, colour);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::ButtonText, colour);
+        p.setColor(g, QPalette::WindowText, colour);
+    }
     w->setPalette(p);
 }
 
@@ -453,6 +456,32 @@ bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EditorPage::setLongDateDisplay(bool longDates) {
+    const QString format =
+        longDates ? QStringLiteral("yyyy'年'M'月'd'日'") : QStringLiteral("yyyy-MM-dd");
+    startPicker_->setDisplayFormat(format);
+    endPicker_->setDisplayFormat(format);
+}
+
+void EditorPage::fireDateChanges() {
+    model_.fireDateChanges();
+    showState();
+}
+
+void EditorPage::prepareForToday(DateValue now) {
+    model_.prepareForToday(now);
+    showState();
+}
+
+QStringList EditorPage::textLines() const {
+    return text_->toPlainText().split('\n');
+}
+
+void EditorPage::setText(const QString& text) {
+    model_.setText(T(text));
+    showState();
 }
 
 void EditorPage::secondTick() {

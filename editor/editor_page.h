@@ -36,6 +36,15 @@ class EditorPage : public QWidget, public EditorView {
     void loadCurrent() { commands_.load(); }
     // The one-second tick of the main window: "实时" blinks while ticked.
     void secondTick();
+
+    // What the main window's start-up and activation do to the page.
+    // Long date display in the pickers (when the date separator is not "-").
+    void setLongDateDisplay(bool longDates);
+    void fireDateChanges();
+    void prepareForToday(DateValue now);
+    // The text field's lines, and a new text (the update hand-over's "升级成功!").
+    QStringList textLines() const;
+    void setText(const QString& text);
     // The 1000 ms gate after an add or modify (tests start it at once).
     QTimer* gateTimer() const { return gateTimer_; }
 

@@ -36,7 +36,9 @@ QVariant ScheduleListModel::data(const QModelIndex& index, int role) const {
 
 QVariant ScheduleListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return {};
+    // The row indicator marks the current record.
+    if (orientation == Qt::Vertical)
+        return static_cast<size_t>(section) == table_.recNo() ? QStringLiteral("▶") : QString();
     if (section < 0 || section >= kColumnCount) return {};
     return Q(InfoOf(fieldOfColumn(section)).name);
 }
@@ -57,6 +59,7 @@ void ScheduleListModel::tableChanged(TableChange change, size_t index) {
             endResetModel();
             break;
         case TableChange::Moved:
+            if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
             emit currentRowChanged(index == ScheduleTable::kNoRecord ? -1
                                                                      : static_cast<int>(index));
             break;

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/schedule_table.h"
 #include "editor/list_commands.h"
@@ -41,10 +42,12 @@ ScheduleListPage::ScheduleListPage(EditorEnvironment& env, std::function<void()>
     grid_->setAlternatingRowColors(false);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->verticalHeader()->setMinimumWidth(16);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->setColumnWidth(1, 160);
-    grid_->setColumnWidth(4, 55);
+    // 55 pixels, or what the time text needs in this font.
+    grid_->setColumnWidth(4, std::max(55, grid_->fontMetrics().horizontalAdvance("00:00:00") + 12));
     grid_->setColumnWidth(11, 200);
     for (int c : {0, 5, 6, 7, 8, 9}) grid_->setColumnWidth(c, 36);
     for (int c : {2, 3}) grid_->setColumnWidth(c, 84);

@@ -66,7 +66,7 @@ TEST_F(ListTest, GridShowsTheTableAndFollowsTheCurrentRecord) {
         EXPECT_EQ(grid()->isColumnHidden(c), c >= 12) << c;
     }
     EXPECT_EQ(grid()->columnWidth(1), 160);
-    EXPECT_EQ(grid()->columnWidth(4), 55);
+    EXPECT_GE(grid()->columnWidth(4), 55);
     EXPECT_EQ(grid()->columnWidth(11), 200);
     EXPECT_EQ(m->index(1, 1).data().toString(), "每周");
     EXPECT_EQ(m->index(1, 3).data().toString(), "2012-04-07");
