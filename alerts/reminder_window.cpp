@@ -179,14 +179,15 @@ ReminderWindow::~ReminderWindow() = default;
 // --- text pane -------------------------------------------------------------------------------
 
 void ReminderWindow::setPaneText(const std::string& text) {
-    const QString value = Q(text);
-    if (pane_->toPlainText() == value) return;
-    pane_->setPlainText(value);
+    // Compared as given: the pane itself turns CR LF into LF.
+    if (text == paneText_) return;
+    paneText_ = text;
+    pane_->setPlainText(Q(text));
     paneChanged();
 }
 
 std::string ReminderWindow::paneText() const {
-    return S(pane_->toPlainText());
+    return paneText_;
 }
 
 void ReminderWindow::paneChanged() {

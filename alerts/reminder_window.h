@@ -151,6 +151,7 @@ class ReminderWindow : public QDialog {
     QTimer* riseTimer_ = nullptr;
     QPixmap picture_;
 
+    std::string paneText_;  // the text pane's text as last set
     std::string menuKey_;   // the record the menu was opened on
     int rowAtPress_ = -1;   // the selected row when a mouse button went down on the list
     bool filling_ = false;  // the list is being built; tick changes are not the user's

@@ -48,6 +48,28 @@ inline std::string AddRecord(ScheduleTable& table, const RecordSpec& spec, uint3
     return key;
 }
 
+// The fake dialogs, with a hook that runs while a question is open (the timers that keep
+// firing behind a modal question) and may give the answer.
+class HookedDialogs final : public Dialogs {
+  public:
+    explicit HookedDialogs(FakeDialogs& inner) : inner_(inner) {}
+    void information(const std::string& text, const std::string& title) override {
+        inner_.information(text, title);
+    }
+    bool question(const std::string& text) override {
+        const bool scripted = inner_.question(text);
+        return onQuestion ? onQuestion(text) : scripted;
+    }
+    std::optional<std::string> openFile(const std::vector<std::string>& filters,
+                                        const std::string& startFolder) override {
+        return inner_.openFile(filters, startFolder);
+    }
+    std::function<bool(const std::string&)> onQuestion;
+
+  private:
+    FakeDialogs& inner_;
+};
+
 struct AlertWorld {
     explicit AlertWorld(DateValue now = At(9, 0)) : fakes(now) {
         SetDateSeparators("-");
@@ -75,7 +97,7 @@ struct AlertWorld {
             };
             hooks.runUpdateCheck = [this] { ++updateChecks; };
             system = std::make_unique<AlertSystem>(
-                AlertSystemParts{table, AlertListRefs::Of(lists), fakes.services(), folder,
+                AlertSystemParts{table, AlertListRefs::Of(lists), services, folder,
                                  [this] { return settings; }, std::move(hooks)});
         }
         return *system;
@@ -86,6 +108,10 @@ struct AlertWorld {
     std::string folder;
     std::string vqWav;
     FakeServices fakes;
+    HookedDialogs dialogs{fakes.dialogs};
+    PlatformServices services{
+        fakes.clock,   dialogs,        fakes.tray,  fakes.keys,   fakes.power,
+        fakes.beacons, fakes.launcher, fakes.tones, fakes.player, fakes.services().pumpDelay};
     ScheduleTable table;
     AlertLists lists;
     SoundSettings settings;
