@@ -206,13 +206,37 @@ void EditorModel::setSlider(int position) {
     form_.timeText = SliderTimeText(form_.slider);
 }
 
+namespace {
+// A text on its way to a time while the user types it ("9", "9:", "9:3", "09:30:"): every
+// part so far is one or two digits within its range. Taking such a text back would make it
+// impossible to type a time into an emptied field.
+bool IsTimeBeingTyped(const std::string& text) {
+    const int limits[] = {23, 59, 59};
+    size_t part = 0, digits = 0;
+    int value = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (++digits > 2 || value > limits[part]) return false;
+        } else if (c == ':' && digits > 0 && part < 2) {
+            ++part;
+            digits = 0;
+            value = 0;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 bool EditorModel::setTimeText(const std::string& text) {
     form_.timeText = text;
     if (auto t = BaseStrToTime(text)) {
         form_.slider = SliderPositionOfTime(*t);
         return true;
     }
-    return text.empty();
+    return IsTimeBeingTyped(text);
 }
 
 void EditorModel::setSubject(const std::string& text) {

@@ -147,6 +147,15 @@ TEST_F(EditorModelTest, SliderAndTimeTextKeepInStep) {
     EXPECT_FALSE(model.setTimeText("25:00:00"));
     EXPECT_EQ(f.slider, 511);
     EXPECT_TRUE(model.setTimeText(""));
+    // A time typed into an emptied field passes through texts that are not times yet; they
+    // stay, and the slider follows once the text reads as a time.
+    for (const char* typing : {"9", "9:", "9:3", "09:30:", "09:30:0"}) {
+        EXPECT_TRUE(model.setTimeText(typing)) << typing;
+    }
+    EXPECT_EQ(f.slider, 570);
+    for (const char* wrong : {"x", "9::", "24", "9:60", "123", ":30", "9:30:00:"}) {
+        EXPECT_FALSE(model.setTimeText(wrong)) << wrong;
+    }
 }
 
 TEST_F(EditorModelTest, SubjectWithApostropheIsEmptied) {
