@@ -125,8 +125,18 @@ ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList
         return result;
     }
     const DateValue now = clock.now();
+    // The roll may move a record on past an occurrence that passed while the computer was off
+    // (a weekly Monday 09:00 record, off from Monday 08:00 until Tuesday 08:00). Its reminder
+    // is still owed within the day after its moment, so the records are scanned in their
+    // stored windows first; in a running program that scan finds what the previous tick's did.
+    const DueScanResult before = DueScan(schedule, now, pending);
     result.roll = cyc(schedule, DateOf(now), lunar, writer);
     result.due = DueScan(schedule, now, pending);
+    result.due.queued += before.queued;
+    result.due.expired += before.expired;
+    result.due.reactivated += before.reactivated;
+    result.due.skipped = std::max(result.due.skipped, before.skipped);
+    if (!result.due.reminderTimeText) result.due.reminderTimeText = before.reminderTimeText;
     return result;
 }
 

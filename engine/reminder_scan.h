@@ -43,8 +43,9 @@ struct ScanResult {
     DueScanResult due;
 };
 
-// The scan of one tick: unless pauseAll is on, cyc with today (writer writes user.cds), then
-// the due scan with the clock's moment. A failed write is reported in roll->saveError and does
+// The scan of one tick: unless pauseAll is on, the due scan with the clock's moment over the
+// stored windows (what the roll would move past), cyc with today (writer writes user.cds),
+// then the due scan again. A failed write is reported in roll->saveError and does
 // not stop the due scan (the table in memory is sound; the next tick writes it again).
 // Nothing throws. The caller holds ScanBusy around it.
 ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList& lunar,

@@ -235,6 +235,44 @@ TEST(Scan, CatchUpAfterTheComputerWasOff) {
     EXPECT_EQ(subjects, expected);
 }
 
+// The program ran on the occurrence day before the record's time and was off over it: the
+// first scan the next morning, within a day of the moment, still reminds it, once.
+TEST(Scan, NextMorningCatchUpAfterTheRollWouldMovePast) {
+    ScheduleTable t = Table({
+        {.subject = "周一", .start = "2010-03-08", .time = "09:00:00", .weekly = "一"},
+        {.subject = "每天", .start = "2010-03-08", .time = "09:00:00", .daily = "√"},
+        {.subject = "每3天", .start = "2010-03-08", .time = "09:00:00", .daily = "3"},
+        {.subject = "每月", .start = "2010-03-08", .time = "09:00:00", .monthly = "√"},
+    });
+    FakeClock clock(DT("2010-03-08 08:00:00"));
+    PendingAlerts q;
+    Scan(t, clock, Lunar(), false, q, nullptr);
+    EXPECT_EQ(q.size(), 0u);
+    clock.set(DT("2010-03-09 08:00:00"));  // off from Monday 08:00 until Tuesday 08:00
+    Scan(t, clock, Lunar(), false, q, nullptr);
+    std::vector<std::string> subjects = q.subjects();
+    std::sort(subjects.begin(), subjects.end());
+    std::vector<std::string> expected{"周一", "每天", "每3天", "每月"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(subjects, expected);
+    q.clear();
+    clock.set(DT("2010-03-09 08:00:20"));
+    Scan(t, clock, Lunar(), false, q, nullptr);
+    EXPECT_EQ(q.size(), 0u);
+    clock.set(DT("2010-03-09 09:00:10"));  // the daily record's own Tuesday reminder
+    Scan(t, clock, Lunar(), false, q, nullptr);
+    EXPECT_EQ(q.subjects(), std::vector<std::string>{"每天"});
+    // Beyond a day after the moment nothing is owed any more.
+    ScheduleTable late =
+        Table({{.subject = "周一", .start = "2010-03-08", .time = "09:00:00", .weekly = "一"}});
+    PendingAlerts none;
+    clock.set(DT("2010-03-08 08:00:00"));
+    Scan(late, clock, Lunar(), false, none, nullptr);
+    clock.set(DT("2010-03-09 09:30:00"));
+    Scan(late, clock, Lunar(), false, none, nullptr);
+    EXPECT_EQ(none.size(), 0u);
+}
+
 // Ticks as a running program makes them, with random stretches when the computer is off: on
 // every occurrence day on which a tick comes at or after the record's time, the record is
 // reminded at the first such tick, and never twice on a day.
@@ -289,6 +327,10 @@ TEST(Scan, NoOccurrenceIsMissedWhenATickComesOnItsDay) {
     FakeClock clock;
     PendingAlerts q;
     int offDays = 0, checkedOccurrences = 0;
+    // Each reminder belongs to the occurrence whose day of reminding holds it: the day at
+    // 09:00 up to the next day at 09:00. No occurrence may be reminded twice.
+    std::vector<std::map<DateValue, DateValue>> remindedOccurrence(std::size(kinds));
+    const DateValue nine = EncodeTime(9, 0, 0);
     for (int dayIndex = 0; dayIndex < 420; ++dayIndex) {
         const DateValue day = from + dayIndex;
         if (offDays > 0) {
@@ -301,27 +343,31 @@ TEST(Scan, NoOccurrenceIsMissedWhenATickComesOnItsDay) {
         }
         const int onHour = static_cast<int>(rng() % 20);
         const int offHour = onHour + 1 + static_cast<int>(rng() % (24 - onHour));
-        std::vector<int> queuedToday(std::size(kinds), 0);
-        std::vector<DateValue> firstAfterTime(std::size(kinds), -1), queuedAt(std::size(kinds), -1);
+        std::vector<DateValue> firstAfterTime(std::size(kinds), -1);
         for (int minute = onHour * 60; minute < offHour * 60; minute += 15) {
             const DateValue m = day + (minute * 60 + static_cast<int>(rng() % 60)) * kOneSecond;
             clock.set(m);
             Scan(t, clock, Lunar(), false, q, nullptr);
             for (size_t k = 0; k < std::size(kinds); ++k) {
-                if (firstAfterTime[k] < 0 && m >= day + EncodeTime(9, 0, 0)) firstAfterTime[k] = m;
+                if (firstAfterTime[k] < 0 && m >= day + nine) firstAfterTime[k] = m;
             }
             for (const PendingAlert& row : q.rows) {
                 const size_t k = kindOf.at(row.key);
-                if (queuedToday[k]++ == 0) queuedAt[k] = m;
+                const DateValue occurrence = m >= day + nine ? day : day - 1;
+                SCOPED_TRACE(std::string(kinds[k].rec.subject) + " at " +
+                             FormatDateTimeSep(m, "-"));
+                EXPECT_TRUE(kinds[k].occurs(occurrence));
+                EXPECT_TRUE(remindedOccurrence[k].emplace(occurrence, m).second);
             }
             q.clear();
         }
         for (size_t k = 0; k < std::size(kinds); ++k) {
             SCOPED_TRACE(std::string(kinds[k].rec.subject) + " on " + FormatDateSep(day, "-"));
-            EXPECT_LE(queuedToday[k], 1);
             if (kinds[k].occurs(day) && firstAfterTime[k] >= 0) {
                 ++checkedOccurrences;
-                EXPECT_EQ(queuedAt[k], firstAfterTime[k]);
+                const auto it = remindedOccurrence[k].find(day);
+                ASSERT_NE(it, remindedOccurrence[k].end());
+                EXPECT_EQ(it->second, firstAfterTime[k]);
             }
         }
     }
