@@ -204,9 +204,11 @@ QImage DrawAboutBackground() {
     glow.setColorAt(1, QColor(255, 255, 255, 0));
     p.fillRect(image.rect(), glow);
     Sprinkle(p, image.rect(), 70, QColor(255, 255, 255, 60), 2026u);
+    // The art keeps to the upper right corner: the version label sits at (232, 128) and the
+    // autorun box at the bottom right, and both must stay readable on plain background.
     p.setOpacity(0.9);
-    DrawCalendarPage(p, QRectF(262, 96, 96, 104), 2.0);
-    DrawQuill(p, QRectF(300, 60, 90, 120), QColor(255, 255, 255, 235), QColor(20, 30, 50));
+    DrawCalendarPage(p, QRectF(296, 18, 66, 72), 1.4);
+    DrawQuill(p, QRectF(324, 6, 62, 84), QColor(255, 255, 255, 235), QColor(20, 30, 50));
     return image;
 }
 
