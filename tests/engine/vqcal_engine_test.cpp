@@ -10,28 +10,16 @@
 
 #include "data/table_files.h"
 #include "engine_test_util.h"
+#include "tests/tools/program_run.h"
 
 namespace quillet {
 namespace {
 
+using test::Outcome;
+using test::ReadFile;
+
 namespace fs = std::filesystem;
 using test::Make;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class VqcalEngine : public ::testing::Test {
   protected:
@@ -61,16 +49,7 @@ class VqcalEngine : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome Exec(const std::vector<std::string>& args) {
-        std::string cmd = Quote(VQCAL_PATH);
-        for (const std::string& a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string()) +
-               " </dev/null";
-        const int raw = std::system(cmd.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadFile(dir_ / "out");
-        r.err = ReadFile(dir_ / "err");
-        return r;
+        return test::RunProgram(VQCAL_PATH, args, dir_);
     }
 
     fs::path dir_, file_;

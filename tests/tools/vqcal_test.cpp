@@ -11,27 +11,15 @@
 #include <sstream>
 
 #include "core/helpers.h"
+#include "tests/tools/program_run.h"
 
 namespace quillet {
 namespace {
 
+using test::Outcome;
+using test::ReadFile;
+
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class Vqcal : public ::testing::Test {
   protected:
@@ -44,16 +32,7 @@ class Vqcal : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome Exec(const std::vector<std::string>& args, const std::string& program = VQCAL_PATH) {
-        std::string cmd = Quote(program);
-        for (const std::string& a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string()) +
-               " </dev/null";
-        const int raw = std::system(cmd.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = ReadFile(dir_ / "out");
-        r.err = ReadFile(dir_ / "err");
-        return r;
+        return test::RunProgram(program, args, dir_);
     }
 
     fs::path Write(const std::string& name, const std::string& bytes) {
