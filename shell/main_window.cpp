@@ -13,6 +13,8 @@
 #include <exception>
 
 #include "core/helpers.h"
+#include "editor/editor_commands.h"
+#include "editor/pause_all.h"
 #include "platform/window_effects.h"
 #include "shell/about_window.h"
 #include "shell/app_icon.h"
@@ -59,8 +61,15 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     rotation_ = std::make_unique<BannerRotation>(s_.settings.bannerUrl);
+    // The editor's environment first: the editor and list pages are built on it.
+    editorEnv_ = MakeEditorEnvironment(s_, *this);
     buildWindow();
     buildTrayMenu();
+    pauseAll_ = new editor::PauseAllControl(s_.pauseAll, s_.services.dialogs, this);
+    connect(pauseAll_, &editor::PauseAllControl::stateChanged, this, [this](bool on) {
+        pauseAllBox_->setChecked(on);
+        trayPauseAll_->setChecked(on);
+    });
     wireTimers();
     // The start-up routine runs one second after the message loop starts.
     startupTimer_.start();
@@ -68,6 +77,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
 
 MainWindow::~MainWindow() {
     finalWrites();
+    // The pages go before the editor environment they were built on.
+    delete upper_;
+    delete lower_;
 }
 
 void MainWindow::setPeers(const PeerWindows& peers) {
@@ -480,18 +492,35 @@ void MainWindow::waitWhileScanBusy() {
 // Options, tray and links
 
 void MainWindow::setPauseAll(bool on) {
-    pauseAllBox_->setChecked(on);
-    trayPauseAll_->setChecked(on);
-    if (on && !s_.services.dialogs.question("是否真的暂停所有日程?")) {
-        pauseAllBox_->setChecked(false);
-        trayPauseAll_->setChecked(false);
-    }
-    s_.pauseAll = pauseAllBox_->isChecked();
+    pauseAll_->boxClicked(on);
 }
 
 void MainWindow::trayPauseAllChosen() {
-    // QAction has already flipped its check; the box follows and runs its own handling.
-    setPauseAll(trayPauseAll_->isChecked());
+    // The switch flips (the QAction's own flip of its check is overruled by what the switch
+    // announces), and the box follows with the same question.
+    pauseAll_->trayTriggered();
+}
+
+void MainWindow::showEditorPage() {
+    upper_->setCurrentIndex(0);
+}
+
+void MainWindow::raiseReminderWindow() {
+    if (hooks_.raiseReminderWindow) {
+        hooks_.raiseReminderWindow();
+        return;
+    }
+    if (!peers_.reminder) return;
+    peers_.reminder->show();
+    peers_.reminder->raise();
+    peers_.reminder->activateWindow();
+}
+
+void MainWindow::showSearchWindow() {
+    if (!peers_.search) return;
+    peers_.search->show();
+    peers_.search->raise();
+    peers_.search->activateWindow();
 }
 
 void MainWindow::setAutorun(bool on) {
@@ -542,6 +571,7 @@ void MainWindow::scanTick() {
 
 void MainWindow::secondTick() {
     try {
+        if (hooks_.editorSecondTick) hooks_.editorSecondTick();
         if (hooks_.secondTick) {
             // The alerts' tick: snooze re-arm, the clock line, the blinking captions.
             hooks_.secondTick();

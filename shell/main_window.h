@@ -19,6 +19,11 @@
 #include "shell/banner.h"
 #include "shell/page_hooks.h"
 
+namespace quillet::editor {
+struct EditorEnvironment;
+class PauseAllControl;
+}  // namespace quillet::editor
+
 namespace quillet::shell {
 
 struct ProgramState;
@@ -50,6 +55,8 @@ class MainWindow : public QWidget {
     // Replaces the page widget at an index, keeping its caption; the window takes ownership.
     void replacePage(QTabWidget* notebook, int index, QWidget* page);
     PageHooks& hooks() { return hooks_; }
+    // What the editor page and the schedule list work with, for the whole run.
+    editor::EditorEnvironment& editorEnvironment() { return *editorEnv_; }
 
     // --- commands of the tray, the options page and the other windows ---
     void form1show();
@@ -59,9 +66,12 @@ class MainWindow : public QWidget {
     void startQuitTimer(int ms);
     void setPauseAll(bool on);  // as if the options box were ticked or unticked
     void trayPauseAllChosen();  // the tray item: flip, then the box
-    void checkForUpdate();      // "检查更新": the download page
-    void showAboutBox();        // "关  于"
-    void setAutorun(bool on);   // the "开机自动运行" box's change handling
+    void showEditorPage();      // the upper notebook's "提醒内容"
+    void raiseReminderWindow();
+    void showSearchWindow();
+    void checkForUpdate();     // "检查更新": the download page
+    void showAboutBox();       // "关  于"
+    void setAutorun(bool on);  // the "开机自动运行" box's change handling
     void clickBanner();
     // Runs the start-up routine now (the start-up timer does this one second after creation).
     void runStartup();
@@ -135,6 +145,9 @@ class MainWindow : public QWidget {
     ProgramState& s_;
     PeerWindows peers_;
     PageHooks hooks_;
+    std::unique_ptr<editor::EditorEnvironment> editorEnv_;
+    // The one pause-all switch behind the options box and the tray item.
+    editor::PauseAllControl* pauseAll_ = nullptr;
 
     QLabel* banner_ = nullptr;
     QTabWidget* upper_ = nullptr;

@@ -59,7 +59,7 @@ void MainWindow::runStartup() {
         s_.snoozed = {};
         s_.reminded = {};
         s_.scanBusy = {};
-        s_.pauseAll = false;
+        s_.pauseAll = {};
 
         if (installed && !testSingleInstance()) return;
         regularCopy_ = installed;

@@ -18,6 +18,10 @@ struct PageHooks {
     std::function<void(DateValue now)> prepareEditorForToday;  // pickers to now, 阳历 rule
     std::function<QStringList()> editorTextLines;              // for the replacement marker
     std::function<void(const QString&)> setEditorText;         // "升级成功!"
+    std::function<void()> editorSecondTick;                    // "实时" blinks while ticked
+    // Load (xg) of the schedule table's current record into the editor: the list's double
+    // click, and the search window and the views after making their record current.
+    std::function<void()> loadCurrentIntoEditor;
     // Views: the day agenda and the month page pickers; the mini calendar's refresh timer.
     std::function<void(DateValue today)> setDayAgendaDate;
     std::function<void()> fireViewDateChanges;  // on every activation of the main window
@@ -27,6 +31,9 @@ struct PageHooks {
     std::function<void()> dispatchAfterScan;
     std::function<void()> secondTick;
     std::function<void()> stopSound;
+    // Raising the reminder window with whatever it holds (the editor's "主题:" label); unset,
+    // the reminder window is shown and brought to the front as it is.
+    std::function<void()> raiseReminderWindow;
 };
 
 }  // namespace quillet::shell

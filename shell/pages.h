@@ -4,11 +4,21 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+namespace quillet::editor {
+struct EditorEnvironment;
+}  // namespace quillet::editor
 
 namespace quillet::shell {
 
 struct ProgramState;
 class MainWindow;
+
+// What the editor and the schedule list need from the program, made once before the pages and
+// kept for the whole run (the main window owns it).
+std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& state,
+                                                                 MainWindow& window);
 
 QWidget* MakeEditorPage(ProgramState& state, MainWindow& window);     // "提醒内容"
 QWidget* MakeCountdownPage(ProgramState& state, MainWindow& window);  // "倒计时"

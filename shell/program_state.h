@@ -14,6 +14,7 @@
 #include "data/settings.h"
 #include "data/table_files.h"
 #include "engine/alert_lists.h"
+#include "engine/pause.h"
 #include "platform/services.h"
 #include "shell/settings_values.h"
 
@@ -46,7 +47,7 @@ struct ProgramState {
     SnoozeList snoozed;
     RemindedList reminded;
     ScanBusy scanBusy;
-    bool pauseAll = false;
+    PauseAllSwitch pauseAll;
 
     TableFiles tableFiles() const { return TableFiles(folder); }
 

@@ -50,7 +50,7 @@ bool RollForward(ProgramState& state, DateValue now, std::string& error) {
 }
 
 bool ScanForDueRecords(ProgramState& state, std::string& error) {
-    const ScanResult r = Scan(state.schedule, state.clock, state.lunarYears, state.pauseAll,
+    const ScanResult r = Scan(state.schedule, state.clock, state.lunarYears, state.pauseAll.on(),
                               state.pending, UserFileWriter(state));
     if (r.roll && r.roll->saveError) {
         error = *r.roll->saveError;

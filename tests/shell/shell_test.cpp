@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +19,8 @@
 
 #include "core/helpers.h"
 #include "data/table_files.h"
+#include "editor/editor_page.h"
+#include "editor/schedule_list_page.h"
 #include "platform/fakes/fake_services.h"
 #include "shell/about_window.h"
 #include "shell/banner.h"
@@ -65,6 +72,29 @@ class ShellTest : public ::testing::Test {
         shell->mainWindow().runStartup();
     }
     MainWindow& main() { return shell->mainWindow(); }
+    editor::EditorPage* editorPage() {
+        return qobject_cast<editor::EditorPage*>(main().upperNotebook()->widget(0));
+    }
+    QTableView* grid() {
+        return main().lowerNotebook()->widget(0)->findChild<QTableView*>("DBGrid1");
+    }
+    QString cell(int row, int column) {
+        return grid()->model()->index(row, column).data().toString();
+    }
+    // A one-off record as the table files hold it.
+    static void AddOneOff(ScheduleTable& t, const std::string& subject, DateValue day) {
+        t.append();
+        t.setText(Field::Active, "√");
+        t.setText(Field::Subject, subject);
+        t.setDate(Field::StartDate, day);
+        t.setDate(Field::EndDate, day);
+        t.setDate(Field::Time, EncodeTime(8, 0, 0));
+        t.setText(Field::Key, subject + "-key");
+        t.post();
+    }
+    void addOneOff(const std::string& subject, DateValue day) {
+        AddOneOff(state->schedule, subject, day);
+    }
     std::vector<std::string> infos() const { return fake.dialogs.informationTexts(); }
     std::optional<std::string> autorun() const {
         return fake.keys.value(RootKey::LocalMachine, kAutorunKey, kAutorunValue);
@@ -248,12 +278,93 @@ TEST_F(ShellTest, PauseAllAsksAndTheTrayItemFollowsTheBox) {
     box->click();  // No
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(item->isChecked());
-    EXPECT_FALSE(state->pauseAll);
+    EXPECT_FALSE(state->pauseAll.on());
     item->trigger();  // Yes, through the tray
     EXPECT_TRUE(box->isChecked());
     EXPECT_TRUE(item->isChecked());
-    EXPECT_TRUE(state->pauseAll);
-    EXPECT_EQ(fake.dialogs.questionTexts().size(), 2u);
+    EXPECT_TRUE(state->pauseAll.on());
+    EXPECT_EQ(fake.dialogs.questionTexts(),
+              (std::vector<std::string>{"是否真的暂停所有日程?", "是否真的暂停所有日程?"}));
+
+    // While it is on the scan leaves a passed one-off record alone.
+    addOneOff("past", EncodeDate(2026, 3, 8));
+    main().scanTick();
+    EXPECT_EQ(cell(0, 0), QStringLiteral("√"));
+
+    // Off through the box asks nothing; the tray item follows, and the scan works again.
+    box->click();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(state->pauseAll.on());
+    item->trigger();  // on again: asked, answered No (no answer left)
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(fake.dialogs.questionTexts().size(), 3u);
+    main().scanTick();
+    EXPECT_EQ(cell(0, 0), QStringLiteral("▉"));
+}
+
+TEST_F(ShellTest, EditorAndListSitInTheNotebooksAndShareTheTable) {
+    {
+        ScheduleTable stored;
+        AddOneOff(stored, "stored", EncodeDate(2026, 3, 20));
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    }
+    Start();
+    ASSERT_TRUE(editorPage());
+    ASSERT_TRUE(grid());
+    EXPECT_EQ(main().upperNotebook()->tabText(0), QStringLiteral("提醒内容"));
+    EXPECT_EQ(main().lowerNotebook()->tabText(0), QStringLiteral("Quillet列表"));
+    // The list shows the table opened at start-up.
+    ASSERT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("stored"));
+    // Start-up put the editor's dates on today.
+    EXPECT_EQ(editorPage()->findChild<QDateEdit*>("DateTimePicker1")->date(), QDate(2026, 3, 10));
+
+    // A double-click on the list loads the record into the editor, on the editor page.
+    main().upperNotebook()->setCurrentIndex(2);
+    emit grid()->doubleClicked(grid()->model()->index(0, 1));
+    EXPECT_EQ(main().upperNotebook()->currentIndex(), 0);
+    EXPECT_EQ(editorPage()->findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("stored"));
+    EXPECT_EQ(editorPage()->commands().editorKey(), "stored-key");
+
+    // The list's picture button opens the search window; "主题:" raises the reminder window.
+    grid()->parentWidget()->findChild<QToolButton*>("searchButton")->click();
+    EXPECT_TRUE(shell->searchWindow().isVisible());
+    auto* subjectLabel = editorPage()->findChild<QLabel*>("subjectLabel");
+    QTest::mouseClick(subjectLabel, Qt::LeftButton);
+    EXPECT_TRUE(shell->reminderWindow().isVisible());
+}
+
+TEST_F(ShellTest, RecordAddedInTheEditorShowsInTheListAndLandsInTheBackup) {
+    Start();
+    main().form1show();
+    auto* subject = editorPage()->findChild<QLineEdit*>("Edit1");
+    QTest::keyClicks(subject, "Dentist");
+    editorPage()->findChild<QScrollBar*>("ScrollBar1")->setValue(9 * 60);  // 09:00:00
+    EXPECT_EQ(main().scanTimer()->interval(), 10000);
+    editorPage()->findChild<QToolButton*>("SpeedButton10")->click();
+
+    EXPECT_TRUE(infos().empty()) << infos().front();
+    ASSERT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("Dentist"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("2026-03-10"));
+    EXPECT_EQ(grid()->currentIndex().row(), 0);
+    // The next scan comes five seconds after the change.
+    EXPECT_EQ(main().scanTimer()->interval(), 5000);
+    EXPECT_TRUE(main().scanTimer()->isActive());
+
+    std::vector<ScheduleRecord> saved;
+    ASSERT_TRUE(LoadTableFile(dir / "user_bak.cds", saved));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].text(Field::Subject), "Dentist");
+    EXPECT_EQ(saved[0].text(Field::Key).rfind("Dentist　－－(", 0), 0u);
+
+    // The scan tick's changes reach the list: the record is due at once (its time is now).
+    QSignalSpy reset(grid()->model(), &QAbstractItemModel::modelReset);
+    fake.clock.advanceMs(60000);
+    main().scanTick();
+    EXPECT_GE(reset.count(), 1);
+    EXPECT_FALSE(cell(0, 10).isEmpty());  // 已提醒日期时间
 }
 
 TEST_F(ShellTest, NoTrayShowsTheWindowSaysWhyAndOffersExit) {
