@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "core/helpers.h"
@@ -115,7 +116,9 @@ void MainWindow::buildWindow() {
     upper_->addTab(MakeEditorPage(s_, *this), QStringLiteral("提醒内容"));
     upper_->addTab(MakeCountdownPage(s_, *this), QStringLiteral("倒计时"));
     upper_->addTab(buildOptionsPage(), QStringLiteral("选 项"));
-    upper_->setFixedHeight(250);
+    // At least the editor page's own height, so none of its rows overlap in this font.
+    const int upperHeight = std::max(250, upper_->minimumSizeHint().height());
+    upper_->setFixedHeight(upperHeight);
     layout->addWidget(upper_);
 
     lower_ = new QTabWidget(this);
@@ -141,7 +144,7 @@ void MainWindow::buildWindow() {
     bar->addWidget(clockLine_);
     layout->addLayout(bar);
 
-    setFixedSize(685, 640);
+    setFixedSize(685, 640 + upperHeight - 250);
 }
 
 QWidget* MainWindow::buildOptionsPage() {

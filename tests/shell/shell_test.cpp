@@ -320,6 +320,13 @@ TEST_F(ShellTest, EditorAndListSitInTheNotebooksAndShareTheTable) {
     // Start-up put the editor's dates on today.
     EXPECT_EQ(editorPage()->findChild<QDateEdit*>("DateTimePicker1")->date(), QDate(2026, 3, 10));
 
+    // The notebook gives the editor page its height: the text field stays clear of the row below.
+    main().form1show();
+    auto* page = editorPage();
+    const QRect memo = page->findChild<QWidget*>("Memo1")->geometry();
+    const QRect sound = page->findChild<QWidget*>("Edit5")->geometry();
+    EXPECT_LT(memo.bottom(), sound.top());
+
     // A double-click on the list loads the record into the editor, on the editor page.
     main().upperNotebook()->setCurrentIndex(2);
     emit grid()->doubleClicked(grid()->model()->index(0, 1));
