@@ -56,6 +56,7 @@ class AlertDispatcher : public QObject {
     void playSpeakerTune();
 
     SoundSources soundSources() const;
+    void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
 
   private:
     ScheduleTable& table_;

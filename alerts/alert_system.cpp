@@ -39,6 +39,11 @@ AlertSystem::~AlertSystem() {
     if (countdown_ && !countdown_->parent()) delete countdown_.data();
 }
 
+void AlertSystem::setProgramFolder(const std::string& folder) {
+    sound_.setSystemSound(SystemSoundPath(folder));
+    dispatcher_->setProgramFolder(folder);
+}
+
 void AlertSystem::secondTick() {
     window_->rearmSnoozed();
     if (realtimeBox_) BlinkCaption(*realtimeBox_, realtimeBox_->isChecked());

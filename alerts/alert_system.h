@@ -44,6 +44,10 @@ class AlertSystem {
     // The "倒计时" page; the main window puts it into its notebook (and then owns it).
     CountdownPage* countdownPage() { return countdown_; }
 
+    // Where vq.wav lives, for a host that learns its program folder only at start-up (after
+    // the windows exist): the system sound and the last fallback of every alert.
+    void setProgramFolder(const std::string& folder);
+
     // The one-second tick's share, before the clock line: snooze re-arm, then the blinking of
     // the editor's "实时" box (when given) and of the countdown's "开始".
     void secondTick();

@@ -8,8 +8,9 @@ SoundControl::SoundControl(MediaPlayer& player, std::string systemSound,
                            std::function<bool(const std::string&)> fileExists)
     : player_(player), systemSound_(std::move(systemSound)), fileExists_(std::move(fileExists)) {}
 
-void SoundControl::loadSystemSound() {
-    if (fileExists_(systemSound_)) player_.open(systemSound_);
+bool SoundControl::loadSystemSound() {
+    if (!fileExists_(systemSound_)) return false;
+    return player_.open(systemSound_);
 }
 
 void SoundControl::play(const std::string& path) {

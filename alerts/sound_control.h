@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/media_player.h"
 
@@ -14,8 +15,12 @@ class SoundControl {
     SoundControl(MediaPlayer& player, std::string systemSound,
                  std::function<bool(const std::string&)> fileExists);
 
-    // Start-up: the player holds vq.wav, opened, not playing.
-    void loadSystemSound();
+    // Start-up: the player holds vq.wav, opened, not playing. False when the file is missing
+    // or the player refuses it (the player's lastError then says why, when it was asked).
+    bool loadSystemSound();
+    // The program folder is known only once start-up has found it.
+    void setSystemSound(std::string systemSound) { systemSound_ = std::move(systemSound); }
+    const std::string& systemSound() const { return systemSound_; }
     // Opens the file and plays it once. A file the player cannot take is skipped quietly:
     // the reminder must still rise.
     void play(const std::string& path);

@@ -37,28 +37,6 @@ QPixmap MakeSearchPicture(int w, int h) {
 
 }  // namespace
 
-ReminderFrame::ReminderFrame(QWidget* parent) : QWidget(parent) {
-    SetUpFrame(this, 362, 327, QStringLiteral("日程提醒:"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowTitleHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(166, 202, 240));  // sky blue under the picture
-    setPalette(pal);
-}
-
-void ReminderFrame::setBackground(const QPixmap& picture) {
-    background_ = picture;
-    update();
-}
-
-void ReminderFrame::paintEvent(QPaintEvent*) {
-    if (background_.isNull()) return;
-    QPainter p(this);
-    p.drawPixmap(rect(), background_);
-}
-
 SearchFrame::SearchFrame(QWidget* parent) : QWidget(parent) {
     SetUpFrame(this, 376, 334, QStringLiteral("按主题搜索日程"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |

@@ -8,21 +8,6 @@
 
 namespace quillet::shell {
 
-// Client area 362 x 327, caption "日程提醒:", stays on top, centred on the screen.
-class ReminderFrame : public QWidget {
-    Q_OBJECT
-  public:
-    explicit ReminderFrame(QWidget* parent = nullptr);
-    // The search window's picture, copied in at start-up.
-    void setBackground(const QPixmap& picture);
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
-
-  private:
-    QPixmap background_;
-};
-
 // Client area 376 x 334, caption "按主题搜索日程".
 class SearchFrame : public QWidget {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "alerts/alert_system.h"
+#include "alerts/sound_dialog.h"
 #include "core/helpers.h"
 #include "editor/editor_commands.h"
 #include "editor/pause_all.h"
@@ -64,6 +67,8 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
     rotation_ = std::make_unique<BannerRotation>(s_.settings.bannerUrl);
     // The editor's environment first: the editor and list pages are built on it.
     editorEnv_ = MakeEditorEnvironment(s_, *this);
+    // The alerts next: the countdown page is theirs, and the reminder window comes with them.
+    alerts_ = MakeAlertSystem(s_, *this);
     buildWindow();
     buildTrayMenu();
     pauseAll_ = new editor::PauseAllControl(s_.pauseAll, s_.services.dialogs, this);
@@ -124,8 +129,17 @@ void MainWindow::buildWindow() {
     lower_ = new QTabWidget(this);
     lower_->setObjectName(QStringLiteral("PageControl2"));
     lower_->addTab(MakeListPage(s_, *this), QStringLiteral("Quillet列表"));
+    // The hidden page keeps the list of reminded alerts: every alert the reminder window has
+    // handed over since the start, re-filled at each of its closes.
     auto* hidden = new QWidget;
     hidden->setObjectName(QStringLiteral("hiddenPage"));
+    {
+        auto* box = new QVBoxLayout(hidden);
+        box->addWidget(new QLabel(QStringLiteral("已提醒:"), hidden));
+        remindedList_ = new QListWidget(hidden);
+        remindedList_->setObjectName(QStringLiteral("remindedList"));
+        box->addWidget(remindedList_, 1);
+    }
     lower_->addTab(hidden, QString());
     lower_->setTabVisible(1, false);
     lower_->addTab(MakeDayAgendaPage(s_, *this), QStringLiteral("单日[日程查询]"));
@@ -218,9 +232,8 @@ QWidget* MainWindow::buildOptionsPage() {
     grid->setRowStretch(4, 1);
 
     connect(browseButton_, &QPushButton::clicked, this, [this] {
-        const auto chosen = s_.services.dialogs.openFile(
-            {"*.wav;*.mp3;*.exe", "*.wav;*.mp3", "*.exe", "*.*"}, s_.folder.string());
-        if (chosen) soundFileEdit_->setText(Q(*chosen));
+        if (const auto chosen = alerts_->chooseSoundFile(s_.folder.string()))
+            soundFileEdit_->setText(Q(*chosen));
     });
     connect(scanSpin_, &QSpinBox::valueChanged, this, [this](int seconds) {
         s_.settings.skiptime = seconds;
@@ -508,6 +521,20 @@ void MainWindow::showEditorPage() {
     upper_->setCurrentIndex(0);
 }
 
+void MainWindow::showScheduleList() {
+    form1show();
+    lower_->setCurrentIndex(0);
+}
+
+SoundSettings MainWindow::soundSettings() const {
+    return SoundSettings{soundBox_->isChecked(), beepBox_->isChecked(), S(soundFileEdit_->text())};
+}
+
+void MainWindow::showRemindedSubjects(const std::vector<std::string>& subjects) {
+    remindedList_->clear();
+    for (const std::string& subject : subjects) remindedList_->addItem(Q(subject));
+}
+
 void MainWindow::raiseReminderWindow() {
     if (hooks_.raiseReminderWindow) {
         hooks_.raiseReminderWindow();
@@ -558,31 +585,35 @@ void MainWindow::message(const QString& text) {
 
 void MainWindow::scanTick() {
     if (ended_) return;
-    s_.scanBusy.set = true;
-    try {
-        std::string error;
-        if (!ScanForDueRecords(s_, error) && !error.empty()) clockLine_->setText(Q(error));
+    // The dispatcher holds ScanBusy around the whole tick and does nothing while another tick
+    // runs (a wait inside this one processes timer events) or while the reminder window is
+    // handing its rows over; then come the action and raise steps.
+    alerts_->dispatcher().scanTick([this] {
+        try {
+            std::string error;
+            std::optional<std::string> timeBar;
+            if (!ScanForDueRecords(s_, error, &timeBar) && !error.empty())
+                clockLine_->setText(Q(error));
+            if (timeBar) alerts_->window().setTimeBar(*timeBar);
+        } catch (const std::exception& e) {
+            clockLine_->setText(QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
+        // The configured interval again, after a 5000 ms or 10000 ms postponement; the raise
+        // step that follows may postpone once more.
         scanTimer_.setInterval(ClampScanSeconds(s_.settings.skiptime) * 1000);
-        // The alerts' dispatch (programs, documents, the reminder window) plugs in here.
-        if (hooks_.dispatchAfterScan) hooks_.dispatchAfterScan();
-    } catch (const std::exception& e) {
-        clockLine_->setText(QString::fromUtf8(e.what()));
-    } catch (...) {
-    }
-    s_.scanBusy.set = false;
+    });
 }
 
 void MainWindow::secondTick() {
     try {
+        // Snooze re-arm first, and the countdown's blinking "开始".
+        if (hooks_.secondTick) hooks_.secondTick();
+        const DateValue now = s_.clock.now();
+        clockLine_->setText(
+            Q("现在时间: " + FormatDateTimeSep(now, DateSep()) + "  星期" + WeekdayGlyph(now)));
+        // The editor's "实时" blinks while ticked.
         if (hooks_.editorSecondTick) hooks_.editorSecondTick();
-        if (hooks_.secondTick) {
-            // The alerts' tick: snooze re-arm, the clock line, the blinking captions.
-            hooks_.secondTick();
-        } else {
-            const DateValue now = s_.clock.now();
-            clockLine_->setText(
-                Q("现在时间: " + FormatDateTimeSep(now, DateSep()) + "  星期" + WeekdayGlyph(now)));
-        }
     } catch (...) {
     }
 }

@@ -15,9 +15,18 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/banner.h"
 #include "shell/page_hooks.h"
+
+class QListWidget;
+
+namespace quillet {
+class AlertSystem;
+struct SoundSettings;
+}  // namespace quillet
 
 namespace quillet::editor {
 struct EditorEnvironment;
@@ -57,6 +66,13 @@ class MainWindow : public QWidget {
     PageHooks& hooks() { return hooks_; }
     // What the editor page and the schedule list work with, for the whole run.
     editor::EditorEnvironment& editorEnvironment() { return *editorEnv_; }
+    // The alerts: the reminder window, the dispatch of each scan tick, the countdown page.
+    AlertSystem& alerts() { return *alerts_; }
+    // The options page's three sound settings as they stand.
+    SoundSettings soundSettings() const;
+    // The main window's list of reminded alerts (on the lower notebook's hidden page).
+    QListWidget* remindedList() const { return remindedList_; }
+    void showRemindedSubjects(const std::vector<std::string>& subjects);
 
     // --- commands of the tray, the options page and the other windows ---
     void form1show();
@@ -67,12 +83,15 @@ class MainWindow : public QWidget {
     void setPauseAll(bool on);  // as if the options box were ticked or unticked
     void trayPauseAllChosen();  // the tray item: flip, then the box
     void showEditorPage();      // the upper notebook's "提醒内容"
+    void showScheduleList();    // form1show on the lower notebook's "Quillet列表"
     void raiseReminderWindow();
     void showSearchWindow();
     void checkForUpdate();     // "检查更新": the download page
     void showAboutBox();       // "关  于"
     void setAutorun(bool on);  // the "开机自动运行" box's change handling
     void clickBanner();
+    // save_size; a failure is shown. False when it failed or this copy may not write.
+    bool saveSize();
     // Runs the start-up routine now (the start-up timer does this one second after creation).
     void runStartup();
     // The work of the destruction at the end, once: direct save, settings again, close table.
@@ -92,8 +111,9 @@ class MainWindow : public QWidget {
     QString bannerPicture() const { return bannerPicture_; }
     bool ended() const { return ended_; }
     bool trayShown() const { return trayShown_; }
-    // Runs one scan-timer tick now.
+    // Runs one scan-timer tick, or one tick of the one-second timer, now.
     void scanTick();
+    void secondTick();
     void bannerTick();
     // The one-shot timers' work, as their ticks run it.
     void aboutTimerTick();
@@ -126,13 +146,11 @@ class MainWindow : public QWidget {
     void addTrayIcon();
     void startPeriodicTimers();
     void placeMiniCalendar(bool toggled);
-    void secondTick();
 
     // Reading the controls back into the settings values before a save.
     void collectSettings();
     void saveGeneralSettings();
     void saveViewFilterSettings();
-    bool saveSize();
     void waitWhileScanBusy();
     void checkInstallation();
     void checkDefaultSound();
@@ -146,6 +164,8 @@ class MainWindow : public QWidget {
     PeerWindows peers_;
     PageHooks hooks_;
     std::unique_ptr<editor::EditorEnvironment> editorEnv_;
+    // Made before the pages (the countdown page is its own); destroyed after them.
+    std::unique_ptr<AlertSystem> alerts_;
     // The one pause-all switch behind the options box and the tray item.
     editor::PauseAllControl* pauseAll_ = nullptr;
 
@@ -153,6 +173,7 @@ class MainWindow : public QWidget {
     QTabWidget* upper_ = nullptr;
     QTabWidget* lower_ = nullptr;
     QLabel* clockLine_ = nullptr;
+    QListWidget* remindedList_ = nullptr;
     // options page
     QCheckBox* soundBox_ = nullptr;
     QCheckBox* beepBox_ = nullptr;

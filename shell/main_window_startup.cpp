@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "alerts/alert_system.h"
 #include "core/helpers.h"
 #include "shell/about_window.h"
 #include "shell/app_icon.h"
@@ -43,8 +44,11 @@ void MainWindow::runStartup() {
 
         // The default sound is part of the installation. Without it alerts still come, only
         // silently, so a missing file is reported and start-up goes on.
-        if (!s_.services.player.open(s_.file(kDefaultSound).string()))
-            message(Q(s_.services.player.lastError()));
+        alerts_->setProgramFolder(s_.folder.string());
+        if (!alerts_->sound().loadSystemSound()) {
+            const std::string why = s_.services.player.lastError();
+            message(Q(why.empty() ? "找不到声音文件: " + s_.file(kDefaultSound).string() : why));
+        }
 
         ChooseDateSeparators();
         if (hooks_.setLongDateDisplay) hooks_.setLongDateDisplay(DateSep() != "-");
@@ -102,9 +106,8 @@ void MainWindow::runStartup() {
         if (regularCopy_) startPeriodicTimers();
         placeMiniCalendar(false);
 
-        if (auto* reminder = dynamic_cast<ReminderFrame*>(peers_.reminder))
-            if (auto* search = dynamic_cast<SearchFrame*>(peers_.search))
-                reminder->setBackground(search->picture());
+        if (auto* search = dynamic_cast<SearchFrame*>(peers_.search))
+            alerts_->window().setPicture(search->picture());
     } catch (const std::exception& e) {
         message(QString::fromUtf8(e.what()));
     }

@@ -26,9 +26,8 @@ struct PageHooks {
     std::function<void(DateValue today)> setDayAgendaDate;
     std::function<void()> fireViewDateChanges;  // on every activation of the main window
     std::function<void(int ms)> restartMiniCalendarRefresh;
-    // Alerts: the second half of a scan tick (dispatch to the reminder window), the
-    // one-second tick's snooze re-arm and blinking, and stopping the playing sound.
-    std::function<void()> dispatchAfterScan;
+    // Alerts (the scan tick itself goes through the alerts' dispatcher): the one-second
+    // tick's snooze re-arm and blinking, and stopping the playing sound.
     std::function<void()> secondTick;
     std::function<void()> stopSound;
     // Raising the reminder window with whatever it holds (the editor's "主题:" label); unset,

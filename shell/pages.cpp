@@ -1,5 +1,7 @@
 #include "shell/pages.h"
 
+#include "alerts/alert_system.h"
+#include "alerts/sound_dialog.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_page.h"
 #include "editor/schedule_list_page.h"
@@ -36,9 +38,28 @@ std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& s
         // The month page and the day agenda refresh here once the views are plugged in.
         [](DateValue) {},
         [&w] { w.raiseReminderWindow(); },
-        // Unset: the editor asks Dialogs::openFile with the four filters itself.
-        {},
+        // "【声音】" shares the open dialog of the options page's "浏 览".
+        [&s] { return ChooseSoundFile(s.services.dialogs, s.folder.string()); },
     });
+}
+
+std::unique_ptr<AlertSystem> MakeAlertSystem(ProgramState& s, MainWindow& w) {
+    ReminderHooks hooks;
+    // As for the editor: only a running scan timer is pushed away, so that an ending copy
+    // never starts one.
+    hooks.restartScanTimer = [&w](int ms) {
+        if (w.scanTimer()->isActive()) w.scanTimer()->start(ms);
+    };
+    hooks.saveSize = [&w] { w.saveSize(); };
+    hooks.showScheduleList = [&w] { w.showScheduleList(); };
+    hooks.showRemindedSubjects = [&w](const std::vector<std::string>& subjects) {
+        w.showRemindedSubjects(subjects);
+    };
+    hooks.runUpdateCheck = [&w] { w.checkForUpdate(); };
+    // The program folder is found by the start-up routine, which hands it on then.
+    return std::make_unique<AlertSystem>(AlertSystemParts{
+        s.schedule, AlertListRefs{s.pending, s.snoozed, s.reminded, s.scanBusy}, s.services,
+        s.folder.string(), [&w] { return w.soundSettings(); }, std::move(hooks)});
 }
 
 QWidget* MakeEditorPage(ProgramState&, MainWindow& window) {
@@ -54,10 +75,17 @@ QWidget* MakeEditorPage(ProgramState&, MainWindow& window) {
     return page;
 }
 
-// Countdown page: replace with the alerts' countdown page; the alerts also set
-// hooks().dispatchAfterScan, secondTick, stopSound and raiseReminderWindow.
-QWidget* MakeCountdownPage(ProgramState&, MainWindow&) {
-    return EmptyPage("countdownPage");
+// The alerts' countdown page (the notebook then owns it), and the hooks the alerts serve: the
+// one-second tick's share, stopping the sound when the main window shows, and raising the
+// reminder window from the editor's "主题:" label. (The scan tick runs through the alerts'
+// dispatcher, MainWindow::scanTick.)
+QWidget* MakeCountdownPage(ProgramState&, MainWindow& window) {
+    AlertSystem& alerts = window.alerts();
+    PageHooks& h = window.hooks();
+    h.secondTick = [&alerts] { alerts.secondTick(); };
+    h.stopSound = [&alerts] { alerts.sound().closeSound(); };
+    h.raiseReminderWindow = [&alerts] { alerts.window().rise(); };
+    return alerts.countdownPage();
 }
 
 // The schedule list over the table: its double-click loads the current record into the editor

@@ -6,6 +6,10 @@
 #include <QWidget>
 #include <memory>
 
+namespace quillet {
+class AlertSystem;
+}  // namespace quillet
+
 namespace quillet::editor {
 struct EditorEnvironment;
 }  // namespace quillet::editor
@@ -19,6 +23,10 @@ class MainWindow;
 // kept for the whole run (the main window owns it).
 std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& state,
                                                                  MainWindow& window);
+
+// The alerts subsystem on the program's table, lists and services, with the main-window
+// operations it calls; made before the pages, kept for the whole run (the main window owns it).
+std::unique_ptr<AlertSystem> MakeAlertSystem(ProgramState& state, MainWindow& window);
 
 QWidget* MakeEditorPage(ProgramState& state, MainWindow& window);     // "提醒内容"
 QWidget* MakeCountdownPage(ProgramState& state, MainWindow& window);  // "倒计时"

@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include "alerts/alert_system.h"
 #include "shell/about_window.h"
 #include "shell/frames.h"
 #include "shell/program_state.h"
@@ -8,22 +9,26 @@ namespace quillet::shell {
 
 Shell::Shell(ProgramState& state) {
     // The order of creation is fixed: main, reminder, search, about, mini calendar, desk
-    // calendar, month chart. The reminder, search, desk and chart windows are made here; a
-    // subsystem's own window replaces its frame on its line.
+    // calendar, month chart. The main window makes the alerts subsystem, and with it the
+    // reminder window, before its pages; the search, desk and chart windows are made here,
+    // and a subsystem's own window replaces its frame on its line.
     main_ = std::make_unique<MainWindow>(state);
-    reminder_ = std::make_unique<ReminderFrame>();
     search_ = std::make_unique<SearchFrame>();
     about_ = std::make_unique<AboutWindow>();
     mini_ = std::make_unique<MiniCalendarFrame>();
     desk_ = std::make_unique<DeskCalendarFrame>();
     chart_ = std::make_unique<MonthChartFrame>();
     main_->setPeers(
-        {reminder_.get(), search_.get(), about_.get(), mini_.get(), desk_.get(), chart_.get()});
+        {&reminderWindow(), search_.get(), about_.get(), mini_.get(), desk_.get(), chart_.get()});
 }
 
 Shell::~Shell() {
     // The end of the main window: its final writes run before the other windows go.
     main_->finalWrites();
+}
+
+ReminderWindow& Shell::reminderWindow() {
+    return main_->alerts().window();
 }
 
 }  // namespace quillet::shell

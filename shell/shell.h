@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "alerts/reminder_window.h"
 #include "shell/main_window.h"
 
 namespace quillet::shell {
@@ -19,7 +20,7 @@ class Shell {
     ~Shell();
 
     MainWindow& mainWindow() { return *main_; }
-    QWidget& reminderWindow() { return *reminder_; }
+    ReminderWindow& reminderWindow();
     QWidget& searchWindow() { return *search_; }
     AboutWindow& aboutWindow() { return *about_; }
     MiniCalendarFrame& miniCalendar() { return *mini_; }
@@ -28,8 +29,9 @@ class Shell {
 
   private:
     // Declared in creation order; destroyed in reverse, the main window last.
+    // The reminder window is the alerts', made with the main window's alerts subsystem
+    // right after the main window itself.
     std::unique_ptr<MainWindow> main_;
-    std::unique_ptr<QWidget> reminder_;
     std::unique_ptr<QWidget> search_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<MiniCalendarFrame> mini_;

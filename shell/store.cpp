@@ -49,9 +49,11 @@ bool RollForward(ProgramState& state, DateValue now, std::string& error) {
     return !r.saveError;
 }
 
-bool ScanForDueRecords(ProgramState& state, std::string& error) {
+bool ScanForDueRecords(ProgramState& state, std::string& error,
+                       std::optional<std::string>* timeBarText) {
     const ScanResult r = Scan(state.schedule, state.clock, state.lunarYears, state.pauseAll.on(),
                               state.pending, UserFileWriter(state));
+    if (timeBarText) *timeBarText = r.due.reminderTimeText;
     if (r.roll && r.roll->saveError) {
         error = *r.roll->saveError;
         return false;

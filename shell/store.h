@@ -3,6 +3,7 @@
 // and the reminder scan. Every function reports failure instead of throwing.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/date_value.h"
@@ -32,6 +33,8 @@ bool ReadAutorunSetting(ProgramState& state);
 // cyc: every record rolled to the day, then user.cds written.
 bool RollForward(ProgramState& state, DateValue now, std::string& error);
 // The first half of a scan tick: unless paused, roll forward and queue the due records.
-bool ScanForDueRecords(ProgramState& state, std::string& error);
+// timeBarText receives the reminder window's "提醒时间: ..." when anything was queued.
+bool ScanForDueRecords(ProgramState& state, std::string& error,
+                       std::optional<std::string>* timeBarText = nullptr);
 
 }  // namespace quillet::shell

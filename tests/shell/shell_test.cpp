@@ -29,83 +29,12 @@
 #include "shell/main_window.h"
 #include "shell/names.h"
 #include "shell/program_state.h"
+#include "shell_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace quillet::shell {
 namespace {
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void Write(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-class ShellTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("quillet-shell-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "vqdown");
-        ASSERT_TRUE(WriteEmptyTableFile(dir / "field_load.cds"));
-        ASSERT_TRUE(WriteEmptyTableFile(dir / "user.cds"));
-        Write(dir / "vq.wav", "RIFF");
-        Write(dir / "vqdown" / "vqdown.txt",
-              ScrambleBannerList("h\r\nb1.png*1*https://one.example/*2*2500\r\n"
-                                 "b2.png*1*更新Quillet*2*4000\r\n"));
-        Write(dir / "vqdown" / "b1.png", "");  // present, but not a picture
-    }
-    void TearDown() override {
-        shell.reset();
-        state.reset();
-        fs::remove_all(dir);
-    }
-    void Start(const std::string& exe = "vq") {
-        Write(dir / exe, "#!program " + exe);
-        state = std::make_unique<ProgramState>(fake.services(), dir / exe);
-        shell = std::make_unique<Shell>(*state);
-        ended = std::make_unique<QSignalSpy>(&shell->mainWindow(), &MainWindow::terminateRequested);
-        shell->mainWindow().runStartup();
-    }
-    MainWindow& main() { return shell->mainWindow(); }
-    editor::EditorPage* editorPage() {
-        return qobject_cast<editor::EditorPage*>(main().upperNotebook()->widget(0));
-    }
-    QTableView* grid() {
-        return main().lowerNotebook()->widget(0)->findChild<QTableView*>("DBGrid1");
-    }
-    QString cell(int row, int column) {
-        return grid()->model()->index(row, column).data().toString();
-    }
-    // A one-off record as the table files hold it.
-    static void AddOneOff(ScheduleTable& t, const std::string& subject, DateValue day) {
-        t.append();
-        t.setText(Field::Active, "√");
-        t.setText(Field::Subject, subject);
-        t.setDate(Field::StartDate, day);
-        t.setDate(Field::EndDate, day);
-        t.setDate(Field::Time, EncodeTime(8, 0, 0));
-        t.setText(Field::Key, subject + "-key");
-        t.post();
-    }
-    void addOneOff(const std::string& subject, DateValue day) {
-        AddOneOff(state->schedule, subject, day);
-    }
-    std::vector<std::string> infos() const { return fake.dialogs.informationTexts(); }
-    std::optional<std::string> autorun() const {
-        return fake.keys.value(RootKey::LocalMachine, kAutorunKey, kAutorunValue);
-    }
-
-    FakeServices fake{EncodeDate(2026, 3, 10) + EncodeTime(9, 0, 0)};
-    fs::path dir;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<Shell> shell;
-    std::unique_ptr<QSignalSpy> ended;
-};
 
 TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
     Write(dir / "vqdown" / "版本.txt", EncodeGb18030("120609A\r\nold\r\n"));

@@ -1,0 +1,165 @@
+// The road of one reminder through the whole program on fake services and a fake clock: a
+// record in user.cds, the start-up, the scan timer's tick, the reminder window with its sound,
+// snooze and dismiss; a record that names a program; the alerts' pages and dialogs in the
+// main window.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "alerts/alert_system.h"
+#include "alerts/countdown_page.h"
+#include "alerts/sound_dialog.h"
+#include "shell_fixture.h"
+
+namespace quillet::shell {
+namespace {
+
+class AlertsRoadTest : public ShellTest {
+  protected:
+    // A one-off record due today at 09:00:00, the fake clock's moment at start.
+    void StoreDueRecord(const std::string& subject, const std::string& content,
+                        const std::string& sound = "") {
+        ScheduleTable stored;
+        stored.append();
+        stored.setText(Field::Active, "√");
+        stored.setText(Field::Subject, subject);
+        stored.setText(Field::Content, content);
+        stored.setDate(Field::StartDate, EncodeDate(2026, 3, 10));
+        stored.setDate(Field::EndDate, EncodeDate(2026, 3, 10));
+        stored.setDate(Field::Time, EncodeTime(9, 0, 0));
+        stored.setText(Field::SoundPath, sound);
+        stored.setText(Field::Key, subject + "　－－(4242)");
+        stored.post();
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    }
+    ReminderWindow& window() { return shell->reminderWindow(); }
+    QString listRow(int row) {
+        return window().findChild<QListWidget*>("CheckListBox1")->item(row)->text();
+    }
+    void click(const char* button) { window().findChild<QPushButton*>(button)->click(); }
+    // The rise comes from the window's own 100 ms timer after the tick.
+    bool risesSoon() {
+        return QTest::qWaitFor([this] { return window().isVisible(); }, 2000);
+    }
+    std::vector<ScheduleRecord> storedRecords() {
+        std::vector<ScheduleRecord> records;
+        EXPECT_TRUE(LoadTableFile(dir / "user.cds", records));
+        return records;
+    }
+};
+
+TEST_F(AlertsRoadTest, DueRecordRisesWithItsSoundSnoozesComesBackAndIsDismissed) {
+    Write(dir / "vq.ini", EncodeGb18030("[vq]\r\nissound=1\r\nskiptime=30\r\n"));
+    StoreDueRecord("Dentist", "Bring the card");
+    Start();
+    EXPECT_TRUE(infos().empty()) << infos().front();
+    EXPECT_EQ(main().scanTimer()->interval(), 30000);
+    EXPECT_FALSE(window().isVisible());
+
+    main().scanTick();
+    EXPECT_FALSE(state->scanBusy.set);
+    ASSERT_TRUE(risesSoon());
+    EXPECT_EQ(window().objectName(), QStringLiteral("ReminderWindow"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("日程提醒:"));
+    EXPECT_EQ(listRow(0), QStringLiteral("Dentist"));
+    EXPECT_EQ(window().findChild<QPlainTextEdit*>("Memo1")->toPlainText(),
+              QStringLiteral("Bring the card"));
+    EXPECT_EQ(window().findChild<QPushButton*>("SpeedButton3")->text(),
+              QStringLiteral("提醒时间: 2026-03-10 09:00:00"));
+    EXPECT_EQ(fake.player.played, std::vector<std::string>{(dir / "vq.wav").string()});
+    // Raising an alert puts the next scan ten seconds away.
+    EXPECT_EQ(main().scanTimer()->interval(), 10000);
+    // The next tick finds the same subjects: no second sound, the configured interval again.
+    main().scanTick();
+    EXPECT_EQ(fake.player.played.size(), 1u);
+    EXPECT_EQ(main().scanTimer()->interval(), 30000);
+
+    // "再提醒" with the one row and the default ten minutes; the close writes user.cds.
+    fs::remove(dir / "user.cds");
+    click("SpeedButton1");
+    EXPECT_FALSE(window().isVisible());
+    ASSERT_EQ(state->snoozed.size(), 1u);
+    EXPECT_EQ(state->snoozed.rows[0].dueTime, "2026-03-10 09:10:00");
+    EXPECT_TRUE(state->pending.empty());
+    EXPECT_EQ(main().scanTimer()->interval(), 5000);
+    ASSERT_EQ(storedRecords().size(), 1u);
+    EXPECT_EQ(storedRecords()[0].asText(Field::RemindedAt), "2026-03-10 09:00:00");
+    ASSERT_EQ(main().remindedList()->count(), 1);
+    EXPECT_EQ(main().remindedList()->item(0)->text(), QStringLiteral("Dentist"));
+
+    // The one-second tick re-arms it in its second; the next scan tick shows it again.
+    fake.clock.set(EncodeDate(2026, 3, 10) + EncodeTime(9, 9, 59));
+    main().secondTick();
+    EXPECT_TRUE(state->pending.empty());
+    fake.clock.set(EncodeDate(2026, 3, 10) + EncodeTime(9, 10, 0));
+    main().secondTick();
+    EXPECT_EQ(state->pending.size(), 1u);
+    EXPECT_EQ(main().findChild<QLabel*>("clockLine")->text(),
+              QStringLiteral("现在时间: 2026-03-10 09:10:00  星期二"));
+    main().scanTick();
+    ASSERT_TRUE(risesSoon());
+    EXPECT_EQ(listRow(0), QStringLiteral("Dentist"));
+    EXPECT_EQ(fake.player.played.size(), 2u);
+
+    // Showing the main window stops the reminder sound.
+    ASSERT_EQ(fake.player.mode(), MediaMode::Playing);
+    main().form1show();
+    EXPECT_NE(fake.player.mode(), MediaMode::Playing);
+    EXPECT_EQ(fake.player.fileName(), (dir / "vq.wav").string());
+
+    // "知道了": hidden, nothing snoozed this time, user.cds written again.
+    fs::remove(dir / "user.cds");
+    click("SpeedButton2");
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(state->snoozed.size(), 1u);
+    EXPECT_TRUE(state->pending.empty());
+    EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    EXPECT_EQ(main().remindedList()->count(), 2);
+}
+
+TEST_F(AlertsRoadTest, RecordNamingAProgramStartsItOnceAndRaisesNoWindow) {
+    const fs::path program = dir / "backup-tool";
+    Write(program, "#!/bin/sh\nexit 0\n");
+    ::chmod(program.c_str(), 0755);
+    StoreDueRecord("Backup", "Nightly backup", program.string());
+    Start();
+    main().scanTick();
+    fake.clock.advanceMs(10000);
+    main().scanTick();
+    EXPECT_EQ(fake.launcher.programs, std::vector<std::string>{program.string()});
+    EXPECT_TRUE(state->pending.empty());
+    EXPECT_FALSE(window().riseArmed());
+    QTest::qWait(150);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_TRUE(fake.player.played.empty());
+}
+
+TEST_F(AlertsRoadTest, CountdownPageAndSoundDialogsLiveInTheMainWindow) {
+    Start();
+    auto* page = qobject_cast<CountdownPage*>(main().upperNotebook()->widget(1));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(main().upperNotebook()->tabText(1), QStringLiteral("倒计时"));
+    EXPECT_EQ(page->parentWidget()->parentWidget(), main().upperNotebook());
+
+    // "浏 览" and the editor's "【声音】" ask the one open dialog, from the program folder.
+    const std::string chosen = (dir / "ring.mp3").string();
+    fake.dialogs.files = {chosen, chosen};
+    main().findChild<QPushButton*>("browseSoundButton")->click();
+    EXPECT_EQ(main().findChild<QLineEdit*>("defaultSoundEdit")->text().toStdString(), chosen);
+    editorPage()->findChild<QToolButton*>("soundButton")->click();
+    EXPECT_EQ(editorPage()->findChild<QLineEdit*>("Edit5")->text().toStdString(), chosen);
+    const std::vector<std::string> filters(kSoundFileFilters.begin(), kSoundFileFilters.end());
+    ASSERT_EQ(fake.dialogs.shown.size(), 2u);
+    for (const auto& shown : fake.dialogs.shown) {
+        EXPECT_EQ(shown.filters, filters);
+        EXPECT_EQ(shown.text, dir.string());
+    }
+}
+
+}  // namespace
+}  // namespace quillet::shell
