@@ -33,7 +33,10 @@ DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
     DueScanResult result;
     try {
         schedule.post();
-        if (schedule.isEmpty() || Trim(schedule.asText(Field::StartDate)).empty()) return result;
+        // A current record without a start date used to stop the whole scan, so one damaged
+        // record that happened to be selected silenced every reminder. Such a record is
+        // passed over on its own below instead.
+        if (schedule.isEmpty()) return result;
 
         std::vector<PendingAlert> queued;
         const DateValue today = DateOf(now);

@@ -144,13 +144,16 @@ TEST(DueScan, OnlyActiveRecordsAreQueued) {
     }
 }
 
-TEST(DueScan, CurrentRecordWithoutStartDateStopsTheScan) {
-    ScheduleTable t = Table({{.subject = "空", .start = ""}, {.start = "2010-03-01"}});
-    t.moveTo(0);
-    EXPECT_EQ(Due(t, "2010-03-01 12:30:00"), 0u);
-    t.moveTo(1);
-    EXPECT_EQ(Due(t, "2010-03-01 12:30:00"), 1u);
-    EXPECT_EQ(t.recNo(), 1u);
+TEST(DueScan, ARecordWithoutStartDateDoesNotSilenceTheOthers) {
+    for (size_t current : {0u, 1u}) {
+        ScheduleTable t = Table({{.subject = "空", .start = ""}, {.start = "2010-03-01"}});
+        t.moveTo(current);
+        PendingAlerts q;
+        EXPECT_EQ(Due(t, "2010-03-01 12:30:00", &q), 1u) << current;
+        EXPECT_EQ(q.subjects().size(), 1u);
+        EXPECT_NE(q.subjects()[0], "空");
+        EXPECT_EQ(t.recNo(), current);
+    }
 }
 
 TEST(ClockNumber, Texts) {
