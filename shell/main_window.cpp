@@ -236,13 +236,13 @@ QWidget* MainWindow::buildOptionsPage() {
             soundFileEdit_->setText(Q(*chosen));
     });
     connect(scanSpin_, &QSpinBox::valueChanged, this, [this](int seconds) {
-        s_.settings.skiptime = seconds;
+        s_.settings.skipTime = seconds;
         if (!applyingSettings_) scanTimer_.setInterval(seconds * 1000);
     });
     connect(pauseAllBox_, &QCheckBox::clicked, this, [this](bool on) { setPauseAll(on); });
     connect(autorunBox_, &QCheckBox::clicked, this, [this](bool on) { setAutorun(on); });
     connect(alwaysMiniBox_, &QCheckBox::clicked, this, [this](bool on) {
-        s_.settings.alwaysMiniCalendar = on;
+        s_.settings.alwaysShowCalendar = on;
         placeMiniCalendar(true);
     });
     return page;
@@ -466,15 +466,15 @@ void MainWindow::finalWrites() {
 
 void MainWindow::collectSettings() {
     SettingsValues& v = s_.settings;
-    v.sound = soundBox_->isChecked();
-    v.beep = beepBox_->isChecked();
-    v.lunarCalendar = lunarBox_->isChecked();
-    v.alwaysMiniCalendar = alwaysMiniBox_->isChecked();
+    v.isSound = soundBox_->isChecked();
+    v.isBeep = beepBox_->isChecked();
+    v.calendarLunar = lunarBox_->isChecked();
+    v.alwaysShowCalendar = alwaysMiniBox_->isChecked();
     v.autorun = autorunBox_->isChecked();
-    v.soundFile = S(soundFileEdit_->text());
+    v.soundFileName = S(soundFileEdit_->text());
     v.page1 = upper_->currentIndex();
     v.page2 = lower_->currentIndex();
-    v.skiptime = scanSpin_->value();
+    v.skipTime = scanSpin_->value();
 }
 
 void MainWindow::saveGeneralSettings() {
@@ -601,7 +601,7 @@ void MainWindow::scanTick() {
         }
         // The configured interval again, after a 5000 ms or 10000 ms postponement; the raise
         // step that follows may postpone once more.
-        scanTimer_.setInterval(ClampScanSeconds(s_.settings.skiptime) * 1000);
+        scanTimer_.setInterval(ClampSkipTime(s_.settings.skipTime) * 1000);
     });
 }
 

@@ -147,18 +147,18 @@ bool MainWindow::testSingleInstance() {
 void MainWindow::loadSettingsIntoControls() {
     applyingSettings_ = true;
     const SettingsValues& v = s_.settings;
-    soundBox_->setChecked(v.sound);
-    beepBox_->setChecked(v.beep);
-    lunarBox_->setChecked(v.lunarCalendar);
-    alwaysMiniBox_->setChecked(v.alwaysMiniCalendar);
+    soundBox_->setChecked(v.isSound);
+    beepBox_->setChecked(v.isBeep);
+    lunarBox_->setChecked(v.calendarLunar);
+    alwaysMiniBox_->setChecked(v.alwaysShowCalendar);
     if (v.page1 >= 0 && v.page1 < upper_->count()) upper_->setCurrentIndex(v.page1);
     if (v.page2 >= 0 && v.page2 < lower_->count() && lower_->isTabVisible(v.page2))
         lower_->setCurrentIndex(v.page2);
-    const int seconds = ClampScanSeconds(v.skiptime);
+    const int seconds = ClampSkipTime(v.skipTime);
     scanSpin_->setValue(seconds);
-    s_.settings.skiptime = scanSpin_->value();
-    scanTimer_.setInterval(s_.settings.skiptime * 1000);
-    soundFileEdit_->setText(Q(v.soundFile));
+    s_.settings.skipTime = scanSpin_->value();
+    scanTimer_.setInterval(s_.settings.skipTime * 1000);
+    soundFileEdit_->setText(Q(v.soundFileName));
     checkDefaultSound();
     // The pause-all switch is never saved: it starts off, and the tray item follows the box.
     pauseAllBox_->setChecked(false);
@@ -172,7 +172,7 @@ void MainWindow::checkDefaultSound() {
     const std::string named = Trim(soundFileEdit_->text().toStdString());
     if (named.empty() || !FileExists(fs::path(named)))
         soundFileEdit_->setText(QString::fromStdString(s_.file(kDefaultSound).string()));
-    s_.settings.soundFile = soundFileEdit_->text().toStdString();
+    s_.settings.soundFileName = soundFileEdit_->text().toStdString();
 }
 
 void MainWindow::clearAutorunAtStart() {
@@ -207,7 +207,7 @@ void MainWindow::addTrayIcon() {
 
 void MainWindow::startPeriodicTimers() {
     aboutTimer_.start(100);
-    scanTimer_.start(ClampScanSeconds(s_.settings.skiptime) * 1000);
+    scanTimer_.start(ClampSkipTime(s_.settings.skipTime) * 1000);
     bannerTimer_.start(1000);
     resaveTimer_.start(3600000);
     secondTimer_.start(1000);
@@ -230,7 +230,7 @@ void MainWindow::placeMiniCalendar(bool toggled) {
     v.calendarLeft = left;
     v.calendarTop = top;
     if (!holdsInstanceTitle_) return;
-    if (v.alwaysMiniCalendar) {
+    if (v.alwaysShowCalendar) {
         if (top < 0) {
             mini->move(left, 2);
             mini->show();
