@@ -123,6 +123,9 @@ void CountdownPage::armShutdown(bool restart, int ms) {
 void CountdownPage::shutdownTick() {
     shutdownTimer_->stop();
     if (!permission_) return;
+    // One arming asks the system once: a Yes given after the unanswered minute has already
+    // acted (the question is still open then) must not ask a second time.
+    permission_ = false;
     if (restart_->isChecked()) {
         services_.power.shutdownComputer(kShutdownFlagsReboot);
     } else if (powerOff_->isChecked()) {

@@ -101,5 +101,28 @@ TEST_F(Countdown, ArmedPowerOffFollowsTheAnswer) {
     EXPECT_EQ(world.fakes.tones.beeps, 2);
 }
 
+TEST_F(Countdown, AYesAfterTheUnansweredPowerOffAsksTheSystemNoSecondTime) {
+    for (const bool restartCase : {false, true}) {
+        world.fakes.power.powerOffCalls = 0;
+        world.fakes.power.shutdownCalls.clear();
+        minutes()->setValue(0);
+        (restartCase ? restart() : powerOff())->setChecked(true);
+        world.dialogs.onQuestion = [&](const std::string&) {
+            // The question stays open past the minute: the timer behind it acts alone, and
+            // only then does the user say Yes.
+            page().shutdownTick();
+            return true;
+        };
+        page().minuteTick();
+        ASSERT_TRUE(page().shutdownTimer()->isActive());  // the 10 ms of the Yes
+        page().shutdownTick();
+        EXPECT_EQ(world.fakes.power.powerOffCalls, restartCase ? 0 : 1);
+        EXPECT_EQ(world.fakes.power.shutdownCalls, restartCase
+                                                       ? std::vector<uint32_t>{kShutdownFlagsReboot}
+                                                       : std::vector<uint32_t>{});
+        world.dialogs.onQuestion = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace quillet
