@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "core/date_text.h"
@@ -460,12 +461,19 @@ void ReminderWindow::snooze() {
         return;
     }
     tickAndStamp(row);
+    // The rows the user snoozed from. A scan tick may add rows during the wait below; those
+    // were never looked at and stay queued for the next tick.
+    const int listed = list_->count();
     showStatus(QStringLiteral("再提醒开启"));
     services_.pumpDelay(1000);
-    closeAlerts();
+    closeRows(listed);
 }
 
 void ReminderWindow::closeAlerts() {
+    closeRows(-1);
+}
+
+void ReminderWindow::closeRows(int listedRows) {
     if (waiting_ || closing_) return;  // a close is already under way
     waiting_ = true;
     if (lists_.scanBusy.set) {
@@ -476,7 +484,7 @@ void ReminderWindow::closeAlerts() {
     closing_ = true;
     // The rows the user has seen, as they stand now. The save below may let a scan tick run;
     // whatever it queues stays queued for the next tick instead of vanishing unseen.
-    const int shown = list_->count();
+    const int shown = listedRows < 0 ? list_->count() : std::min(listedRows, list_->count());
     std::vector<bool> ticked;
     for (int i = 0; i < shown; ++i) ticked.push_back(rowTicked(i));
 

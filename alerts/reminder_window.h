@@ -124,6 +124,8 @@ class ReminderWindow : public QDialog {
     void showStatus(const QString& text);
     void flashStatus(const QString& text, int ms);
     void waitForScan();
+    // The close step for the first listedRows rows of the list (all of them when negative).
+    void closeRows(int listedRows);
     void extendOneDay();
     void deactivate();
     void pauseForPeriod();

@@ -164,5 +164,29 @@ TEST_F(Road, UnplayableSoundStillRisesAndAScanDuringACloseWaits) {
     EXPECT_EQ(world.lists.pending.subjects(), std::vector<std::string>{"第二"});
 }
 
+TEST_F(Road, AnAlertThatArrivesDuringTheSnoozeWaitIsShownAfterwards) {
+    add("会议", "开会");
+    at(9, 0, 5);
+    scanTick();
+    world.window().rise();
+
+    // The scan timer fires during "再提醒"'s one-second wait and finds a second record due.
+    add("第二", "又一个");
+    world.fakes.onPump = [&](int32_t ms) {
+        if (ms == 1000) scanTick();
+    };
+    world.window().findChild<QPushButton*>("SpeedButton1")->click();
+    world.fakes.onPump = nullptr;
+    EXPECT_EQ(world.lists.snoozed.size(), 1u);
+    EXPECT_EQ(world.lists.reminded.subjects(), std::vector<std::string>{"会议"});
+    EXPECT_EQ(world.lists.pending.subjects(), std::vector<std::string>{"第二"});
+
+    at(9, 0, 15);
+    scanTick();
+    EXPECT_EQ(world.window().listRows(), std::vector<std::string>{"第二"});
+    EXPECT_EQ(world.window().paneText(), "又一个");
+    EXPECT_TRUE(world.window().riseArmed());
+}
+
 }  // namespace
 }  // namespace quillet
