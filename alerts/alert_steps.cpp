@@ -40,12 +40,17 @@ void SnoozeRearm::tick(const SnoozeList& snoozed, PendingAlerts& pending, DateVa
     if (second == lastSecond_) return;  // a second tick within the same second
     // First tick, or the clock was set back: look at this second only.
     if (lastSecond_ < 0 || second < lastSecond_) lastSecond_ = second - 1;
-    for (const SnoozedAlert& row : snoozed.rows) {
+    for (size_t i = 0; i < snoozed.rows.size(); ++i) {
+        const SnoozedAlert& row = snoozed.rows[i];
         const long long dueSecond = WholeSecond(ParseDateTimeLoose(row.dueTime, now));
-        if (dueSecond > lastSecond_ && dueSecond <= second)
+        // A row ticked long before the window closed arrives with its second already gone;
+        // it comes back at once instead of never.
+        const bool arrivedLate = i >= seenRows_ && dueSecond > 0 && dueSecond <= lastSecond_;
+        if ((dueSecond > lastSecond_ && dueSecond <= second) || arrivedLate)
             pending.append(row.subject, row.key, "0");
     }
     lastSecond_ = second;
+    seenRows_ = snoozed.rows.size();
 }
 
 }  // namespace quillet

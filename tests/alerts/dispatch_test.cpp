@@ -175,5 +175,23 @@ TEST(AlertSteps, RearmQueuesEachSnoozeOnceInItsSecondEvenWithUnevenTicks) {
     EXPECT_EQ(snoozed.size(), 2u);  // nothing leaves the SnoozeList
 }
 
+TEST(AlertSteps, RearmQueuesOnceARowSnoozedAfterItsStampHadPassed) {
+    SetDateSeparators("-");
+    SnoozeList snoozed;
+    PendingAlerts pending;
+    SnoozeRearm rearm;
+    for (int m = 0; m <= 5; ++m) rearm.tick(snoozed, pending, At(10, m, 0));
+    // Ticked at 10:00 for one minute, but the window was closed only at 10:05.
+    snoozed.append("甲", "k1", "2026-03-10 10:01:00");
+    rearm.tick(snoozed, pending, At(10, 5, 1));
+    EXPECT_EQ(pending.subjects(), std::vector<std::string>{"甲"});
+    rearm.tick(snoozed, pending, At(10, 5, 2));
+    snoozed.append("乙", "k2", "2026-03-10 10:15:00");  // a later snooze keeps its second
+    rearm.tick(snoozed, pending, At(10, 5, 3));
+    EXPECT_EQ(pending.size(), 1u);
+    rearm.tick(snoozed, pending, At(10, 15, 0));
+    EXPECT_EQ(pending.subjects(), (std::vector<std::string>{"甲", "乙"}));
+}
+
 }  // namespace
 }  // namespace quillet
