@@ -1,0 +1,131 @@
+// The program folder rule for a read-only installation: the per-user folder is filled from the
+// installation without ever hiding or replacing the user's own schedule.
+#include "shell/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "data/table_files.h"
+
+namespace fs = std::filesystem;
+
+namespace quillet::shell {
+namespace {
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs check in a child process that cannot write the installation folder: as an ordinary
+// user when the tests run as root (root writes into read-only folders), as ourselves
+// otherwise. True when the child's checks held.
+bool InChildWithoutWriteRights(const std::function<bool()>& check) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class PerUserFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("quillet-files-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        install = root / "install";
+        home = root / "home";
+        fs::create_directories(install / "vqdown");
+        fs::create_directories(home / "Quillet");
+        ASSERT_TRUE(WriteEmptyTableFile(install / "field_load.cds"));
+        ASSERT_TRUE(WriteEmptyTableFile(install / "user.cds"));
+        std::ofstream(install / "vq.wav", std::ios::binary) << "RIFF";
+        std::ofstream(install / "vqdown" / "版本.txt", std::ios::binary) << "1\r\n";
+        // The installation is read-only; the user's folders belong to the user.
+        fs::permissions(root, fs::perms::all);
+        fs::permissions(home, fs::perms::all);
+        fs::permissions(home / "Quillet", fs::perms::all);
+        ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_DATA_HOME");
+        std::error_code ec;
+        fs::permissions(install, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+    void MakeInstallReadOnly() {
+        for (const auto& item : fs::recursive_directory_iterator(install))
+            fs::permissions(item.path(), item.is_directory() ? fs::perms(0555) : fs::perms(0444));
+        fs::permissions(install, fs::perms(0555));
+    }
+    // A schedule with one record, as the user's own file.
+    static void WriteUserSchedule(const fs::path& file) {
+        ScheduleTable t;
+        t.append();
+        t.setText(Field::Subject, "我的记录");
+        t.setText(Field::Key, "我的记录-key");
+        t.post();
+        ASSERT_TRUE(WriteTableFile(file, t));
+        fs::permissions(file, fs::perms(0666));
+    }
+
+    fs::path root, install, home;
+};
+
+TEST_F(PerUserFolder, MissingInstallationFilesAreCopiedAndTheUsersOwnAreKept) {
+    const fs::path data = home / "Quillet";
+    WriteUserSchedule(data / "user.cds");
+    const std::string own = Bytes(data / "user.cds");
+    MakeInstallReadOnly();
+
+    EXPECT_TRUE(InChildWithoutWriteRights([&] {
+        const ProgramFolders f = ResolveProgramFolders(install);
+        return f.perUser && f.error.empty() && f.dataFolder == data && f.exeFolder == install &&
+               fs::exists(data / "field_load.cds") && fs::exists(data / "vq.wav") &&
+               fs::exists(data / "vqdown" / "版本.txt") && Bytes(data / "user.cds") == own;
+    }));
+}
+
+TEST_F(PerUserFolder, ABackupWithoutUserFileIsNotHiddenBehindTheEmptyShippedTable) {
+    // user.cds was lost; its backup holds the records. Start-up must open the backup, so the
+    // installation's empty user.cds may not be put in front of it (the first close would
+    // then write that empty table over the backup).
+    const fs::path data = home / "Quillet";
+    WriteUserSchedule(data / "user_bak.cds");
+    MakeInstallReadOnly();
+
+    EXPECT_TRUE(InChildWithoutWriteRights([&] {
+        const ProgramFolders f = ResolveProgramFolders(install);
+        if (!f.perUser || !f.error.empty() || fs::exists(data / "user.cds")) return false;
+        ScheduleTable table;
+        const OpenResult opened = OpenScheduleAtStartup(table, TableFiles(data), SystemClock{});
+        return opened.outcome == OpenOutcome::OpenedBackup && table.recordCount() == 1;
+    }));
+}
+
+TEST_F(PerUserFolder, AFirstStartGetsTheShippedEmptySchedule) {
+    const fs::path data = home / "Quillet";
+    MakeInstallReadOnly();
+    EXPECT_TRUE(InChildWithoutWriteRights([&] {
+        const ProgramFolders f = ResolveProgramFolders(install);
+        ScheduleTable table;
+        return f.perUser && OpenScheduleAtStartup(table, TableFiles(data), SystemClock{}).outcome ==
+                                OpenOutcome::Opened;
+    }));
+}
+
+}  // namespace
+}  // namespace quillet::shell
