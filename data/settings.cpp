@@ -33,7 +33,9 @@ SettingsFile::SettingsFile(const fs::path& programFolder)
     : folder_(programFolder), ini_(programFolder / kSettingsFileName) {}
 
 FileResult SettingsFile::open() {
-    return ini_.load();
+    FileResult r = ini_.load();
+    fileRead_ = r.ok;
+    return r;
 }
 
 void SettingsFile::loadStartup(Settings& s) const {
@@ -88,14 +90,23 @@ Settings SettingsFile::load() const {
     return s;
 }
 
-void SettingsFile::reread() {
-    // When the file cannot be read now, what was read before is the best there is.
+FileResult SettingsFile::reread() {
     IniFile fresh(ini_.path());
-    if (fresh.load()) ini_ = std::move(fresh);
+    FileResult r = fresh.load();
+    if (r) {
+        ini_ = std::move(fresh);
+        fileRead_ = true;
+        return r;
+    }
+    // When the file cannot be read now, what was read before is the best there is; but a
+    // file never read is left alone, so that a passing read error costs no settings.
+    if (fileRead_) return {};
+    return FileResult::Fail("设置文件 " + ini_.path().string() +
+                            " 无法读取，未保存设置，以免覆盖其中的内容：" + r.message);
 }
 
 FileResult SettingsFile::saveGeneral(const Settings& s) {
-    reread();
+    if (FileResult r = reread(); !r) return r;
     const auto b = [&](std::string_view k, bool v) { ini_.writeBool(kSettingsSection, k, v); };
     const auto i = [&](std::string_view k, int v) { ini_.writeInteger(kSettingsSection, k, v); };
     b(key::kIsSound, s.isSound);
@@ -120,7 +131,7 @@ FileResult SettingsFile::saveGeneral(const Settings& s) {
 }
 
 FileResult SettingsFile::saveViewFilters(const Settings& s) {
-    reread();
+    if (FileResult r = reread(); !r) return r;
     const auto b = [&](std::string_view k, bool v) { ini_.writeBool(kSettingsSection, k, v); };
     b(key::kDeskPeriodic, s.desk.periodic);
     b(key::kDeskDaily, s.desk.daily);

@@ -160,10 +160,13 @@ class SettingsFile {
     const IniFile& ini() const { return ini_; }
 
   private:
-    void reread();
+    FileResult reread();
 
     std::filesystem::path folder_;
     IniFile ini_;
+    // The contents came from the file (or there was none). While not, a save would put
+    // defaults over settings that merely could not be read.
+    bool fileRead_ = false;
 };
 
 }  // namespace quillet

@@ -1,6 +1,8 @@
 #include "data/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/helpers.h"
 #include "tests/data/temp_folder.h"
@@ -190,6 +192,40 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheFileAndReportsIt) {
     EXPECT_FALSE(r);
     EXPECT_NE(r.message.find("vq.ini"), std::string::npos);
     EXPECT_EQ(ReadBytes(ini()), "[vq]\r\nskiptime=30\r\n");
+}
+
+TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNotOverwrittenByTheSaves) {
+    // Root reads every file, so the check runs in a child as an ordinary user when needed.
+    const std::string held = "[vq]\r\nskiptime=30\r\nissound=1\r\n";
+    WriteBytes(ini(), held);
+    fs::permissions(ini(), fs::perms::none);
+    fs::permissions(dir.path(), fs::perms::all);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        SettingsFile file(dir.path());
+        if (file.open()) ::_exit(3);  // readable after all: nothing to check
+        Settings s = file.load();     // the defaults
+        const FileResult general = file.saveGeneral(s);
+        const FileResult filters = file.saveViewFilters(s);
+        const bool refused =
+            !general && !filters && general.message.find("vq.ini") != std::string::npos;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::permissions(ini(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(ini()), held);
+
+    // Once the file reads again, the saves go on as before.
+    SettingsFile file(dir.path());
+    ASSERT_TRUE(file.open());
+    Settings s = file.load();
+    s.skipTime = 40;
+    ASSERT_TRUE(file.saveGeneral(s));
+    EXPECT_NE(ReadBytes(ini()).find("skiptime=40\r\n"), std::string::npos);
 }
 
 TEST(IniFile, ValuesWithLineBreaksStayOneLine) {
