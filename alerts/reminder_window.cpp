@@ -198,8 +198,13 @@ void ReminderWindow::paneChanged() {
     Tint(list_, tint);
     // Ticks survive a change of the text: they follow the rows' stamps, not a refill.
     if (!hooks_.startShutdownCountdown) return;
-    if (ContainsText(text, "【关机】")) hooks_.startShutdownCountdown(ShutdownTag::PowerOff);
-    if (ContainsText(text, "【重启】")) hooks_.startShutdownCountdown(ShutdownTag::Restart);
+    const bool powerOff = ContainsText(text, "【关机】"), restart = ContainsText(text, "【重启】");
+    // A shutdown text arms the countdown once while the window is up. Viewing it again (after
+    // another row, or when a scan refills the list) must not arm it anew once the user has
+    // answered No: unanswered, that would power the computer off against the user's answer.
+    if ((!powerOff && !restart) || !armedTexts_.insert(text).second) return;
+    if (powerOff) hooks_.startShutdownCountdown(ShutdownTag::PowerOff);
+    if (restart) hooks_.startShutdownCountdown(ShutdownTag::Restart);
 }
 
 void ReminderWindow::followFirstLineLink() {
@@ -499,6 +504,10 @@ void ReminderWindow::closeRows(int listedRows) {
         }
     }
     hide();
+    // The next rise is a new showing: its text arms a shutdown tag again, even when it is the
+    // same text as this time.
+    armedTexts_.clear();
+    paneText_.clear();
     HandOverAtClose(lists_.pending, static_cast<size_t>(shown), ticked, lists_.snoozed,
                     lists_.reminded);
     if (hooks_.showRemindedSubjects) hooks_.showRemindedSubjects(lists_.reminded.subjects());

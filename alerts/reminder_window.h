@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,8 @@ class ReminderWindow : public QDialog {
     QPixmap picture_;
 
     std::string paneText_;  // the text pane's text as last set
+    // Shutdown texts that already armed the countdown since the window rose.
+    std::set<std::string> armedTexts_;
     std::string menuKey_;   // the record the menu was opened on
     int rowAtPress_ = -1;   // the selected row when a mouse button went down on the list
     bool filling_ = false;  // the list is being built; tick changes are not the user's

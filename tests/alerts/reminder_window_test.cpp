@@ -118,6 +118,20 @@ TEST_F(Window, TextPaneTintAndShutdownTag) {
     EXPECT_EQ(world.alerts().countdownPage()->findChild<QSpinBox*>("SpinEdit1")->value(), 1);
 }
 
+TEST_F(Window, AShutdownTextArmsTheCountdownOnceWhileTheWindowIsUp) {
+    QCheckBox* start = world.alerts().countdownPage()->startBox();
+    win().setPaneText("下班\r\n【关机】");
+    ASSERT_TRUE(start->isChecked());
+    start->setChecked(false);  // the user declined the power-off
+    win().setPaneText("开会");
+    win().setPaneText("下班\r\n【关机】");
+    EXPECT_FALSE(start->isChecked());
+    // A new showing of the window is a new reminder: it arms again.
+    win().closeAlerts();
+    win().setPaneText("下班\r\n【关机】");
+    EXPECT_TRUE(start->isChecked());
+}
+
 TEST_F(Window, SelectingARowShowsItsTextAndFollowsTheFirstLine) {
     show({Spec("网页", "https://example.org/x\r\n说明"), Spec("更新", "更新Quillet"),
           Spec("倒计时")});
