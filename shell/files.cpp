@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/helpers.h"
+#include "data/atomic_file.h"
 #include "shell/names.h"
 
 namespace fs = std::filesystem;
@@ -20,23 +21,9 @@ fs::path P(std::string_view utf8) {
     return fs::path(std::string(utf8));
 }
 
+// Whole and durable (temp file, fsync, rename, fsync of the folder), like every other write.
 bool WriteWhole(const fs::path& path, const std::string& bytes) {
-    const fs::path tmp = path.string() + ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    return WriteFileAtomically(path, bytes).ok;
 }
 
 void CopyMissingTree(const fs::path& from, const fs::path& to) {

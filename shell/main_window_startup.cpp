@@ -273,8 +273,11 @@ void MainWindow::handOverReplacement() {
     s_.services.pumpDelay(1000);
 
     const fs::path installed = s_.exeFolder / fs::path(ExecutableFileName("vq"));
-    const fs::path fresh = s_.exeFolder / fs::path(ExecutableFileName("newvq"));
-    if (DeleteFileIfThere(installed)) {
+    // Copy from this very executable: its name matched "newvq" without regard to case or an
+    // executable suffix, so the file may be spelt otherwise than the plain name. Without it
+    // there, the installed vq must not be deleted.
+    const fs::path fresh = s_.exePath;
+    if (FileExists(fresh) && DeleteFileIfThere(installed)) {
         std::error_code ec;
         // copy_file keeps the permission bits, so the new vq stays executable.
         fs::copy_file(fresh, installed, fs::copy_options::overwrite_existing, ec);

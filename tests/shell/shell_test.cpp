@@ -334,6 +334,15 @@ TEST_F(ShellTest, ReplacementCopyReplacesVqStartsItAndQuits) {
     EXPECT_EQ(fake.keys.writeCount, 0);
 }
 
+// The replacement is known by its name without regard to case; it copies itself, whatever its
+// exact spelling, and never leaves the folder without a vq.
+TEST_F(ShellTest, ReplacementSpeltOtherwiseStillReplacesVq) {
+    Write(dir / "vq", "old program");
+    Start("NewVQ");
+    EXPECT_EQ(Read(dir / "vq"), "#!program NewVQ");
+    EXPECT_EQ(fake.launcher.programs, std::vector<std::string>{(dir / "vq").string()});
+}
+
 TEST_F(ShellTest, ReplacementWaitsWhileTheClosingCopyStillRuns) {
     Write(dir / "vq", "old program");
     fake.beacons.holdElsewhere(std::string(kClosingTitle));
