@@ -1,7 +1,11 @@
 #include "engine/record_roll.h"
 
+#include <cmath>
 #include <exception>
 #include <string>
+
+#include "core/text.h"
+#include "engine/view_protocol.h"
 
 namespace quillet {
 
@@ -54,15 +58,36 @@ KeepCurrentRecord::~KeepCurrentRecord() {
     table_.gotoBookmark(mark_);
 }
 
-RollSummary RollTable(ScheduleTable& table, DateValue x, const LunarYearList& lunar,
-                      RollRules rules) {
+bool OwesReminder(const ScheduleRecord& r, DateValue now) {
+    if (r.text(Field::Active) != kActiveOn || r.text(Field::Exact) == kMark) return false;
+    if (Trim(r.asText(Field::StartDate)).empty()) return false;
+    const Window w = StoredWindow(r, now);
+    const DateValue time = TimeOfRecord(r);
+    const int current = wholist(w.start, w.end, time, now);
+    return current >= 0 &&
+           wholist(w.start, w.end, time, r.asDate(Field::RemindedAt, now)) < current;
+}
+
+namespace {
+
+RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lunar, RollRules rules,
+                     std::optional<DateValue> keepOwedAt) {
     RollSummary summary;
     table.post();
     ControlsSuspended quiet(table);
     KeepCurrentRecord kept(table);
-    for (size_t i = 0; i < table.recordCount(); ++i)
+    for (size_t i = 0; i < table.recordCount(); ++i) {
+        if (keepOwedAt && OwesReminder(table.record(i), *keepOwedAt)) continue;
         RollRecordAt(table, i, x, lunar, rules, summary);
+    }
     return summary;
+}
+
+}  // namespace
+
+RollSummary RollTable(ScheduleTable& table, DateValue x, const LunarYearList& lunar,
+                      RollRules rules) {
+    return RollEach(table, x, lunar, rules, std::nullopt);
 }
 
 RollSummary cyc3(DisplayTable& display, DateValue x, const LunarYearList& lunar) {
@@ -72,7 +97,13 @@ RollSummary cyc3(DisplayTable& display, DateValue x, const LunarYearList& lunar)
 CycResult cyc(ScheduleTable& schedule, DateValue x, const LunarYearList& lunar,
               const TableWriter& writer) {
     CycResult result;
-    result.roll = RollTable(schedule, x, lunar, RollRules::kCatchUp);
+    // Given a moment (the start-up roll, before any scan has run), a record whose stored
+    // window still owes its reminder then is not moved past it: the computer may have been off
+    // over the occurrence, and the first scan gives the reminder; the next roll moves it on.
+    // The scan's own rolls pass the day alone and have scanned the stored windows first.
+    std::optional<DateValue> keepOwedAt;
+    if (std::isfinite(x) && x != DateOf(x)) keepOwedAt = x;
+    result.roll = RollEach(schedule, x, lunar, RollRules::kCatchUp, keepOwedAt);
     if (!writer) return result;
     try {
         result.saveError = writer(schedule);

@@ -68,10 +68,16 @@ RollSummary RollTable(ScheduleTable& table, DateValue x, const LunarYearList& lu
 // cyc3: the views' roll of their DisplayTable, with the rules exactly as written.
 RollSummary cyc3(DisplayTable& display, DateValue x, const LunarYearList& lunar);
 
+// The due test of an ordinary record on its stored window at moment now: "√", not exact-time,
+// with a start date, and now lies in a later day's reminder span than its last reminder did.
+bool OwesReminder(const ScheduleRecord& record, DateValue now);
+
 // cyc: rolls the user's ScheduleTable to x with the catch-up rules, so that a record whose
 // stored window is days or weeks old is placed in its right period, then writes the table
 // (whether or not anything moved) and restores the current record. A failed write is
-// reported in the result; nothing throws.
+// reported in the result; nothing throws. When x carries a time of day it is taken as the
+// moment of the roll (the start-up roll, which comes before any scan): a record that still
+// owes its reminder at that moment (OwesReminder) is left where it is for the scan to remind.
 CycResult cyc(ScheduleTable& schedule, DateValue x, const LunarYearList& lunar,
               const TableWriter& writer);
 

@@ -276,6 +276,53 @@ TEST(Scan, NextMorningCatchUpAfterTheRollWouldMovePast) {
     EXPECT_EQ(none.size(), 0u);
 }
 
+// The computer was off over an occurrence and the program starts again within a day of it:
+// start-up rolls the table with the clock's moment before the first scan tick. That roll must
+// not move a record past the reminder it still owes; the first scan gives it, the next roll
+// moves the record on. Beyond a day nothing is owed and the start-up roll moves it at once.
+TEST(Scan, TheStartUpRollKeepsAnOwedReminder) {
+    auto table = [] {
+        return Table({
+            {.subject = "周一", .start = "2010-03-08", .time = "09:00:00", .weekly = "一"},
+            {.subject = "每天", .start = "2010-03-08", .time = "09:00:00", .daily = "√"},
+            {.subject = "每月", .start = "2010-03-08", .time = "09:00:00", .monthly = "√"},
+            {.subject = "已提醒",
+             .start = "2010-03-08",
+             .time = "07:00:00",
+             .weekly = "一",
+             .reminded = "2010-03-08 07:00:05"},
+        });
+    };
+    ScheduleTable t = table();
+    FakeClock clock(DT("2010-03-09 08:00:00") + 0.25 * kOneSecond);  // start-up, Tuesday
+    cyc(t, clock.now(), Lunar(), nullptr);
+    EXPECT_EQ(Text(t, 0, Field::StartDate), "2010-03-08");
+    EXPECT_EQ(Text(t, 3, Field::StartDate), "2010-03-15");  // nothing owed: moved on
+    PendingAlerts q;
+    clock.set(DT("2010-03-09 08:00:10"));  // the first scan tick
+    Scan(t, clock, Lunar(), false, q, nullptr);
+    std::vector<std::string> subjects = q.subjects();
+    std::sort(subjects.begin(), subjects.end());
+    std::vector<std::string> expected{"周一", "每天", "每月"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(subjects, expected);
+    EXPECT_EQ(Text(t, 0, Field::StartDate), "2010-03-15");
+    EXPECT_EQ(Text(t, 1, Field::StartDate), "2010-03-09");
+    q.clear();
+    clock.set(DT("2010-03-09 08:00:20"));
+    Scan(t, clock, Lunar(), false, q, nullptr);
+    EXPECT_EQ(q.size(), 0u);
+
+    // Started more than a day after the moment: moved on by the start-up roll, nothing queued.
+    ScheduleTable late = table();
+    clock.set(DT("2010-03-09 09:00:01"));
+    cyc(late, clock.now(), Lunar(), nullptr);
+    EXPECT_EQ(Text(late, 0, Field::StartDate), "2010-03-15");
+    clock.set(DT("2010-03-09 09:00:10"));
+    Scan(late, clock, Lunar(), false, q, nullptr);
+    EXPECT_EQ(q.subjects(), std::vector<std::string>{"每天"});
+}
+
 // Ticks as a running program makes them, with random stretches when the computer is off: on
 // every occurrence day on which a tick comes at or after the record's time, the record is
 // reminded at the first such tick, and never twice on a day.
