@@ -293,11 +293,14 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
         if (s.y != xp.y) move(Build(xp.y, s.m, s.d), Build(xp.y, e.m, e.d));
     }
 
-    // 5. Monthly: an end on the 28th or later means the month's last day.
+    // 5. Monthly: an end on the 28th or later means the month's last day. Not for a one-day
+    // window: read that way, a record on the 28th grew to the 28th-31st and was reminded up
+    // to four times a month, and one on the 31st did so from March on.
     if (f.monthly == "√") {
         const Ymd s = Parts(w.start), e = Parts(w.end);
         if (s.m != xp.m || s.y != xp.y) {
-            const int ed = e.d >= 28 ? 31 : e.d;
+            const bool oneDay = w.start == w.end;
+            const int ed = e.d >= 28 && !oneDay ? 31 : e.d;
             move(Build(xp.y, xp.m, s.d), Build(xp.y, xp.m, ed));
         }
     }
