@@ -559,6 +559,7 @@ OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, 
     table.assign(std::move(records));
     table.setFileName(user);
     result.outcome = OpenOutcome::Repaired;
+    result.message = first.message;
     result.keptAside = aside;
     result.backupTime = ModifiedTimeText(backup);
     return result;

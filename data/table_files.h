@@ -65,7 +65,8 @@ enum class OpenOutcome {
 
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Failed;
-    std::string message;              // for NoFiles and Failed: names the files and why
+    std::string message;              // NoFiles, Failed: names the files and why; Repaired:
+                                      // why user.cds could not be read
     std::filesystem::path keptAside;  // Repaired, NewerBackup: where the old user.cds went;
                                       // a newer backup turned down: where its copy went
     std::string backupTime;           // Repaired: when the backup it came from was written
