@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
-#include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace quillet {

@@ -446,9 +446,8 @@ void MainWindow::saveAtEnd(bool interactive) {
             noteSave(true, {}, false);
             return;
         }
-        if (!interactive ||
-            !s_.services.dialogs.question(error +
-                                          "\n\n是否重试保存？\n选“否”则把日程存到救援文件后退出。"))
+        if (!interactive || !s_.services.dialogs.question(
+                                error + "\n\n是否重试保存？\n选“否”则把日程存到救援文件后退出。"))
             break;
     }
     fs::path rescue;
@@ -458,9 +457,8 @@ void MainWindow::saveAtEnd(bool interactive) {
                   "。\n现在的日程已存到救援文件：\n" + rescue.string() +
                   "\n下次启动时 Quillet 会提出用它恢复。"));
     else
-        message(Q("日程没能保存到 " + s_.tableFiles().user().string() +
-                  "，救援文件也无法写入：\n" + rescued.message +
-                  "\n自上次成功保存以来的修改将会丢失。"));
+        message(Q("日程没能保存到 " + s_.tableFiles().user().string() + "，救援文件也无法写入：\n" +
+                  rescued.message + "\n自上次成功保存以来的修改将会丢失。"));
 }
 
 void MainWindow::noteSave(bool ok, const std::string& error, bool scanTick) {

@@ -162,12 +162,12 @@ void MainWindow::offerRescueFiles() {
         if (!restored &&
             s_.services.dialogs.question(
                 "上次退出时日程没能保存到 " + s_.tableFiles().user().string() +
-                "，当时的日程存在救援文件：\n" + rescue.string() + "（" +
-                ModifiedTimeText(rescue) +
+                "，当时的日程存在救援文件：\n" + rescue.string() + "（" + ModifiedTimeText(rescue) +
                 "）\n\n是否用它恢复日程？\n选“是”：恢复，现在的日程文件改名保留。\n"
                 "选“否”：不恢复，救援文件改名保留，以后不再提示。")) {
             fs::path aside;
-            const FileResult r = RestoreRescueFile(s_.schedule, s_.tableFiles(), rescue, s_.clock, aside);
+            const FileResult r =
+                RestoreRescueFile(s_.schedule, s_.tableFiles(), rescue, s_.clock, aside);
             if (r) {
                 restored = true;
                 message(Q("已用救援文件恢复日程。" +

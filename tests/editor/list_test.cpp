@@ -203,7 +203,9 @@ TEST_F(ListTest, ViewDeletesByKey) {
 
 TEST_F(ListTest, EveryChangeOfTheListsReachesTheScheduleFileAtOnce) {
     // Each command, then the table it must have left in user.cds (before its message).
-    auto last = [this] { return stored.empty() ? std::vector<ScheduleRecord>() : stored.back().records; };
+    auto last = [this] {
+        return stored.empty() ? std::vector<ScheduleRecord>() : stored.back().records;
+    };
     table.moveTo(1);
     action("此周期内暂停")->trigger();
     ASSERT_EQ(stored.size(), 1u);
