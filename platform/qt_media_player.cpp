@@ -11,12 +11,12 @@ QtMediaPlayer::QtMediaPlayer()
     : output_(std::make_unique<QAudioOutput>()), player_(std::make_unique<QMediaPlayer>()) {
     player_->setAudioOutput(output_.get());
     player_->setLoops(1);  // once, never repeating
-    QObject::connect(
-        player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
-        [this](QMediaPlayer::Error error, const QString& text) {
-            if (error == QMediaPlayer::NoError) return;
-            fail(text.isEmpty() ? "the sound file cannot be played: " + file_ : text.toStdString());
-        });
+    QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
+                     [this](QMediaPlayer::Error error, const QString& text) {
+                         if (error == QMediaPlayer::NoError) return;
+                         fail("声音文件无法播放: " + file_ +
+                              (text.isEmpty() ? "" : " (" + text.toStdString() + ")"));
+                     });
 }
 
 QtMediaPlayer::~QtMediaPlayer() {
@@ -37,7 +37,7 @@ bool QtMediaPlayer::open(const std::string& path) {
     const QFileInfo info(QString::fromStdString(path));
     if (path.empty() || !info.isFile()) {
         failed_ = true;
-        error_ = "no such sound file: " + path;
+        error_ = "找不到声音文件: " + path;
         return false;
     }
     // Only remembered here: the stream is built when the file is played. A file that waits
