@@ -64,6 +64,7 @@ KeepCurrentRecord::~KeepCurrentRecord() {
 
 bool OwesReminder(const ScheduleRecord& r, DateValue now) {
     if (r.text(Field::Active) != kActiveOn || r.text(Field::Exact) == kMark) return false;
+    if (r.timeUnreadable()) return false;
     if (Trim(r.asText(Field::StartDate)).empty()) return false;
     const Window w = StoredWindow(r, now);
     const DateValue time = TimeOfRecord(r);
