@@ -291,9 +291,8 @@ void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
         const long long a = sqlite3_column_int64(st.handle, 1);
         const long long b = sqlite3_column_int64(st.handle, 2);
         if (!start || !end || a < 1 || a > 31 || b < 1 || b > 31) continue;
-        kept[ColumnText(st.handle, 0)] =
-            ScheduleRecord::KeptDays{MadeDays{static_cast<int>(a), static_cast<int>(b)}, *start,
-                                     *end};
+        kept[ColumnText(st.handle, 0)] = ScheduleRecord::KeptDays{
+            MadeDays{static_cast<int>(a), static_cast<int>(b)}, *start, *end};
     }
     if (kept.empty()) return;
     for (ScheduleRecord& r : records) {

@@ -92,8 +92,7 @@ int ys_hsWeekday(int ordinal, int weekday, DateValue first) {
 // and the regular month is found before a leap month that repeats it.
 std::optional<DateValue> LunarDayInYear(const LunarYearList& lunar, DateValue x,
                                         const LunarDate& at, int month, int day) {
-    const double estimate =
-        x + std::round((month - at.month) * 29.53 + (day - at.day));
+    const double estimate = x + std::round((month - at.month) * 29.53 + (day - at.day));
     for (int i = -62; i <= 62; ++i) {
         const DateValue d = estimate + i;
         const auto l = lunar.Lookup(d);
@@ -313,7 +312,8 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     // record on the 28th or later into four days.
     if (f.monthly == "√") {
         const Ymd s = Parts(w.start);
-        if (s.m != xp.m || s.y != xp.y) move(Build(xp.y, xp.m, startDay), Build(xp.y, xp.m, endDay));
+        if (s.m != xp.m || s.y != xp.y)
+            move(Build(xp.y, xp.m, startDay), Build(xp.y, xp.m, endDay));
     }
 
     // 6. Daily. As written only the day of the month is compared, so a window exactly whole

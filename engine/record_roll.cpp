@@ -15,9 +15,12 @@ Window StoredWindow(const ScheduleRecord& record, DateValue x) {
 
 RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
     const MadeDays days = record.madeDays();
-    return RecurrenceFields{record.text(Field::Yearly),  record.text(Field::Monthly),
-                            record.text(Field::Daily),   record.text(Field::Weekly),
-                            record.text(Field::Content), days.start,
+    return RecurrenceFields{record.text(Field::Yearly),
+                            record.text(Field::Monthly),
+                            record.text(Field::Daily),
+                            record.text(Field::Weekly),
+                            record.text(Field::Content),
+                            days.start,
                             days.end};
 }
 

@@ -229,8 +229,9 @@ TEST(TableFiles, TimeTextsAndMadeDaysTravelWithTheFile) {
     ASSERT_TRUE(CheckTableFile(f));
     EXPECT_EQ(QueryText(f, "SELECT group_concat(时间, '|') FROM schedule"),
               "15:05:00|12:00:00|abc|25:61:00");
-    EXPECT_EQ(QueryText(f, "SELECT 开始日 || '-' || 结束日 || ' ' || 开始日期 FROM made_days "
-                           "WHERE 标记 = 'b'"),
+    EXPECT_EQ(QueryText(f,
+                        "SELECT 开始日 || '-' || 结束日 || ' ' || 开始日期 FROM made_days "
+                        "WHERE 标记 = 'b'"),
               "30-31 2026-04-30");
     records = Load(f);
     EXPECT_EQ(records, t.records());

@@ -248,25 +248,45 @@ TEST(TickHistories, ADayShowsTheSameRecordsWhateverRangeItIsShownIn) {
             DateValue start = base + pick(5 * 365);
             if (pick(2)) {
                 const CivilDate c = DecodeDate(start);
-                start = SafeEncodeDate(static_cast<unsigned>(c.year), static_cast<unsigned>(c.month),
-                                       static_cast<unsigned>(27 + pick(5)));
+                start =
+                    SafeEncodeDate(static_cast<unsigned>(c.year), static_cast<unsigned>(c.month),
+                                   static_cast<unsigned>(27 + pick(5)));
             }
             DateValue end = start;
             switch (i % 11) {
-                case 0: r.monthly = "√"; break;
-                case 1: r.yearly = "季"; break;
-                case 2: r.yearly = "√"; break;
-                case 3: r.yearly = "农"; break;
-                case 4: r.monthly = "农"; break;
-                case 5: r.weekly = weekly[pick(5)]; break;
-                case 6: r.daily = std::to_string(2 + pick(9)); break;
-                case 7: r.daily = "√"; break;
+                case 0:
+                    r.monthly = "√";
+                    break;
+                case 1:
+                    r.yearly = "季";
+                    break;
+                case 2:
+                    r.yearly = "√";
+                    break;
+                case 3:
+                    r.yearly = "农";
+                    break;
+                case 4:
+                    r.monthly = "农";
+                    break;
+                case 5:
+                    r.weekly = weekly[pick(5)];
+                    break;
+                case 6:
+                    r.daily = std::to_string(2 + pick(9));
+                    break;
+                case 7:
+                    r.daily = "√";
+                    break;
                 case 8:
                     r.weekly = "三";
                     r.content = "【00月第" + std::to_string(1 + pick(5)) + "个】";
                     break;
-                case 9: r.time = "23:59:59"; break;
-                default: break;
+                case 9:
+                    r.time = "23:59:59";
+                    break;
+                default:
+                    break;
             }
             // Multi-day windows where the rules keep them: up to the month's end.
             if (i % 11 <= 4 || i % 11 >= 9) {
