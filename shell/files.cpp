@@ -88,6 +88,7 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
         take(kScheduleFile);
         take(kBackupFile);
     }
+    // The installation's vq.ini (a new one ticks 声音提醒), or the user's own from before.
     take(kSettingsFile);
     return folders;
 }
