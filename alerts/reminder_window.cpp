@@ -227,11 +227,31 @@ std::vector<std::string> ReminderWindow::listRows() const {
 }
 
 void ReminderWindow::replaceRows(const std::vector<std::string>& subjects) {
+    // The queue keeps the rows already listed in front, so the row the user selected is still
+    // at its place after a refill; it stays selected unless it is not the same alert any more.
+    const int selected = list_->currentRow();
+    const QString selectedSubject = selected >= 0 ? list_->item(selected)->text() : QString();
     filling_ = true;
     const QSignalBlocker blocker(list_);
     list_->clear();
     for (const std::string& subject : subjects) appendRow(subject);
+    if (selected >= 0 && selected < list_->count() &&
+        list_->item(selected)->text() == selectedSubject)
+        list_->setCurrentRow(selected);
     filling_ = false;
+}
+
+void ReminderWindow::keepPaneOnSelection() {
+    const int row = list_->currentRow();
+    if (row < 0) return;
+    if (row < static_cast<int>(lists_.pending.size())) {
+        if (const auto index = table_.find(lists_.pending.rows[row].key)) {
+            setPaneText(table_.record(*index).text(Field::Content));
+            return;
+        }
+    }
+    // A row without a record (a countdown row) shows what the pane held when it was chosen.
+    setPaneText(selectionText_);
 }
 
 void ReminderWindow::appendRow(const std::string& subject) {
@@ -300,6 +320,7 @@ void ReminderWindow::handleSelection(int row) {
         if (const auto index = table_.find(lists_.pending.rows[row].key))
             setPaneText(table_.record(*index).text(Field::Content));
     }
+    selectionText_ = paneText_;
     followFirstLineLink();
 }
 
@@ -507,7 +528,12 @@ void ReminderWindow::closeRows(int listedRows) {
     // The next rise is a new showing: its text arms a shutdown tag again, even when it is the
     // same text as this time.
     armedTexts_.clear();
+    // The pane is emptied with its text: the next reminder without notes must not find the
+    // old notes still standing there (setting an empty text would be no change).
     paneText_.clear();
+    selectionText_.clear();
+    pane_->clear();
+    paneChanged();
     HandOverAtClose(lists_.pending, static_cast<size_t>(shown), ticked, lists_.snoozed,
                     lists_.reminded);
     if (hooks_.showRemindedSubjects) hooks_.showRemindedSubjects(lists_.reminded.subjects());

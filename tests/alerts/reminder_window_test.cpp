@@ -228,6 +228,40 @@ TEST_F(Window, CloseWaitsForARunningScanAndDoubleClickShowsTheList) {
     EXPECT_EQ(world.saves, 2);
 }
 
+TEST_F(Window, AReminderWithoutNotesShowsAnEmptyWhitePaneAfterOneWithNotes) {
+    show({Spec("开会", "三楼会议室\r\n【紧急】")});
+    world.alerts().dispatcher().afterScan();
+    ASSERT_EQ(find<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("三楼会议室\n【紧急】"));
+    win().closeAlerts();
+
+    const std::string key = AddRecord(world.table, Spec("喝水"), 300);
+    world.lists.pending.append("喝水", key);
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().listRows(), std::vector<std::string>{"喝水"});
+    EXPECT_EQ(find<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    EXPECT_EQ(paneColour(), QColor(255, 255, 255));
+}
+
+TEST_F(Window, ThePaneStaysOnTheSelectedRowThroughScanTicks) {
+    show({Spec("甲", "甲的内容"), Spec("乙", "乙的内容")});
+    world.alerts().dispatcher().afterScan();
+    // Nothing selected: every tick leaves the last row's text, as the action step walks the rows.
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().paneText(), "乙的内容");
+    win().selectRow(0);
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().paneText(), "甲的内容");
+    // A new alert refills the list: the selection and its text stay.
+    const std::string key = AddRecord(world.table, Spec("丙", "丙的内容"), 301);
+    world.lists.pending.append("丙", key);
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().listRows(), (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_EQ(find<QListWidget>("CheckListBox1")->currentRow(), 0);
+    EXPECT_EQ(win().paneText(), "甲的内容");
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().paneText(), "甲的内容");
+}
+
 TEST_F(Window, HundredsOfRowsCloseInOrder) {
     for (int i = 0; i < 500; ++i) world.lists.pending.append("提醒" + std::to_string(i), "k");
     win().replaceRows(world.lists.pending.subjects());
