@@ -14,6 +14,22 @@ constexpr std::string_view kSingleWeekdays = "周日,周一,周二,周三,周四
 // earlier are refused.
 constexpr int kLunarFirstYear = 2010, kLunarFirstMonth = 3, kLunarFirstDay = 14;
 
+// Empty once blanks are trimmed, the ideographic space "　" counting as a blank.
+bool IsBlankText(std::string_view text) {
+    constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) <= ' ') {
+            ++i;
+        } else if (text.substr(i, kIdeographicSpace.size()) == kIdeographicSpace) {
+            i += kIdeographicSpace.size();
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsWeekdaySet(std::string_view text) {
     return text == "一至五" || text == "一至六" || text == "六至日";
 }
@@ -274,6 +290,9 @@ bool EditorModel::applyPriority(std::string_view tag) {
 std::optional<std::string> EditorModel::prepareAndCheck(EditorCommand command,
                                                         bool tagHasMonthAndCount) {
     const std::string end = AddMessageEnd(command);
+    // A record without a subject would rise as a blank reminder. Checked first, so that a
+    // refused command has moved nothing.
+    if (IsBlankText(form_.subject)) return "主题不能为空!" + end;
     // 1. A record on the n-th weekday of a month starts on the chosen weekday.
     if (tagHasMonthAndCount) {
         const std::string w = GbSlice(form_.weekdayText, 2, 2);

@@ -211,6 +211,7 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
          [&](EditorModel& m) {
              LoadedRecord r;
              r.active = "√";
+             r.subject = "会议";
              r.timeText = "12:00:00";
              m.load(r, D(2012, 4, 5));
              dates(m, D(2011, 12, 30), D(2012, 1, 2));
@@ -270,9 +271,19 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
          nullptr},
         {"empty time", [&](EditorModel& m) { m.setTimeText(""); },
          "时间不正确(例如 12:00:00)!不能添加!"},
+        {"empty subject", [&](EditorModel& m) { m.setSubject(""); }, "主题不能为空!不能添加!"},
+        {"blank subject, before every other check",
+         [&](EditorModel& m) {
+             m.setSubject(" \t　 ");
+             m.setTimeText("");
+         },
+         "主题不能为空!不能添加!"},
+        {"a subject with blanks around it", [&](EditorModel& m) { m.setSubject("　开会 "); },
+         nullptr},
     };
     for (const CheckCase& c : cases) {
         EditorModel m(LunarYearList::BuiltIn(), D(2012, 4, 5));
+        m.setSubject("会议");
         c.setup(m);
         const auto add = m.prepareAndCheck(EditorCommand::Add, false);
         const auto modify = m.prepareAndCheck(EditorCommand::Modify, false);
@@ -290,6 +301,7 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
 }
 
 TEST_F(EditorModelTest, WeekdayMoveForTheNthWeekdayTag) {
+    model.setSubject("例会");
     model.setSolar(true);
     model.setWeekdayText("周六");
     model.setStartDate(D(2012, 4, 5));  // a Thursday

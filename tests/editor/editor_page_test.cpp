@@ -217,6 +217,7 @@ TEST_F(EditorPageTest, EveryKindStoresItsFieldsAndLoadsBack) {
 }
 
 TEST_F(EditorPageTest, AddPlacesWeeklyDatesAndRefreshesTheViews) {
+    type("Edit1", "周会");
     click("CheckBox2");
     w<QComboBox>("ComboBox1")->setCurrentText("周六");
     click("SpeedButton10");
@@ -230,11 +231,18 @@ TEST_F(EditorPageTest, AddPlacesWeeklyDatesAndRefreshesTheViews) {
 }
 
 TEST_F(EditorPageTest, RefusedCommandsChangeNothing) {
+    // No subject (blanks only): a blank reminder would rise.
+    type("Edit1", "　 ");
+    click("SpeedButton10");
+    EXPECT_EQ(infos(), (std::vector<std::string>{"主题不能为空!不能添加!"}));
+    EXPECT_EQ(table.recordCount(), 0u);
+    type("Edit1", "年会");
+
     click("CheckBox2");
     w<QDateEdit>("DateTimePicker1")->setDate(QDate(2011, 12, 30));
     w<QDateEdit>("DateTimePicker2")->setDate(QDate(2012, 1, 2));
     click("SpeedButton10");
-    EXPECT_EQ(infos(), (std::vector<std::string>{"不在同一年!不能添加!"}));
+    EXPECT_EQ(infos().back(), "不在同一年!不能添加!");
     EXPECT_EQ(table.recordCount(), 0u);
     EXPECT_EQ(backups, 0);
     EXPECT_EQ(scanRestarts, 0);
@@ -259,6 +267,11 @@ TEST_F(EditorPageTest, RefusedCommandsChangeNothing) {
     w<QDateEdit>("DateTimePicker2")->setDate(QDate(2012, 1, 2));
     click("SpeedButton9");
     EXPECT_EQ(infos().back(), "不在同一年!不能修改!");
+    EXPECT_TRUE(table.record(0) == before);
+    w<QLineEdit>("Edit1")->selectAll();
+    QTest::keyClick(w<QLineEdit>("Edit1"), Qt::Key_Backspace);
+    click("SpeedButton9");
+    EXPECT_EQ(infos().back(), "主题不能为空!不能修改!");
     EXPECT_TRUE(table.record(0) == before);
 }
 
