@@ -51,7 +51,8 @@ TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
     EXPECT_TRUE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
     EXPECT_EQ(shell->miniCalendar().windowTitle().toStdString(), kInstanceTitle);
-    EXPECT_TRUE(shell->miniCalendar().isVisible());
+    // The mini calendar's frame has no calendar in it yet: it is never shown.
+    EXPECT_FALSE(shell->miniCalendar().isVisible());
     EXPECT_TRUE(fake.tray.visible);
     EXPECT_EQ(fake.tray.toolTip, "打开Quillet");
     EXPECT_FALSE(main().isVisible());  // never shown by start-up
@@ -166,6 +167,11 @@ TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
               (dir / "vq.wav").string());
     // Option off: the mini calendar sits wholly above the screen.
     EXPECT_EQ(shell->miniCalendar().y(), -(shell->miniCalendar().height() + 2));
+    // Ticking the option moves it into view, but the empty frame still stays hidden.
+    main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
+    EXPECT_GE(shell->miniCalendar().y(), 0);
+    EXPECT_FALSE(shell->miniCalendar().isVisible());
+    main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
     main().findChild<QPushButton*>("helpButton")->click();
     EXPECT_EQ(fake.launcher.webAddresses.back(), "https://help.example.net/");
 
