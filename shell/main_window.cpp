@@ -325,6 +325,10 @@ void MainWindow::setTaskbarButton(bool shown) {
 }
 
 void MainWindow::form1show() {
+    // Back at the place the user last had the window. A window that names no place of its
+    // own is placed anew by the window manager at every showing (often the top-left corner),
+    // since a move by the user through the window manager does not count as one.
+    if (!isVisible() && lastPlace_) move(*lastPlace_);
     setTaskbarButton(true);
     if (isMinimized()) showNormal();
     show();
@@ -366,6 +370,7 @@ void MainWindow::closeToTray() {
     saveSize();
     saveGeneralSettings();
     if (trayShown_) {
+        if (isVisible()) lastPlace_ = pos();
         hide();
         if (!peers_.reminder || !peers_.reminder->isVisible()) setTaskbarButton(false);
     } else if (!isMinimized()) {

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,6 +152,28 @@ TEST_F(ShellTest, CloseAndMinimiseHideAndWriteTheFiles) {
     // Left click on the tray icon brings it back.
     fake.tray.handler(TrayActivation::LeftClick);
     EXPECT_TRUE(main().isVisible());
+}
+
+TEST_F(ShellTest, TheMainWindowComesBackWhereTheUserLastHadIt) {
+    Start();
+    main().form1show();
+    // Moved by the user through the window manager, not by the program: the widget learns the
+    // new place, but nothing marks it as one the program asked for.
+    main().windowHandle()->setFramePosition(QPoint(321, 123));
+    QCoreApplication::processEvents();
+    const QPoint place = main().pos();
+    ASSERT_EQ(place, QPoint(321, 123));
+    ASSERT_FALSE(main().testAttribute(Qt::WA_Moved));
+    main().close();
+    // Shown by the program itself: the tray, a double click on a reminder row.
+    fake.tray.handler(TrayActivation::LeftClick);
+    // Shown again at a place the program asks for (a window manager places a window that asks
+    // for none wherever it likes).
+    EXPECT_EQ(main().pos(), place);
+    EXPECT_TRUE(main().testAttribute(Qt::WA_Moved));
+    main().close();
+    main().showScheduleList();
+    EXPECT_EQ(main().pos(), place);
 }
 
 TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
