@@ -96,20 +96,33 @@ ReminderWindow::ReminderWindow(ScheduleTable& table, AlertListRefs lists,
     minutes_->setRange(1, 999999);
     minutes_->setSingleStep(5);
     minutes_->setValue(10);
+    minutes_->setFixedWidth(56);
     auto* after = new QLabel(QStringLiteral("分钟"), this);
     status_ = new QLabel(QStringLiteral("再提醒开启"), this);
     status_->setObjectName(QStringLiteral("Label2"));
     status_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    // The messages come and go in a slot of their own, wide enough for the longest of them,
+    // so that "再提醒" and "知道了" never move while the user is about to click one.
+    int widest = 0;
+    for (const char* message : {"再提醒开启", "程序繁忙!", "延长成功", "设置成功", "删除成功"})
+        widest =
+            std::max(widest, status_->fontMetrics().horizontalAdvance(QString::fromUtf8(message)));
+    status_->setFixedWidth(widest + 2);
+    QSizePolicy keepPlace = status_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    status_->setSizePolicy(keepPlace);
     status_->hide();
     snoozeButton_ = FlatButton(QStringLiteral("再提醒"), QStringLiteral("再提醒所勾选的行"),
                                "SpeedButton1", this);
     dismissButton_ =
         FlatButton(QStringLiteral("知道了"), QStringLiteral("关闭窗口"), "SpeedButton2", this);
+    for (QPushButton* button : {snoozeButton_, dismissButton_})
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
     top->addWidget(before);
     top->addWidget(minutes_);
     top->addWidget(after);
-    top->addWidget(status_, 1);
-    top->addStretch();
+    top->addWidget(status_);
+    top->addStretch(1);
     top->addWidget(snoozeButton_);
     top->addWidget(dismissButton_);
 

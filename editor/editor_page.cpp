@@ -211,6 +211,13 @@ void EditorPage::build() {
     cycleDays_->setToolTip("循环天数");
     cycleDaysLabel_ = new QLabel("天");
     cycleDaysLabel_->setObjectName("cycleDaysLabel");
+    // The day box keeps its place while hidden, so choosing "天数" moves none of the controls
+    // after it under the pointer.
+    for (QWidget* w : std::initializer_list<QWidget*>{cycleDays_, cycleDaysLabel_}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     weekday_ = new QComboBox;
     weekday_->setObjectName("ComboBox1");
     weekday_->setEditable(true);
@@ -343,6 +350,9 @@ void EditorPage::wire() {
     connect(modify_, &QToolButton::clicked, this, [this] { commands_.modify(); });
     connect(clear_, &QToolButton::clicked, this, [this] { commands_.clear(); });
     connect(gateTimer_, &QTimer::timeout, this, [this] { commands_.gateElapsed(); });
+
+    // From the subject the user goes on to write the notes; the priority buttons are clicked.
+    setTabOrder(subject_, text_);
 
     // Keys, focus, double-clicks and the subject label.
     subject_->installEventFilter(this);

@@ -152,6 +152,8 @@ void MainWindow::buildWindow() {
     });
 
     auto* bar = new QHBoxLayout;
+    // Room after the clock line's last character, which would otherwise touch the frame.
+    bar->setContentsMargins(0, 0, 10, 0);
     bar->addStretch(1);
     clockLine_ = new QLabel(this);
     clockLine_->setObjectName(QStringLiteral("clockLine"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +63,30 @@ TEST_F(Window, HasItsCaptionSizeAndDesignerNames) {
     EXPECT_EQ(minutes->singleStep(), 5);
     EXPECT_EQ(minutes->maximum(), 999999);
     EXPECT_FALSE(find<QLabel>("Label2")->isVisibleTo(&win()));
+}
+
+TEST_F(Window, TheStatusLabelMovesNoButton) {
+    show({Spec("会议")});
+    win().rise();
+    QApplication::processEvents();
+    auto buttons = [this] {
+        return std::vector<QRect>{find<QPushButton>("SpeedButton1")->geometry(),
+                                  find<QPushButton>("SpeedButton2")->geometry(),
+                                  find<QSpinBox>("SpinEdit1")->geometry()};
+    };
+    const auto before = buttons();
+    for (const char* text : {"再提醒开启", "程序繁忙!", "延长成功"}) {
+        find<QLabel>("Label2")->setText(QString::fromUtf8(text));
+        find<QLabel>("Label2")->show();
+        QApplication::processEvents();
+        EXPECT_EQ(buttons(), before) << text;
+        // The whole message is readable.
+        EXPECT_GE(find<QLabel>("Label2")->width(),
+                  find<QLabel>("Label2")->fontMetrics().horizontalAdvance(QString::fromUtf8(text)))
+            << text;
+    }
+    for (QPushButton* b : {find<QPushButton>("SpeedButton1"), find<QPushButton>("SpeedButton2")})
+        EXPECT_LE(b->geometry().right(), win().width()) << b->text().toStdString();
 }
 
 TEST_F(Window, SnoozeWithOneRowTicksItWaitsAndCloses) {

@@ -275,6 +275,36 @@ TEST_F(EditorPageTest, RefusedCommandsChangeNothing) {
     EXPECT_TRUE(table.record(0) == before);
 }
 
+TEST_F(EditorPageTest, ChoosingDaysShiftsNothingAndTabGoesFromSubjectToNotes) {
+    page.resize(680, 260);
+    page.show();
+    click("CheckBox2");
+    QApplication::processEvents();
+    auto places = [this] {
+        std::vector<QRect> out;
+        for (const char* name : {"RadioButton6", "ComboBox1", "RadioButton7", "RadioButton5"})
+            out.push_back(w<QWidget>(name)->geometry());
+        return out;
+    };
+    const auto before = places();
+    click("RadioButton5");  // "天数": the day box and its "天" appear
+    QApplication::processEvents();
+    EXPECT_TRUE(w<QSpinBox>("SpinEdit4")->isVisible());
+    EXPECT_EQ(places(), before);
+    click("RadioButton3");
+    QApplication::processEvents();
+    EXPECT_FALSE(w<QSpinBox>("SpinEdit4")->isVisible());
+    EXPECT_EQ(places(), before);
+
+    // Tab from the subject goes on to the notes, where the user writes next.
+    QWidget* subject = w<QWidget>("Edit1");
+    QWidget* next = subject->nextInFocusChain();
+    while (next != subject &&
+           !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, w<QWidget>("Memo1"));
+}
+
 TEST_F(EditorPageTest, AtMostOneAddPerSecondAndNoneDuringAScan) {
     type("Edit1", "a");
     click("SpeedButton10");

@@ -176,6 +176,17 @@ TEST_F(ShellTest, TheMainWindowComesBackWhereTheUserLastHadIt) {
     EXPECT_EQ(main().pos(), place);
 }
 
+TEST_F(ShellTest, TheClockLineHasRoomBeforeTheWindowsEdge) {
+    Start();
+    main().form1show();
+    main().secondTick();
+    QCoreApplication::processEvents();
+    auto* clock = main().findChild<QLabel*>("clockLine");
+    const int textRight = clock->geometry().right() - clock->contentsMargins().right();
+    EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
+    EXPECT_GE(main().width() - 1 - textRight, 10);
+}
+
 TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
     Write(dir / "vq.ini", EncodeGb18030("[vq]\r\nissound=1\r\nskiptime=3\r\npage1=2\r\n"
                                         "soundfilename=/no/such.wav\r\n总是显示日历=0\r\n"
