@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -303,6 +304,40 @@ TEST_F(EditorPageTest, ChoosingDaysShiftsNothingAndTabGoesFromSubjectToNotes) {
            !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
         next = next->nextInFocusChain();
     EXPECT_EQ(next, w<QWidget>("Memo1"));
+}
+
+TEST_F(EditorPageTest, TypingStopsAtTheFieldsWidthAndSaysSoInsteadOfCuttingAtAdd) {
+    QString forty;
+    for (int i = 0; i < 40; ++i) forty += QStringLiteral("会");
+    type("Edit1", forty);
+    EXPECT_EQ(w<QLabel>("subjectRoom")->text(), QStringLiteral("还可输入0字节"));
+    type("Edit1", QStringLiteral("议"));  // one character too many: not taken, and said
+    EXPECT_EQ(w<QLineEdit>("Edit1")->text(), forty);
+    EXPECT_EQ(w<QLabel>("subjectRoom")->text(), QStringLiteral("已满,没有输入(最多80字节)"));
+    EXPECT_EQ(w<QLabel>("subjectRoom")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    // The notes: a paste that would overflow is refused whole; one that fits goes in.
+    auto* notes = w<QPlainTextEdit>("Memo1");
+    QApplication::clipboard()->setText(QString(999, QLatin1Char('x')));
+    notes->paste();
+    EXPECT_EQ(notes->toPlainText(), QString());
+    EXPECT_EQ(w<QLabel>("textRoom")->text(), QStringLiteral("备注已满,没有输入(最多1000字节)"));
+    QApplication::clipboard()->setText(QString(996, QLatin1Char('x')));
+    notes->paste();
+    EXPECT_EQ(notes->toPlainText().size(), 996);
+    EXPECT_EQ(w<QLabel>("textRoom")->text(), QStringLiteral("备注还可输入2字节"));
+    type("Memo1", QStringLiteral("会"));  // 996 + 2 + CR LF = 1000 bytes
+    type("Memo1", QStringLiteral("y"));
+    EXPECT_EQ(notes->toPlainText(), QString(996, QLatin1Char('x')) + QStringLiteral("会"));
+    // A priority tag without room changes nothing either.
+    click("urgentButton");
+    EXPECT_FALSE(notes->toPlainText().contains(QStringLiteral("【紧急】")));
+
+    // What the editor shows is what is stored.
+    click("SpeedButton10");
+    ASSERT_EQ(table.recordCount(), 1u);
+    EXPECT_EQ(field(0, Field::Subject), T(forty));
+    EXPECT_EQ(field(0, Field::Content), T(notes->toPlainText()) + "\r\n");
 }
 
 TEST_F(EditorPageTest, AtMostOneAddPerSecondAndNoneDuringAScan) {
