@@ -136,9 +136,9 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
         // A GBK character never takes more than twice its UTF-8 bytes, so short texts need
         // no measuring.
         if (value.size() * 2 <= width || GbByteLength(value) <= width)
-            text_[i].assign(value);
+            text_[SlotOf(f)].assign(value);
         else
-            text_[i] = GbTruncate(value, width);
+            text_[SlotOf(f)] = GbTruncate(value, width);
         return true;
     }
     if (Trim(value).empty()) {
@@ -147,7 +147,7 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
     }
     const auto v = ReadDateText(f, value);
     if (!v) return false;
-    date_[i] = *v;
+    date_[SlotOf(f)] = *v;
     dateSet_ |= static_cast<uint16_t>(1u << i);
     return true;
 }
@@ -155,25 +155,41 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
 void ScheduleRecord::setDate(Field f, DateValue value) {
     if (IsTextField(f)) return;
     const size_t i = static_cast<size_t>(f);
-    date_[i] = NormalizeDateValue(f, value);
+    date_[SlotOf(f)] = NormalizeDateValue(f, value);
     dateSet_ |= static_cast<uint16_t>(1u << i);
 }
 
 void ScheduleRecord::clear(Field f) {
     const size_t i = static_cast<size_t>(f);
     if (IsTextField(f)) {
-        text_[i].clear();
+        text_[SlotOf(f)].clear();
     } else {
-        date_[i] = 0;
+        date_[SlotOf(f)] = 0;
         dateSet_ &= static_cast<uint16_t>(~(1u << i));
     }
+}
+
+static_assert([] {
+    size_t texts = 0;
+    for (const FieldInfo& info : kFields) texts += info.type == FieldType::Text;
+    return texts == 10;
+}());
+
+const std::string& ScheduleRecord::EmptyText() {
+    static const std::string empty;
+    return empty;
 }
 
 bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
     if (a.dateSet_ != b.dateSet_) return false;
     for (size_t i = 0; i < kFieldCount; ++i) {
-        if (a.text_[i] != b.text_[i]) return false;
-        if ((a.dateSet_ & (1u << i)) && a.date_[i] != b.date_[i]) return false;
+        const Field f = kFields[i].field;
+        const size_t slot = ScheduleRecord::SlotOf(f);
+        if (IsTextField(f)) {
+            if (a.text_[slot] != b.text_[slot]) return false;
+        } else if ((a.dateSet_ & (1u << i)) && a.date_[slot] != b.date_[slot]) {
+            return false;
+        }
     }
     return true;
 }

@@ -138,12 +138,14 @@ bool IsPeriodic(std::string_view yearly, std::string_view monthly, std::string_v
 class ScheduleRecord {
   public:
     // The stored text of a text field (empty for a date field: use asText).
-    const std::string& text(Field f) const { return text_[static_cast<size_t>(f)]; }
+    const std::string& text(Field f) const {
+        return IsTextField(f) ? text_[SlotOf(f)] : EmptyText();
+    }
     // The value of a date, time or date-time field; nothing when empty or for a text field.
     std::optional<DateValue> date(Field f) const {
         const size_t i = static_cast<size_t>(f);
         if (!(dateSet_ & (1u << i))) return std::nullopt;
-        return date_[i];
+        return date_[SlotOf(f)];
     }
     bool isEmpty(Field f) const;
 
@@ -172,8 +174,22 @@ class ScheduleRecord {
     friend bool operator==(const ScheduleRecord& a, const ScheduleRecord& b);
 
   private:
-    std::array<std::string, kFieldCount> text_;
-    std::array<DateValue, kFieldCount> date_{};
+    // Each field has a slot among the fields of its kind only: a large table holds hundreds
+    // of thousands of records, and a string or date per field and kind would be mostly unused.
+    static constexpr size_t kTextFieldCount = 10;
+    static constexpr size_t kDateFieldCount = 4;
+    static constexpr std::array<uint8_t, kFieldCount> kSlots = [] {
+        std::array<uint8_t, kFieldCount> slot{};
+        uint8_t texts = 0, dates = 0;
+        for (size_t i = 0; i < kFieldCount; ++i)
+            slot[i] = kFields[i].type == FieldType::Text ? texts++ : dates++;
+        return slot;
+    }();
+    static constexpr size_t SlotOf(Field f) { return kSlots[static_cast<size_t>(f)]; }
+    static const std::string& EmptyText();
+
+    std::array<std::string, kTextFieldCount> text_;
+    std::array<DateValue, kDateFieldCount> date_{};
     uint16_t dateSet_ = 0;
 };
 
