@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/date_text.h"
+#include "core/errors.h"
 #include "core/gb18030.h"
 #include "core/text.h"
 
@@ -87,6 +88,13 @@ std::optional<DateValue> ReadDateText(Field f, std::string_view text) {
             return std::nullopt;
         case FieldType::Time:
             if (auto v = BaseStrToTime(text)) return NormalizeDateValue(f, *v);
+            // A time written in a twelve-hour form ("下午 3:05:00", "12:00:00 PM"); one whose
+            // hour is no number is not a time.
+            try {
+                if (auto v = BaseStrToTime(NormalizeClockText(text)))
+                    return NormalizeDateValue(f, *v);
+            } catch (const ConversionError&) {
+            }
             if (auto v = ReadDateTimeEitherSep(text)) return NormalizeDateValue(f, *v);
             return std::nullopt;
         case FieldType::Text:
@@ -97,13 +105,37 @@ std::optional<DateValue> ReadDateText(Field f, std::string_view text) {
 
 bool ScheduleRecord::isEmpty(Field f) const {
     if (IsTextField(f)) return text(f).empty();
+    if (f == Field::Time && timeUnreadable()) return false;
     return !(dateSet_ & (1u << static_cast<size_t>(f)));
+}
+
+void ScheduleRecord::keepUnreadableTime(std::string_view text) {
+    clear(Field::Time);
+    unreadableTime_.assign(text);
+}
+
+MadeDays ScheduleRecord::madeDays() const {
+    const auto start = date(Field::StartDate);
+    const auto end = date(Field::EndDate);
+    if (!start || !end) return {};
+    if (kept_ && kept_->windowStart == *start && kept_->windowEnd == *end) return kept_->days;
+    return MadeDays{DecodeDate(*start).day, DecodeDate(*end).day};
+}
+
+void ScheduleRecord::keepMadeDays(MadeDays days) {
+    const auto start = date(Field::StartDate);
+    const auto end = date(Field::EndDate);
+    if (!start || !end || days.start < 1 || days.start > 31 || days.end < 1 || days.end > 31) {
+        kept_.reset();
+        return;
+    }
+    kept_ = KeptDays{days, *start, *end};
 }
 
 std::string ScheduleRecord::asText(Field f) const {
     if (IsTextField(f)) return text(f);
     const auto v = date(f);
-    if (!v) return {};
+    if (!v) return text(f);  // empty, or an unreadable 时间 as it stands
     switch (InfoOf(f).type) {
         case FieldType::Date:
             return FormatDateSep(*v, DateSep());
@@ -147,6 +179,7 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
     }
     const auto v = ReadDateText(f, value);
     if (!v) return false;
+    if (f == Field::Time) unreadableTime_.clear();
     date_[SlotOf(f)] = *v;
     dateSet_ |= static_cast<uint16_t>(1u << i);
     return true;
@@ -155,6 +188,7 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
 void ScheduleRecord::setDate(Field f, DateValue value) {
     if (IsTextField(f)) return;
     const size_t i = static_cast<size_t>(f);
+    if (f == Field::Time) unreadableTime_.clear();
     date_[SlotOf(f)] = NormalizeDateValue(f, value);
     dateSet_ |= static_cast<uint16_t>(1u << i);
 }
@@ -164,6 +198,7 @@ void ScheduleRecord::clear(Field f) {
     if (IsTextField(f)) {
         text_[SlotOf(f)].clear();
     } else {
+        if (f == Field::Time) unreadableTime_.clear();
         date_[SlotOf(f)] = 0;
         dateSet_ &= static_cast<uint16_t>(~(1u << i));
     }
@@ -184,14 +219,12 @@ bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
     if (a.dateSet_ != b.dateSet_) return false;
     for (size_t i = 0; i < kFieldCount; ++i) {
         const Field f = kFields[i].field;
-        const size_t slot = ScheduleRecord::SlotOf(f);
-        if (IsTextField(f)) {
-            if (a.text_[slot] != b.text_[slot]) return false;
-        } else if ((a.dateSet_ & (1u << i)) && a.date_[slot] != b.date_[slot]) {
+        if (a.text(f) != b.text(f)) return false;
+        if ((a.dateSet_ & (1u << i)) &&
+            a.date_[ScheduleRecord::SlotOf(f)] != b.date_[ScheduleRecord::SlotOf(f)])
             return false;
-        }
     }
-    return true;
+    return a.madeDays() == b.madeDays();
 }
 
 }  // namespace quillet

@@ -132,14 +132,30 @@ std::string MakeRecordKey(std::string_view subject, const Clock& clock);
 bool IsPeriodic(std::string_view yearly, std::string_view monthly, std::string_view daily,
                 std::string_view weekly);
 
+// The days of the month a record's window was made with (start and end day, 1..31). A window
+// is all that the fourteen fields keep, and a short month cuts it (the 31st becomes the 30th or
+// the 28th); the monthly, quarterly and yearly rules take the days from here to put the window
+// back in longer months. Kept beside the fields, in a table of its own in the table files.
+struct MadeDays {
+    int start = 0;
+    int end = 0;
+    friend bool operator==(const MadeDays&, const MadeDays&) = default;
+};
+
+// What a damaged 时间 shows in the list and the views: the stored text, then this mark (the text
+// first, so that a narrow column still shows what is stored).
+inline constexpr std::string_view kUnreadableTimeMark = "（无法读取）";
+
 // One record: an array of text values and an array of date values, both indexed by Field, so
 // that a scan reads a field without any lookup or parsing. Dates and times are held as values
 // with an explicit empty state; the text form of a date field is made on request.
 class ScheduleRecord {
   public:
     // The stored text of a text field (empty for a date field: use asText).
+    // (时间 holding a text no reading understands gives that text.)
     const std::string& text(Field f) const {
-        return IsTextField(f) ? text_[SlotOf(f)] : EmptyText();
+        if (IsTextField(f)) return text_[SlotOf(f)];
+        return f == Field::Time ? unreadableTime_ : EmptyText();
     }
     // The value of a date, time or date-time field; nothing when empty or for a text field.
     std::optional<DateValue> date(Field f) const {
@@ -166,6 +182,30 @@ class ScheduleRecord {
     void setDate(Field f, DateValue value);
     void clear(Field f);
 
+    // Sets 时间 from a text found in a file that no reading understands (twelve-hour texts
+    // are read by setText): the text is kept as it stands, so that the next save writes it
+    // back, and the field has no value. Such a record is never reminded at a time of our
+    // making; the list and the views show it marked (kUnreadableTimeMark).
+    void keepUnreadableTime(std::string_view text);
+    // 时间 holds a text that could not be read (asText gives that text).
+    bool timeUnreadable() const { return !unreadableTime_.empty(); }
+
+    // The days the record's window was made with: the kept ones while the window is still the
+    // one they were kept for, else the days of the window as it stands (a record added or
+    // changed by the editor, or by a program that does not keep them, starts afresh from its
+    // window). {0, 0} without a window.
+    MadeDays madeDays() const;
+    // Keeps days for the window the record holds now (the roll, after moving it).
+    void keepMadeDays(MadeDays days);
+    // The kept days with the window they were kept for, as stored in the files.
+    struct KeptDays {
+        MadeDays days;
+        DateValue windowStart = 0;
+        DateValue windowEnd = 0;
+    };
+    const std::optional<KeptDays>& keptDays() const { return kept_; }
+    void setKeptDays(std::optional<KeptDays> kept) { kept_ = kept; }
+
     bool isPeriodic() const {
         return IsPeriodic(text(Field::Yearly), text(Field::Monthly), text(Field::Daily),
                           text(Field::Weekly));
@@ -175,7 +215,7 @@ class ScheduleRecord {
 
   private:
     // Each field has a slot among the fields of its kind only: a large table holds hundreds
-    // of thousands of records, and a string or date per field and kind would be mostly unused.
+    // of thousands of records, and a string and a date for every field would be mostly unused.
     static constexpr size_t kTextFieldCount = 10;
     static constexpr size_t kDateFieldCount = 4;
     static constexpr std::array<uint8_t, kFieldCount> kSlots = [] {
@@ -190,13 +230,16 @@ class ScheduleRecord {
 
     std::array<std::string, kTextFieldCount> text_;
     std::array<DateValue, kDateFieldCount> date_{};
+    std::string unreadableTime_;  // 时间 as found in a file when no reading understands it
     uint16_t dateSet_ = 0;
+    std::optional<KeptDays> kept_;
 };
 
 // The stored form of a date value in the files and the values' canonical forms:
 // "YYYY-MM-DD", "hh:mm:ss", "YYYY-MM-DD hh:mm:ss".
 std::string StoredDateText(Field f, DateValue value);
-// Reads a stored or typed date text with either separator: nothing when it cannot be read.
+// Reads a stored or typed date text with either separator: nothing when it cannot be read. A
+// 时间 text in twelve-hour form (上午/下午/AM/PM) is read as its 24-hour time.
 std::optional<DateValue> ReadDateText(Field f, std::string_view text);
 // The value as a date field keeps it (day, time of day or date-time to the whole second).
 DateValue NormalizeDateValue(Field f, DateValue value);

@@ -189,8 +189,12 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
 }
 
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
-                         const LunarYearList& lunar, RollRules rules) {
+                         const LunarYearList& lunar, RollRules rules, MadeDays days) {
     const bool catchUp = rules == RollRules::kCatchUp;
+    // The days the window was made with (0: the window's own), for the rules that build it
+    // from its months.
+    auto startDay = [&] { return days.start > 0 ? days.start : CivilOf(w.start).d; };
+    auto endDay = [&] { return days.end > 0 ? days.end : CivilOf(w.end).d; };
     auto move = [&w](int32_t start, int32_t end) {
         w = DayWindow{start, end};
         return RollOutcome::kMove;
@@ -203,33 +207,34 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
         case RuleKind::kQuarterly: {
             const Ymd s = CivilOf(w.start), e = CivilOf(w.end), xp = CivilOf(x);
             const int qs = (s.m - 1) / 3 + 1, qx = (xp.m - 1) / 3 + 1;
+            const int sd = startDay(), ed = endDay();
             if (qs == qx) {
-                if (s.y != xp.y) return move(Build(xp.y, s.m, s.d), Build(xp.y, e.m, e.d));
+                if (s.y != xp.y) return move(Build(xp.y, s.m, sd), Build(xp.y, e.m, ed));
                 return RollOutcome::kStay;
             }
             int sm = s.m + 3 * ((qx - qs + 4) % 4);
             if (sm > 12) sm -= 12;
             const int em = sm + (e.m - s.m);
             if (em < 1 || em > 12) return RollOutcome::kFail;
-            return move(Build(xp.y, sm, s.d), Build(xp.y, em, e.d));
+            return move(Build(xp.y, sm, sd), Build(xp.y, em, ed));
         }
 
         case RuleKind::kLunarYearly: {
+            // The occurrence in x's lunar year of the end date's lunar month and day.
             const auto endLunar = lunar.Lookup(w.end);
-            if (SameLunarKey(endLunar, lunar.Lookup(x))) return RollOutcome::kStay;
+            const auto xLunar = lunar.Lookup(x);
+            if (!endLunar || !xLunar || endLunar->year == xLunar->year) return RollOutcome::kStay;
             const int32_t span = std::abs(w.start - w.end);
-            const Ymd e = CivilOf(w.end);
-            const int32_t base = Build(CivilOf(x).y, e.m, e.d);
-            for (int i = 0; i <= 68; ++i) {
-                int32_t found;
-                if (SameLunarMonthDay(lunar.Lookup(base + i), endLunar))
-                    found = base + i;
-                else if (SameLunarMonthDay(lunar.Lookup(base - i), endLunar))
-                    found = base - i;
-                else
+            const auto estimate = static_cast<int32_t>(
+                x + std::round((endLunar->month - xLunar->month) * 29.53 +
+                               (endLunar->day - xLunar->day)));
+            for (int i = -62; i <= 62; ++i) {
+                const auto l = lunar.Lookup(estimate + i);
+                if (!l || l->year != xLunar->year || l->month != endLunar->month ||
+                    l->day != endLunar->day)
                     continue;
-                if (found == w.end) return RollOutcome::kStay;
-                return move(found - span, found);
+                if (estimate + i == w.end) return RollOutcome::kStay;
+                return move(estimate + i - span, estimate + i);
             }
             return RollOutcome::kStay;
         }
@@ -248,16 +253,14 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
 
         case RuleKind::kYearly: {
             const Ymd s = CivilOf(w.start), e = CivilOf(w.end), xp = CivilOf(x);
-            if (s.y != xp.y) return move(Build(xp.y, s.m, s.d), Build(xp.y, e.m, e.d));
+            if (s.y != xp.y) return move(Build(xp.y, s.m, startDay()), Build(xp.y, e.m, endDay()));
             return RollOutcome::kStay;
         }
 
         case RuleKind::kMonthly: {
-            const Ymd s = CivilOf(w.start), e = CivilOf(w.end), xp = CivilOf(x);
+            const Ymd s = CivilOf(w.start), xp = CivilOf(x);
             if (s.m == xp.m && s.y == xp.y) return RollOutcome::kStay;
-            const bool oneDay = w.start == w.end;
-            const int ed = e.d >= 28 && !oneDay ? 31 : e.d;
-            return move(Build(xp.y, xp.m, s.d), Build(xp.y, xp.m, ed));
+            return move(Build(xp.y, xp.m, startDay()), Build(xp.y, xp.m, endDay()));
         }
 
         case RuleKind::kDaily:
@@ -319,10 +322,11 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
 }
 
 int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const LunarYearList& lunar) {
+    constexpr int32_t kForever = std::numeric_limits<int32_t>::max() / 2;
     const int32_t next = x + 1;
     switch (c.kind) {
         case RuleKind::kNone:
-            return std::numeric_limits<int32_t>::max() / 2;
+            return kForever;
         case RuleKind::kMixed:
             return x;
 
@@ -336,9 +340,24 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
         }
 
         case RuleKind::kLunarYearly: {
-            // In the end date's own year the search starts on the end date and finds it.
-            const Ymd e = CivilOf(w.end);
-            return CivilOf(next).y == e.y ? SerialOf(e.y, 12, 31) : x;
+            // Left alone while the day is in the end date's lunar year, and wherever either
+            // date is outside the lunar list.
+            const auto endLunar = lunar.Lookup(w.end);
+            if (!endLunar) return kForever;
+            const auto nextLunar = lunar.Lookup(next);
+            if (!nextLunar) return next > w.end ? kForever : x;
+            if (nextLunar->year != endLunar->year) return x;
+            // The last day of that lunar year: month by month to the next year's first day.
+            int32_t monthStart = next - (nextLunar->day - 1);
+            for (int k = 0; k < 15; ++k) {
+                int32_t following = monthStart + 29;
+                auto l = lunar.Lookup(following);
+                if (l && l->day != 1) l = lunar.Lookup(++following);
+                if (!l) return kForever;  // the list ends within the year
+                if (l->year != endLunar->year) return following - 1;
+                monthStart = following;
+            }
+            return x;
         }
 
         case RuleKind::kLunarMonthly: {

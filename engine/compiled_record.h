@@ -89,8 +89,9 @@ enum class RollOutcome : uint8_t {
 
 // The record roll of a compiled record (not kMixed) with window w to day x, both in the
 // compiled range: the same outcome and window as RollWindow.
+// days: the days the window was made with (ScheduleRecord::madeDays; 0 takes the window's).
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
-                         const LunarYearList& lunar, RollRules rules);
+                         const LunarYearList& lunar, RollRules rules, MadeDays days);
 
 // The last day y >= x up to which the views' rolls (kPlain) at x + 1 ... y leave the window w
 // where it is; x when that is not known. Used after a roll at x.

@@ -22,12 +22,28 @@ struct RecordRun {
     DayWindow window;  // compiled: the window as rolled so far
     int32_t nextRoll = 0;  // compiled: the first day whose roll may change the window
     Window stored;         // otherwise: the window as rolled so far by the record roll itself
+    MadeDays days;         // the days the copy's window was made with
 };
 
 // The stored date as the views' copy holds it: an empty one reads as now - 365 days.
 DateValue CopiedDate(const ScheduleRecord& r, Field f, bool empty, DateValue emptyDate) {
     if (empty) return emptyDate;
     return *r.date(f);
+}
+
+// ScheduleRecord::madeDays of the views' copy of a record: its kept days while they belong to
+// the window, else the window's own (an empty date of the record has a date in the copy).
+MadeDays CopiedMadeDays(const ScheduleRecord& r, DateValue start, DateValue end) {
+    const auto& kept = r.keptDays();
+    if (kept && kept->windowStart == start && kept->windowEnd == end) return kept->days;
+    return MadeDays{DecodeDate(start).day, DecodeDate(end).day};
+}
+
+RecurrenceFields CopiedRecurrence(const ScheduleRecord& r, MadeDays days) {
+    RecurrenceFields fields = RecurrenceOf(r);
+    fields.startDay = days.start;
+    fields.endDay = days.end;
+    return fields;
 }
 
 }  // namespace
@@ -62,16 +78,17 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
         run.index = static_cast<uint32_t>(i);
         const DateValue start = CopiedDate(r, Field::StartDate, c.startEmpty, emptyDate);
         const DateValue end = CopiedDate(r, Field::EndDate, c.endEmpty, emptyDate);
+        run.days = CopiedMadeDays(r, start, end);
         run.compiled = compiledRange && c.kind != RuleKind::kMixed && IsCompiledWindowDay(start) &&
                        IsCompiledWindowDay(end);
         if (run.compiled) {
             run.window = DayWindow{static_cast<int32_t>(start), static_cast<int32_t>(end)};
             for (const int32_t x : {firstNumber - 33, firstNumber - 1})
-                RollCompiled(c, run.window, x, lunar, RollRules::kPlain);
+                RollCompiled(c, run.window, x, lunar, RollRules::kPlain, run.days);
             run.nextRoll = StableUntil(c, run.window, firstNumber - 1, lunar) + 1;
         } else {
             run.stored = Window{start, end};
-            const RecurrenceFields fields = RecurrenceOf(r);
+            const RecurrenceFields fields = CopiedRecurrence(r, run.days);
             for (const DateValue x : {firstDay - 33, firstDay - 1}) {
                 try {
                     if (auto moved = RollWindow(run.stored, fields, x, lunar, RollRules::kPlain))
@@ -98,7 +115,8 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
         for (RecordRun& run : runs) {
             const CompiledRecord& c = forms[run.index];
             if (!run.compiled) {
-                const RecurrenceFields fields = RecurrenceOf(schedule.record(run.index));
+                const RecurrenceFields fields =
+                    CopiedRecurrence(schedule.record(run.index), run.days);
                 for (int k = 0; k < blockDays; ++k) {
                     try {
                         if (auto moved = RollWindow(run.stored, fields,
@@ -115,7 +133,7 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
             int32_t d = a;
             while (d <= b) {
                 if (d >= run.nextRoll) {
-                    RollCompiled(c, run.window, d, lunar, RollRules::kPlain);
+                    RollCompiled(c, run.window, d, lunar, RollRules::kPlain, run.days);
                     run.nextRoll = StableUntil(c, run.window, d, lunar) + 1;
                 }
                 // The window holds from d to the end of this stretch.

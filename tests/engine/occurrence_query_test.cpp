@@ -116,6 +116,10 @@ class RandomRecords {
             test::Rec r = record(center);
             ScheduleRecord rec = test::Make(r);
             if (r.end.empty()) rec.clear(Field::EndDate);
+            // Days kept from a window made longer than a short month allows, and times a file
+            // held that no reading understands.
+            if (below(3) == 0) rec.keepMadeDays(MadeDays{1 + below(31), 1 + below(31)});
+            if (below(20) == 0) rec.keepUnreadableTime(pick({"abc", "25:61:00"}));
             records.push_back(std::move(rec));
         }
         ScheduleTable t;
@@ -142,7 +146,7 @@ std::vector<AgendaRow> ReferenceAgenda(ScheduleTable& schedule, DateValue first,
                 const ScheduleRecord& r = table.record(i);
                 rows.push_back(AgendaRow{day, r.text(Field::Key), DisplaySubject(r),
                                          r.asText(Field::StartDate), r.asText(Field::EndDate),
-                                         r.asText(Field::Time)});
+                                         ShownTimeText(r), r.timeUnreadable()});
             }
         });
     return rows;
@@ -150,7 +154,7 @@ std::vector<AgendaRow> ReferenceAgenda(ScheduleTable& schedule, DateValue first,
 
 std::string RowText(const AgendaRow& r) {
     return DayText(r.day) + " " + r.key + " " + r.displaySubject + " " + r.start + " " + r.end +
-           " " + r.time;
+           " " + r.time + (r.timeUnreadable ? " !" : "");
 }
 
 TEST(OccurrenceQuery, GivesExactlyTheViewsProtocolOnRandomTables) {
@@ -226,7 +230,9 @@ TEST(CompiledRoll, IsTheRecordRoll) {
             threw = true;
         }
         DayWindow w{static_cast<int32_t>(stored.start), static_cast<int32_t>(stored.end)};
-        const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(x), Lunar(), rules);
+        const RecurrenceFields fields = RecurrenceOf(r);
+        const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(x), Lunar(), rules,
+                                                 MadeDays{fields.startDay, fields.endDay});
         const std::string what = rec.yearly + "|" + rec.monthly + "|" + rec.daily + "|" +
                                  rec.weekly + "|" + rec.content + " " + DayText(stored.start) +
                                  ".." + DayText(stored.end) + " to " + DayText(x);
@@ -255,14 +261,15 @@ TEST(CompiledRoll, StableUntilNeverPassesAChange) {
         if (!IsCompiledWindowDay(stored.start) || !IsCompiledWindowDay(stored.end)) continue;
         const auto x = static_cast<int32_t>(center + random.below(900) - 450);
         DayWindow w{static_cast<int32_t>(stored.start), static_cast<int32_t>(stored.end)};
-        RollCompiled(c, w, x, Lunar(), RollRules::kPlain);
+        const RecurrenceFields fields = RecurrenceOf(r);
+        RollCompiled(c, w, x, Lunar(), RollRules::kPlain, MadeDays{fields.startDay, fields.endDay});
         const int32_t until = StableUntil(c, w, x, Lunar());
         ASSERT_GE(until, x);
         const Window held{static_cast<DateValue>(w.start), static_cast<DateValue>(w.end)};
         for (int32_t d = x + 1; d <= std::min(until, x + 400); ++d) {
             std::optional<Window> moved;
             try {
-                moved = RollWindow(held, RecurrenceOf(r), d, Lunar(), RollRules::kPlain);
+                moved = RollWindow(held, fields, d, Lunar(), RollRules::kPlain);
             } catch (const std::exception&) {
             }
             ASSERT_TRUE(!moved || *moved == held)

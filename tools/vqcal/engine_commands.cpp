@@ -128,7 +128,10 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
                 for (int k = 0; k < star; ++k) out.text("★");
                 out.text(r.text(Field::Subject)).tab();
                 out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
-                if (const auto t = r.date(Field::Time)) out.time(*t);
+                if (const auto t = r.date(Field::Time))
+                    out.time(*t);
+                else if (r.timeUnreadable())
+                    out.text(r.text(Field::Time)).text(kUnreadableTimeMark);
                 out.endLine();
             }
         });
