@@ -1,9 +1,7 @@
 #include "shell/banner.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "core/helpers.h"
+#include "core/regular_file.h"
 #include "shell/names.h"
 
 namespace quillet::shell {
@@ -35,9 +33,8 @@ std::vector<BannerEntry> ParseBannerList(std::string_view clearText) {
 }
 
 std::vector<BannerEntry> ReadBannerListFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes)) return {};
     const std::optional<std::string> text = DecodeGb18030(ScrambleText(bytes, kBannerKey));
     if (!text) return {};
     return ParseBannerList(*text);

@@ -22,7 +22,7 @@ struct BannerEntry {
 std::vector<BannerEntry> ParseBannerList(std::string_view clearText);
 
 // Reads vqdown/vqdown.txt: GB18030 bytes scrambled with the banner key. A missing, unscrambled
-// or garbage file yields no entries.
+// or garbage file, or one that is not a regular file, yields no entries.
 std::vector<BannerEntry> ReadBannerListFile(const std::string& path);
 
 // The scrambled file form of a clear banner list (used by the build's list generator).

@@ -1,6 +1,7 @@
 #include "shell/banner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,11 @@ TEST(BannerList, FileIsReadOnlyWhenScrambledWithItsKey) {
     write(std::string("\x00\xff\xfe garbage", 11));
     EXPECT_TRUE(ReadBannerListFile((dir / "vqdown.txt").string()).empty());
     EXPECT_TRUE(ReadBannerListFile((dir / "missing.txt").string()).empty());
+    // Neither waited on nor read without end.
+    std::filesystem::remove(dir / "vqdown.txt");
+    ASSERT_EQ(::mkfifo((dir / "vqdown.txt").c_str(), 0600), 0);
+    EXPECT_TRUE(ReadBannerListFile((dir / "vqdown.txt").string()).empty());
+    EXPECT_TRUE(ReadBannerListFile("/dev/zero").empty());
     std::filesystem::remove_all(dir);
 }
 

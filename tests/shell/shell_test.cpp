@@ -3,6 +3,7 @@
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -84,6 +85,34 @@ TEST_F(ShellTest, BothScheduleFilesMissingSaysSoAndEndsWithoutWriting) {
     EXPECT_EQ(ended->count(), 1);
     EXPECT_FALSE(fs::exists(dir / "user.cds"));
     EXPECT_FALSE(fs::exists(dir / "vq.ini"));
+}
+
+TEST_F(ShellTest, FifosInPlaceOfTheOutsideFilesAreReportedAndStartUpGoesOn) {
+    // Each of these blocked start-up (or the window's first showing) for ever.
+    const fs::path down = dir / "vqdown";
+    for (const fs::path& f : {dir / "vq.ini", down / "RL.txt", down / "版本.txt",
+                              down / "新版本.txt", down / "vqdown.txt"}) {
+        fs::remove(f);
+        ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0) << f;
+    }
+    Start();
+    EXPECT_TRUE(fake.tray.visible);
+    EXPECT_TRUE(main().scanTimer()->isActive());
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_NE(infos()[0].find("RL.txt"), std::string::npos) << infos()[0];
+    EXPECT_NE(infos()[0].find("不是普通文件"), std::string::npos) << infos()[0];
+    EXPECT_EQ(fs::status(down / "新版本.txt").type(), fs::file_type::fifo);
+
+    main().aboutTimerTick();  // the splash reads the version file
+    EXPECT_EQ(shell->aboutWindow().versionText(), QStringLiteral("版本:"));
+    main().form1show();  // the window's first showing reads the banner list
+    QTest::qWait(20);
+    main().bannerTick();
+    EXPECT_EQ(infos().back(), std::string(kMissingFilesMessage));
+    EXPECT_EQ(main().bannerRotation().index(), -1);
+    // vq.ini could not be read, so it is not written over either.
+    main().close();
+    EXPECT_EQ(fs::status(dir / "vq.ini").type(), fs::file_type::fifo);
 }
 
 TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {

@@ -2,6 +2,7 @@
 // file is copied to a private temporary folder and read from there, so the file itself (and any
 // journal beside it) is only ever read.
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/regular_file.h"
 #include "data/table_files.h"
 #include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
@@ -47,9 +49,10 @@ class TempFolder {
 // Reads the records of a table file through a copy; false (with the message written) when the
 // file cannot be read.
 bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        ctx.err << "vqcal: 读不到日程文件 " << file << "（文件不存在或不是普通文件）\n";
+    // Read once, as a regular file only: a FIFO given as FILE would otherwise block for ever.
+    std::string bytes;
+    if (const FileRead read = ReadRegularFile(file, bytes); !read) {
+        ctx.err << "vqcal: 读不到日程文件 " << file << "（" << read.reason() << "）\n";
         return false;
     }
     TempFolder temp;
@@ -58,8 +61,12 @@ bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx
         return false;
     }
     const fs::path copy = temp.path() / "user.cds";
-    if (!fs::copy_file(file, copy, ec)) {
-        ctx.err << "vqcal: 读不到日程文件 " << file << "：" << ec.message() << "\n";
+    // A private scratch copy: nothing to gain from flushing it to disk.
+    std::ofstream out(copy, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        ctx.err << "vqcal: 无法在临时目录中复制日程文件 " << file << "\n";
         return false;
     }
     std::vector<ScheduleRecord> records;
