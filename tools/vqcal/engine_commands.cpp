@@ -16,6 +16,7 @@
 #include "engine/view_protocol.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
+#include "tools/vqcal/terminal_text.h"
 
 namespace fs = std::filesystem;
 
@@ -52,12 +53,13 @@ bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx
     // Read once, as a regular file only: a FIFO given as FILE would otherwise block for ever.
     std::string bytes;
     if (const FileRead read = ReadRegularFile(file, bytes); !read) {
-        ctx.err << "vqcal: 读不到日程文件 " << file << "（" << read.reason() << "）\n";
+        ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << read.reason()
+                << "）\n";
         return false;
     }
     TempFolder temp;
     if (temp.path().empty()) {
-        ctx.err << "vqcal: 无法建立临时目录来读取 " << file << "\n";
+        ctx.err << "vqcal: 无法建立临时目录来读取 " << TerminalText(file) << "\n";
         return false;
     }
     const fs::path copy = temp.path() / "user.cds";
@@ -66,13 +68,15 @@ bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-        ctx.err << "vqcal: 无法在临时目录中复制日程文件 " << file << "\n";
+        ctx.err << "vqcal: 无法在临时目录中复制日程文件 " << TerminalText(file) << "\n";
         return false;
     }
     std::vector<ScheduleRecord> records;
     const FileResult loaded = LoadTableFile(copy, records);
     if (!loaded) {
-        ctx.err << "vqcal: 日程文件 " << file << " 无法读取：" << loaded.message << "\n";
+        // The message may quote the file's own names (a column, SQLite's text).
+        ctx.err << "vqcal: 日程文件 " << TerminalText(file) << " 无法读取："
+                << TerminalText(loaded.message) << "\n";
         return false;
     }
     table.assign(std::move(records));
@@ -113,8 +117,10 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     const int days = static_cast<int>(*to - *from) + 1;
     for (const AgendaRow& row :
          CollectAgenda(schedule, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{})) {
-        ctx.out << DayText(row.day) << '\t' << row.key << '\t' << row.displaySubject << '\t'
-                << row.start << '\t' << row.end << '\t' << row.time << '\n';
+        // Keys and subjects are the table's texts: escaped, so that they keep to their column.
+        ctx.out << DayText(row.day) << '\t' << TerminalText(row.key) << '\t'
+                << TerminalText(row.displaySubject) << '\t' << row.start << '\t' << row.end << '\t'
+                << row.time << '\n';
     }
     return kExitOk;
 }
@@ -125,7 +131,8 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
     for (size_t i = 1; i < args.size(); ++i) {
         const auto m = ParseMoment(args[i]);
         if (!m) {
-            ctx.err << "vqcal: 时刻要写成 \"YYYY-MM-DD hh:mm:ss\"：" << args[i] << "\n";
+            ctx.err << "vqcal: 时刻要写成 \"YYYY-MM-DD hh:mm:ss\"：" << TerminalText(args[i])
+                    << "\n";
             return kExitUsage;
         }
         moments.push_back(*m);
@@ -145,12 +152,14 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
         PendingAlerts pending;
         Scan(schedule, clock, ctx.lunarList, false, pending, nullptr);
         for (const PendingAlert& row : pending.rows)
-            ctx.out << moment << '\t' << row.key << '\t' << row.subject << '\n';
+            ctx.out << moment << '\t' << TerminalText(row.key) << '\t' << TerminalText(row.subject)
+                    << '\n';
         for (size_t r = 0; r < schedule.recordCount(); ++r) {
             const ScheduleRecord& rec = schedule.record(r);
             if (rec.text(Field::Active) == before[r]) continue;
-            ctx.out << moment << '\t' << rec.text(Field::Key) << '\t' << "激活" << '\t' << before[r]
-                    << '\t' << rec.text(Field::Active) << '\n';
+            ctx.out << moment << '\t' << TerminalText(rec.text(Field::Key)) << '\t' << "激活"
+                    << '\t' << TerminalText(before[r]) << '\t'
+                    << TerminalText(rec.text(Field::Active)) << '\n';
         }
     }
     return kExitOk;
@@ -163,7 +172,8 @@ std::vector<Command> EngineCommands() {
         {"agenda", "agenda FILE FROM [TO]",
          "日程文件 FILE（只读取它的副本）中 FROM 到 TO（YYYY-MM-DD，默认只一天）\n"
          "每天落在当天的日程，一行一条，以制表符分隔：\n"
-         "日期、标记、显示主题、开始日期、结束日期、时间（都是滚动到当天后的）",
+         "日期、标记、显示主题、开始日期、结束日期、时间（都是滚动到当天后的）；\n"
+         "文字中的控制字符显示为 \\t、\\n、\\r、\\x1b 这样的转义，反斜杠显示为 \\\\",
          RunAgenda},
         {"due", "due FILE \"YYYY-MM-DD hh:mm:ss\" [...]",
          "在同一份内存中的日程上依次按每个时刻扫描一次（先滚动周期，再查到期），\n"
