@@ -30,6 +30,11 @@ struct RecurrenceFields {
     std::string_view daily;    // 每天
     std::string_view weekly;   // 每周
     std::string_view content;  // 内容, for the n-th-weekday tag
+    // The days of the month the window was made with (ScheduleRecord::madeDays); the monthly,
+    // quarterly and yearly rules build the new window from them, so that a window a short month
+    // has cut comes back whole in a longer one. 0 takes the day from the window itself.
+    int startDay = 0;
+    int endDay = 0;
 };
 
 // How the roll treats a window that a rule would leave in an old period.
@@ -37,9 +42,11 @@ struct RecurrenceFields {
 //    rule compares the whole date of the next occurrence with the start, years included:
 //    comparing only month and day would keep a window that lies whole years back.)
 //  - kCatchUp: the same rules, except that a record whose target day is itself an occurrence
-//    is brought to that day when its stored window lies elsewhere (the computer was off while
-//    its period changed). The user's own table is rolled this way so that no reminder is lost;
-//    after the views' warm-up rolls both give the same windows on every shown day.
+//    is brought to that day when its stored window lies elsewhere: days or weeks back (the
+//    computer was off while its period changed) or ahead (a weekly record whose window the
+//    editor put on a later week), which is what the views show on that day. The user's own
+//    table is rolled this way so that no reminder is lost; after the views' warm-up rolls both
+//    give the same windows on every shown day.
 enum class RollRules { kPlain, kCatchUp };
 
 // The window the record moves to when rolled to day x (a time of day in x is ignored), or

@@ -117,10 +117,11 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     const int days = static_cast<int>(*to - *from) + 1;
     for (const AgendaRow& row :
          CollectAgenda(schedule, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{})) {
-        // Keys and subjects are the table's texts: escaped, so that they keep to their column.
+        // Every column but the day comes from the table (a time it cannot read is shown as its
+        // text): escaped, so that each keeps to its column.
         ctx.out << DayText(row.day) << '\t' << TerminalText(row.key) << '\t'
-                << TerminalText(row.displaySubject) << '\t' << row.start << '\t' << row.end << '\t'
-                << row.time << '\n';
+                << TerminalText(row.displaySubject) << '\t' << TerminalText(row.start) << '\t'
+                << TerminalText(row.end) << '\t' << TerminalText(row.time) << '\n';
     }
     return kExitOk;
 }
