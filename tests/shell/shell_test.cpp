@@ -426,6 +426,24 @@ TEST_F(ShellTest, BannerRunsOnlyWhileTheWindowShowsAndClickOpensTheLink) {
     EXPECT_EQ(fake.launcher.webAddresses.back(), "https://quillet.example.org/download");
 }
 
+TEST_F(ShellTest, BannerShowsOnlyPicturesOfItsFolderForAtLeastASecond) {
+    Write(dir / "vqdown" / "vqdown.txt",
+          ScrambleBannerList("h\r\n../outside.png*1*https://out.example/*2*5000\r\n"
+                             "b2.png*1*https://two.example/*2*1\r\n"));
+    QImage picture(669, 36, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (const fs::path& f : {dir / "outside.png", dir / "vqdown" / "b2.png"})
+        ASSERT_TRUE(picture.save(QString::fromStdString(f.string())));
+    Start();
+    main().form1show();
+    for (int tick = 0; tick < 3; ++tick) {
+        main().bannerTick();
+        EXPECT_EQ(main().bannerPicture(), QStringLiteral("b2.png"));
+        EXPECT_EQ(main().bannerTimer()->interval(), 1000);
+        EXPECT_EQ(main().bannerRotation().currentLink(), "https://two.example/");
+    }
+}
+
 TEST_F(ShellTest, MissingBannerFilesAreReportedWhenTheWindowShows) {
     fs::remove(dir / "vqdown" / "vqdown.txt");
     Start();
