@@ -60,6 +60,18 @@ void AppendByteEscape(std::string& out, unsigned char c) {
 void AppendTerminalText(std::string& out, std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
+        // Plain printable ASCII, most of any text, goes over in one piece.
+        size_t run = i;
+        while (run < text.size()) {
+            const auto b = static_cast<unsigned char>(text[run]);
+            if (b < 0x20 || b >= 0x7F || b == '\\') break;
+            ++run;
+        }
+        if (run > i) {
+            out.append(text, i, run - i);
+            i = run;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             uint32_t cp = 0;
