@@ -82,8 +82,7 @@ std::string GregorianToLunar(std::string_view listText, DateValue date) {
         const std::string& line = lines[li];
         if (Trim(line).empty()) break;
         const auto leapChar = CharAt(line, 6);
-        const int leap =
-            leapChar && leapChar->size() == 1 ? LeapMonthOfChar((*leapChar)[0]) : -1;
+        const int leap = leapChar && leapChar->size() == 1 ? LeapMonthOfChar((*leapChar)[0]) : -1;
         if (leap < 0)
             throw ConversionError("lunar year list line " + std::to_string(li + 1) +
                                   ": the leap character is not a digit or A, B, C");

@@ -177,8 +177,9 @@ std::string LunarListLoad::noticeAt(DateValue today) const {
                todayText + "）已在表外：今天起没有农历日期、农历节日和农历的循环提醒。";
     }
     if (day < list.firstDay())
-        return "农历年表文件 " + file + " 从 " + FormatDateSep(list.firstDay(), "-") + " 才开始，今天（" +
-               todayText + "）不在表内：没有农历日期、农历节日和农历的循环提醒。";
+        return "农历年表文件 " + file + " 从 " + FormatDateSep(list.firstDay(), "-") +
+               " 才开始，今天（" + todayText +
+               "）不在表内：没有农历日期、农历节日和农历的循环提醒。";
     return "";
 }
 

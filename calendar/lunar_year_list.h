@@ -52,8 +52,8 @@ class LunarYearList {
 
     // Parses and checks list lines: a header whose first ten characters are a date, then at least
     // one year line up to the first blank line, each with a four-digit year, a leap character
-    // (LeapMonthOfChar) and every month position present. Lines after the first blank line are not used
-    // and not checked.
+    // (LeapMonthOfChar) and every month position present. Lines after the first blank line are not
+    // used and not checked.
     struct ParseResult;
     static ParseResult Parse(std::vector<std::string> lines);
 

@@ -115,8 +115,7 @@ TEST_F(ListFile, UnreadablePathIsReportedAndShippedListUsed) {
 // A sound list that does not reach today is used, and said once: which file, and its last (or
 // first) day.
 TEST_F(ListFile, ListThatDoesNotCoverTodayIsSaid) {
-    const fs::path file =
-        Write(std::string("2010-02-14:\r\n") + k2010 + "\r\n" + k2011 + "\r\n");
+    const fs::path file = Write(std::string("2010-02-14:\r\n") + k2010 + "\r\n" + k2011 + "\r\n");
     const LunarListLoad load = LoadLunarYearList(file);
     ASSERT_TRUE(load.fromFile) << load.message();
     EXPECT_EQ(load.message(), "");
@@ -152,7 +151,8 @@ TEST(LunarYearListParse, LeapMonthsAfterTenElevenAndTwelve) {
         DateValue day = D(2033, 1, 31);
         for (size_t pos = 8, listMonth = 1; pos <= 32; pos += 2, ++listMonth) {
             const int length = lines[1][pos - 1] == '0' ? 29 : 30;
-            const int month = static_cast<int>(listMonth) - (static_cast<int>(listMonth) > c.leapAfter);
+            const int month =
+                static_cast<int>(listMonth) - (static_cast<int>(listMonth) > c.leapAfter);
             const bool leap = static_cast<int>(listMonth) == c.leapAfter + 1;
             EXPECT_EQ(parsed.list->Lookup(day), (LunarDate{2033, month, 1, leap})) << listMonth;
             EXPECT_EQ(GregorianToLunar(lines[0] + "\n" + lines[1], day),
@@ -176,7 +176,8 @@ TEST(LunarYearListParse, LaterHeaderAndOddMonthCharacters) {
     EXPECT_EQ(GregorianToLunar(*later.list, D(2011, 2, 2)), kNoLunarDate);
     EXPECT_EQ(GregorianToLunar(*later.list, D(2011, 2, 3)), "2011年01月初一");
     // A header before 2010-02-14 starts the conversion there: the lower bound follows the list.
-    const std::vector<std::string> earlierLines = {"2010-01-16:", "2009[0]1,0,1,0,1,0,0,1,0,1,0,1,x"};
+    const std::vector<std::string> earlierLines = {"2010-01-16:",
+                                                   "2009[0]1,0,1,0,1,0,0,1,0,1,0,1,x"};
     const auto earlier = LunarYearList::Parse(earlierLines);
     ASSERT_TRUE(earlier.list);
     EXPECT_EQ(earlier.list->firstDay(), D(2010, 1, 16));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include "calendar/lunar.h"
 #include "core/helpers.h"
@@ -16,57 +17,91 @@ namespace {
 using test::D;
 using test::Table;
 
-// The days, as texts, on which each subject is listed in the views of the lunar year that
-// begins on first (365 days are enough to reach past its last day in these years only when
-// asked: dayCount is given).
-std::map<std::string, std::vector<std::string>> Listed(ScheduleTable& t, const char* first,
-                                                       int dayCount) {
-    std::map<std::string, std::vector<std::string>> out;
-    const LunarYearList& lunar = LunarYearList::Shipped();
-    for (const AgendaRow& row : CollectAgenda(t, D(first), dayCount, lunar, D(first)))
-        out[row.displaySubject].push_back(FormatDateSep(row.day, "-"));
-    return out;
+const LunarYearList& Shipped() {
+    return LunarYearList::Shipped();
 }
 
-// Every day in [first, first + dayCount) whose lunar month and day are (month, day), leap
-// months included (they carry the number of the month they repeat).
-std::vector<std::string> LunarDays(const char* first, int dayCount, int month, int day,
-                                   bool leapToo) {
-    std::vector<std::string> out;
-    for (int i = 0; i < dayCount; ++i) {
-        const DateValue d = D(first) + i;
-        const auto l = LunarYearList::Shipped().Lookup(d);
-        if (l && l->month == month && l->day == day && (leapToo || !l->leap))
-            out.push_back(FormatDateSep(d, "-"));
+// The first day of lunar (year, month, day), leap repeats aside.
+DateValue LunarDay(int year, int month, int day) {
+    for (DateValue d = EncodeDate(year, 1, 1) - 60; d < EncodeDate(year + 1, 3, 1); d += 1) {
+        const auto l = Shipped().Lookup(d);
+        if (l && l->year == year && l->month == month && l->day == day && !l->leap) return d;
     }
-    return out;
+    throw std::invalid_argument("no such lunar day");
 }
 
-std::string On(int year, int month, int day) {
-    const LunarYearList& lunar = LunarYearList::Shipped();
-    const auto found = FindLunarDate(lunar, year, month, day, EncodeDate(year, month, day) + 30);
-    return found ? FormatDateSep(*found, "-") : "none";
+// The 三十 of the last 30-day month of a lunar year.
+DateValue LastThirtieth(int year) {
+    for (int month = 12; month >= 1; --month) {
+        try {
+            return LunarDay(year, month, 30);
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    throw std::invalid_argument("no 30-day month");
+}
+
+std::vector<std::string> Texts(const std::vector<DateValue>& days) {
+    std::vector<std::string> out;
+    for (DateValue d : days) out.push_back(FormatDateSep(d, "-"));
+    return out;
 }
 
 TEST(LunarRecordsOverTheShippedList, RecurIn1950And2033And2099) {
-    for (const int year : {1950, 2033, 2099}) {
-        SCOPED_TRACE(year);
+    struct Year {
+        int year;
+        std::vector<std::string> winterFifteenth;  // the yearly record's one day, as known
+        std::string leapFirst;                     // 初一 of the leap month, "" without one
+    };
+    const Year years[] = {
+        {1950, {"1950-12-23"}, ""},
+        {2033, {"2033-12-06"}, "2033-12-22"},  // 闰十一月: the yearly record stays in month 11
+        {2099, {"2099-12-26"}, "2099-03-22"},  // 闰二月, and the list's last lunar year
+    };
+    for (const Year& y : years) {
+        SCOPED_TRACE(y.year);
+        // Made in the lunar year before: yearly on 十一月十五 and 八月十五, monthly on 初一 and
+        // 三十.
         ScheduleTable t = Table({
-            {.subject = "冬月十五", .start = On(year - 1, 11, 15), .yearly = "农"},
-            {.subject = "中秋", .start = On(year - 1, 8, 15), .yearly = "农"},
-            {.subject = "初一", .start = On(year - 1, 12, 1), .monthly = "农"},
-            {.subject = "三十", .start = On(year - 1, 12, 30), .monthly = "农"},
+            {.subject = "冬月十五",
+             .start = FormatDateSep(LunarDay(y.year - 1, 11, 15), "-"),
+             .yearly = "农"},
+            {.subject = "中秋",
+             .start = FormatDateSep(LunarDay(y.year - 1, 8, 15), "-"),
+             .yearly = "农"},
+            {.subject = "初一",
+             .start = FormatDateSep(LunarDay(y.year - 1, 12, 1), "-"),
+             .monthly = "农"},
+            {.subject = "三十",
+             .start = FormatDateSep(LastThirtieth(y.year - 1), "-"),
+             .monthly = "农"},
         });
-        const DateValue first = D(On(year, 1, 1));
-        const DateValue next = year < 2099 ? D(On(year + 1, 1, 1)) : D("2100-02-09");
-        const int days = static_cast<int>(next - first);
-        std::map<std::string, std::vector<std::string>> out;
-        for (const AgendaRow& row : CollectAgenda(t, first, days, LunarYearList::Shipped(), first))
-            out[row.displaySubject].push_back(FormatDateSep(row.day, "-"));
-        for (auto& [k, v] : out) {
-            std::string all;
-            for (auto& d : v) all += d + "(" + GregorianToLunar(LunarYearList::Shipped(), D(d)) + ") ";
-            ADD_FAILURE() << k << ": " << all;
+        // The whole lunar year: from its 正月初一 to the day before the next one (for 2099 the
+        // list's last day, 2100-02-08).
+        const DateValue first = LunarDay(y.year, 1, 1);
+        const DateValue last =
+            y.year < 2099 ? LunarDay(y.year + 1, 1, 1) - 1 : EncodeDate(2100, 2, 8);
+        ASSERT_GE(Shipped().lastDay(), last);
+        std::map<std::string, std::vector<std::string>> listed;
+        for (const AgendaRow& row :
+             CollectAgenda(t, first, static_cast<int>(last - first) + 1, Shipped(), first))
+            listed[row.displaySubject].push_back(FormatDateSep(row.day, "-"));
+
+        EXPECT_EQ(listed["冬月十五"], y.winterFifteenth);
+        EXPECT_EQ(listed["中秋"], Texts({LunarDay(y.year, 8, 15)}));
+        // Monthly: every month's 初一 (the leap month's too) and every 三十 of a 30-day month.
+        std::vector<DateValue> firsts, thirtieths;
+        for (DateValue d = first; d <= last; d += 1) {
+            const LunarDate l = *Shipped().Lookup(d);
+            if (l.day == 1) firsts.push_back(d);
+            if (l.day == 30) thirtieths.push_back(d);
+        }
+        EXPECT_EQ(firsts.size(), y.leapFirst.empty() ? 12u : 13u);
+        EXPECT_EQ(listed["初一"], Texts(firsts));
+        EXPECT_EQ(listed["三十"], Texts(thirtieths));
+        if (!y.leapFirst.empty()) {
+            const LunarDate leap = *Shipped().Lookup(D(y.leapFirst));
+            EXPECT_TRUE(leap.leap && leap.day == 1);
         }
     }
 }
