@@ -13,9 +13,9 @@
 // principal term lies within minutes of midnight the published month is taken from
 // PUBLISHED below, and `check` prints every such month with the computed instant.
 //
-// Usage (the packages live in a scratch folder outside the repository):
-//   mkdir -p /tmp/ref && cd /tmp/ref && npm install astronomy-engine lunar-javascript js-calendar-converter
-//   export NODE_PATH=/tmp/ref/node_modules
+// Usage (the packages live in a scratch folder $SCRATCH outside the repository):
+//   mkdir -p "$SCRATCH" && cd "$SCRATCH" && npm install astronomy-engine lunar-javascript js-calendar-converter
+//   export NODE_PATH=$SCRATCH/node_modules
 //   node tools/calendar_data/lunar_calendar.js rl 1901 2099 > assets/vqdown/RL.txt
 //   node tools/calendar_data/lunar_calendar.js ref-lj 1901 2099 \
 //       > tests/calendar/data/lunar_months_1901_2099_lj.txt

@@ -12,9 +12,9 @@
 //                              astronomy-engine (a second, independent ephemeris) and prints
 //                              the new moons within an hour of midnight, China time
 //
-// Usage (the package lives in a scratch folder outside the repository):
-//   mkdir -p /tmp/ref && cd /tmp/ref && npm install lunar-javascript
-//   NODE_PATH=/tmp/ref/node_modules node tools/calendar_data/lunar_months.js months 2010 2030 \
+// Usage (the package lives in a scratch folder $SCRATCH outside the repository):
+//   mkdir -p "$SCRATCH" && cd "$SCRATCH" && npm install lunar-javascript
+//   NODE_PATH=$SCRATCH/node_modules node tools/calendar_data/lunar_months.js months 2010 2030 \
 //       > tests/calendar/data/lunar_months_2010_2030.txt
 'use strict';
 const {LunarYear, Solar} = require('lunar-javascript');

@@ -9,9 +9,9 @@
 // term whose two dates differ is printed to stderr with both moments, and the table keeps the
 // astronomy-engine date.
 //
-// Usage (the packages live in a scratch folder outside the repository):
-//   mkdir -p /tmp/ref && cd /tmp/ref && npm install astronomy-engine lunar-javascript
-//   NODE_PATH=/tmp/ref/node_modules node tools/calendar_data/solar_terms.js > calendar/solar_term_table.cpp
+// Usage (the packages live in a scratch folder $SCRATCH outside the repository):
+//   mkdir -p "$SCRATCH" && cd "$SCRATCH" && npm install astronomy-engine lunar-javascript
+//   NODE_PATH=$SCRATCH/node_modules node tools/calendar_data/solar_terms.js > calendar/solar_term_table.cpp
 // With --list it prints one line per term instead: year, month, term number, UTC+8 moment of
 // each method. The reference data of the tests, one line per term (date, term number), made by
 // two implementations independent of this generator:
