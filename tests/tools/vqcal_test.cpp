@@ -206,14 +206,14 @@ TEST_F(Vqcal, ReplacementListsFromOptionAndProgramFolder) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
-TEST_F(Vqcal, AFifoOrADeviceAsTheListIsReportedAndTheBuiltInListUsed) {
+TEST_F(Vqcal, AFifoOrADeviceAsTheListIsReportedAndTheShippedListUsed) {
     // Reading either would never end; the program says so and goes on at once.
     const fs::path fifo = dir_ / "RL.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& list : {fifo.string(), std::string("/dev/zero")}) {
         const Outcome r = Exec({"--rl", list, "days", "2031-01-23", "2031-01-23"});
         EXPECT_EQ(r.status, 0) << list;
-        EXPECT_EQ(r.out, "2031-01-23\t0000年00月零零\t\t\t\n") << list;
+        EXPECT_EQ(r.out, "2031-01-23\t2031年01月初一\t\t\t春节\n") << list;
         EXPECT_NE(r.err.find(list), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
     }
