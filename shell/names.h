@@ -41,6 +41,9 @@ inline constexpr std::string_view kNewVersionFile = "新版本.txt";
 inline constexpr std::string_view kLunarYearFile = "RL.txt";
 inline constexpr std::string_view kBannerListFile = "vqdown.txt";
 inline constexpr std::string_view kReplacementMarker = "newvq已经启动";
+// Put beside vq by the installation (packaging/): the folder belongs to every user of the
+// machine and is never written, even by a user who could (root).
+inline constexpr std::string_view kSharedInstallMarker = "installed-for-all-users";
 
 // Scrambler keys: one for the main window's title, one for the banner list.
 inline constexpr std::string_view kTitleKey = "Qt7mWx";
