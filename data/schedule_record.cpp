@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/date_text.h"
+#include "core/errors.h"
 #include "core/gb18030.h"
 #include "core/text.h"
 
@@ -87,6 +88,13 @@ std::optional<DateValue> ReadDateText(Field f, std::string_view text) {
             return std::nullopt;
         case FieldType::Time:
             if (auto v = BaseStrToTime(text)) return NormalizeDateValue(f, *v);
+            // A time written in a twelve-hour form ("下午 3:05:00", "12:00:00 PM"); one whose
+            // hour is no number is not a time.
+            try {
+                if (auto v = BaseStrToTime(NormalizeClockText(text)))
+                    return NormalizeDateValue(f, *v);
+            } catch (const ConversionError&) {
+            }
             if (auto v = ReadDateTimeEitherSep(text)) return NormalizeDateValue(f, *v);
             return std::nullopt;
         case FieldType::Text:
@@ -97,13 +105,37 @@ std::optional<DateValue> ReadDateText(Field f, std::string_view text) {
 
 bool ScheduleRecord::isEmpty(Field f) const {
     if (IsTextField(f)) return text(f).empty();
+    if (f == Field::Time && timeUnreadable()) return false;
     return !(dateSet_ & (1u << static_cast<size_t>(f)));
+}
+
+void ScheduleRecord::keepUnreadableTime(std::string_view text) {
+    clear(Field::Time);
+    text_[static_cast<size_t>(Field::Time)].assign(text);
+}
+
+MadeDays ScheduleRecord::madeDays() const {
+    const auto start = date(Field::StartDate);
+    const auto end = date(Field::EndDate);
+    if (!start || !end) return {};
+    if (kept_ && kept_->windowStart == *start && kept_->windowEnd == *end) return kept_->days;
+    return MadeDays{DecodeDate(*start).day, DecodeDate(*end).day};
+}
+
+void ScheduleRecord::keepMadeDays(MadeDays days) {
+    const auto start = date(Field::StartDate);
+    const auto end = date(Field::EndDate);
+    if (!start || !end || days.start < 1 || days.start > 31 || days.end < 1 || days.end > 31) {
+        kept_.reset();
+        return;
+    }
+    kept_ = KeptDays{days, *start, *end};
 }
 
 std::string ScheduleRecord::asText(Field f) const {
     if (IsTextField(f)) return text(f);
     const auto v = date(f);
-    if (!v) return {};
+    if (!v) return text_[static_cast<size_t>(f)];  // empty, or an unreadable 时间 as it stands
     switch (InfoOf(f).type) {
         case FieldType::Date:
             return FormatDateSep(*v, DateSep());
@@ -147,6 +179,7 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
     }
     const auto v = ReadDateText(f, value);
     if (!v) return false;
+    text_[i].clear();
     date_[i] = *v;
     dateSet_ |= static_cast<uint16_t>(1u << i);
     return true;
@@ -155,6 +188,7 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
 void ScheduleRecord::setDate(Field f, DateValue value) {
     if (IsTextField(f)) return;
     const size_t i = static_cast<size_t>(f);
+    text_[i].clear();
     date_[i] = NormalizeDateValue(f, value);
     dateSet_ |= static_cast<uint16_t>(1u << i);
 }
@@ -164,6 +198,7 @@ void ScheduleRecord::clear(Field f) {
     if (IsTextField(f)) {
         text_[i].clear();
     } else {
+        text_[i].clear();
         date_[i] = 0;
         dateSet_ &= static_cast<uint16_t>(~(1u << i));
     }
@@ -175,7 +210,7 @@ bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
         if (a.text_[i] != b.text_[i]) return false;
         if ((a.dateSet_ & (1u << i)) && a.date_[i] != b.date_[i]) return false;
     }
-    return true;
+    return a.madeDays() == b.madeDays();
 }
 
 }  // namespace quillet

@@ -132,6 +132,19 @@ std::string MakeRecordKey(std::string_view subject, const Clock& clock);
 bool IsPeriodic(std::string_view yearly, std::string_view monthly, std::string_view daily,
                 std::string_view weekly);
 
+// The days of the month a record's window was made with (start and end day, 1..31). A window
+// is all that the fourteen fields keep, and a short month cuts it (the 31st becomes the 30th or
+// the 28th); the monthly, quarterly and yearly rules take the days from here to put the window
+// back in longer months. Kept beside the fields, in a table of its own in the table files.
+struct MadeDays {
+    int start = 0;
+    int end = 0;
+    friend bool operator==(const MadeDays&, const MadeDays&) = default;
+};
+
+// What a damaged 时间 shows in the list and the views: the stored text after this mark.
+inline constexpr std::string_view kUnreadableTimeMark = "时间无法读取：";
+
 // One record: an array of text values and an array of date values, both indexed by Field, so
 // that a scan reads a field without any lookup or parsing. Dates and times are held as values
 // with an explicit empty state; the text form of a date field is made on request.
@@ -164,6 +177,30 @@ class ScheduleRecord {
     void setDate(Field f, DateValue value);
     void clear(Field f);
 
+    // Sets 时间 from a text found in a file that no reading understands (twelve-hour texts
+    // are read by setText): the text is kept as it stands, so that the next save writes it
+    // back, and the field has no value. Such a record is never reminded at a time of our
+    // making; the list and the views show it marked (kUnreadableTimeMark).
+    void keepUnreadableTime(std::string_view text);
+    // 时间 holds a text that could not be read (asText gives that text).
+    bool timeUnreadable() const { return !text_[static_cast<size_t>(Field::Time)].empty(); }
+
+    // The days the record's window was made with: the kept ones while the window is still the
+    // one they were kept for, else the days of the window as it stands (a record added or
+    // changed by the editor, or by a program that does not keep them, starts afresh from its
+    // window). {0, 0} without a window.
+    MadeDays madeDays() const;
+    // Keeps days for the window the record holds now (the roll, after moving it).
+    void keepMadeDays(MadeDays days);
+    // The kept days with the window they were kept for, as stored in the files.
+    struct KeptDays {
+        MadeDays days;
+        DateValue windowStart = 0;
+        DateValue windowEnd = 0;
+    };
+    const std::optional<KeptDays>& keptDays() const { return kept_; }
+    void setKeptDays(std::optional<KeptDays> kept) { kept_ = kept; }
+
     bool isPeriodic() const {
         return IsPeriodic(text(Field::Yearly), text(Field::Monthly), text(Field::Daily),
                           text(Field::Weekly));
@@ -175,12 +212,14 @@ class ScheduleRecord {
     std::array<std::string, kFieldCount> text_;
     std::array<DateValue, kFieldCount> date_{};
     uint16_t dateSet_ = 0;
+    std::optional<KeptDays> kept_;
 };
 
 // The stored form of a date value in the files and the values' canonical forms:
 // "YYYY-MM-DD", "hh:mm:ss", "YYYY-MM-DD hh:mm:ss".
 std::string StoredDateText(Field f, DateValue value);
-// Reads a stored or typed date text with either separator: nothing when it cannot be read.
+// Reads a stored or typed date text with either separator: nothing when it cannot be read. A
+// 时间 text in twelve-hour form (上午/下午/AM/PM) is read as its 24-hour time.
 std::optional<DateValue> ReadDateText(Field f, std::string_view text);
 // The value as a date field keeps it (day, time of day or date-time to the whole second).
 DateValue NormalizeDateValue(Field f, DateValue value);

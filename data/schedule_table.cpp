@@ -242,6 +242,12 @@ void ScheduleTable::setDate(Field f, DateValue value) {
     touched(cur_);
 }
 
+void ScheduleTable::keepMadeDays(MadeDays days) {
+    if (state_ == State::Browse && rows_.empty()) return;
+    writable().keepMadeDays(days);
+    touched(cur_);
+}
+
 void ScheduleTable::clearField(Field f) {
     if (state_ == State::Browse && rows_.empty()) return;
     writable().clear(f);

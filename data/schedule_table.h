@@ -109,6 +109,8 @@ class ScheduleTable {
     bool setText(Field f, std::string_view value);
     void setDate(Field f, DateValue value);
     void clearField(Field f);
+    // Keeps the days the current record's window was made with for the window it holds now.
+    void keepMadeDays(MadeDays days);
     bool isPeriodic() const { return current().isPeriodic(); }
 
     // The same by Chinese field name; an unknown name reads as "" (or 0) and writes nothing.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/date_value.h"
 #include "core/gb18030.h"
@@ -87,6 +88,16 @@ const std::string& SchemaSql() {
     }();
     return sql;
 }
+
+// The days each record's window was made with (see MadeDays), in a table of their own beside
+// `schedule`, whose layout older copies of the program check and must find unchanged. One row
+// per record key: the days and the window they belong to.
+constexpr const char* kMadeDaysSchema =
+    "CREATE TABLE made_days(\"标记\" TEXT PRIMARY KEY NOT NULL, \"开始日\" INTEGER NOT NULL, "
+    "\"结束日\" INTEGER NOT NULL, \"开始日期\" TEXT NOT NULL, \"结束日期\" TEXT NOT NULL);";
+constexpr const char* kMadeDaysInsert = "INSERT OR REPLACE INTO made_days VALUES(?,?,?,?,?)";
+constexpr const char* kMadeDaysSelect =
+    "SELECT \"标记\", \"开始日\", \"结束日\", \"开始日期\", \"结束日期\" FROM made_days";
 
 std::string Name(const fs::path& file) {
     return file.string();
@@ -227,6 +238,10 @@ void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
         record.setDate(f, *v);
     } else if (auto w = ReadDateText(f, text)) {
         record.setDate(f, *w);
+    } else if (f == Field::Time) {
+        // Read as midnight, such a time fired at the first tick of the day and the next save
+        // wrote 00:00:00 over it. Kept as it stands, it is written back and never reminded.
+        record.keepUnreadableTime(text);
     } else {
         record.setDate(f, 0);  // what ParseDateLoose makes of an unreadable date
     }
@@ -261,6 +276,29 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecor
     }
     if (rc != SQLITE_DONE) return ReadFail(file, sqlite3_errmsg(db));
     return {};
+}
+
+// Gives each record the days kept for its key. A file without the table (written before it
+// existed, or by an older copy) or with one that cannot be read leaves the records to take the
+// days of their windows: the schedule itself is whole either way.
+void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, kMadeDaysSelect, -1, &st.handle, nullptr) != SQLITE_OK) return;
+    std::unordered_map<std::string, ScheduleRecord::KeptDays> kept;
+    while (sqlite3_step(st.handle) == SQLITE_ROW) {
+        const auto start = StoredDate(ColumnText(st.handle, 3));
+        const auto end = StoredDate(ColumnText(st.handle, 4));
+        const long long a = sqlite3_column_int64(st.handle, 1);
+        const long long b = sqlite3_column_int64(st.handle, 2);
+        if (!start || !end || a < 1 || a > 31 || b < 1 || b > 31) continue;
+        kept[ColumnText(st.handle, 0)] = ScheduleRecord::KeptDays{
+            MadeDays{static_cast<int>(a), static_cast<int>(b)}, *start, *end};
+    }
+    if (kept.empty()) return;
+    for (ScheduleRecord& r : records) {
+        const auto it = kept.find(r.text(Field::Key));
+        if (it != kept.end()) r.setKeptDays(it->second);
+    }
 }
 
 void FormatStored(Field f, DateValue v, char* buf, size_t size) {
@@ -324,10 +362,38 @@ FileResult BuildDatabase(const fs::path& path, const ScheduleTable& table) {
                     char* b = buf[dateSlot++];
                     FormatStored(f, *v, b, sizeof buf[0]);
                     sqlite3_bind_text(st.handle, col, b, -1, SQLITE_STATIC);
+                } else if (f == Field::Time && r.timeUnreadable()) {
+                    const std::string& t = r.text(f);
+                    sqlite3_bind_text(st.handle, col, t.data(), static_cast<int>(t.size()),
+                                      SQLITE_STATIC);
                 } else {
                     sqlite3_bind_text(st.handle, col, "", 0, SQLITE_STATIC);
                 }
             }
+            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(path, db.error());
+            sqlite3_reset(st.handle);
+        }
+    }
+    if (auto r = exec(kMadeDaysSchema); !r) return r;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(db.handle, kMadeDaysInsert, -1, &st.handle, nullptr) != SQLITE_OK)
+            return WriteFail(path, db.error());
+        char start[32], end[32];
+        for (size_t n = 0; n < table.recordCount(); ++n) {
+            const ScheduleRecord& r = table.record(n);
+            const auto s = r.date(Field::StartDate), e = r.date(Field::EndDate);
+            const std::string& key = r.text(Field::Key);
+            const MadeDays days = r.madeDays();
+            if (key.empty() || !s || !e || days.start < 1 || days.end < 1) continue;
+            FormatStored(Field::StartDate, *s, start, sizeof start);
+            FormatStored(Field::EndDate, *e, end, sizeof end);
+            sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int(st.handle, 2, days.start);
+            sqlite3_bind_int(st.handle, 3, days.end);
+            sqlite3_bind_text(st.handle, 4, start, -1, SQLITE_STATIC);
+            sqlite3_bind_text(st.handle, 5, end, -1, SQLITE_STATIC);
             if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(path, db.error());
             sqlite3_reset(st.handle);
         }
@@ -373,7 +439,11 @@ FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& reco
     if (auto r = OpenForReading(file, db); !r) return r;
     if (auto r = CheckLayout(db.handle, file); !r) return r;
     FileResult r = ReadRows(db.handle, file, records);
-    if (!r) records.clear();
+    if (!r) {
+        records.clear();
+        return r;
+    }
+    ReadMadeDays(db.handle, records);
     return r;
 }
 

@@ -1,6 +1,9 @@
 #include "editor/schedule_list_model.h"
 
+#include <QColor>
+
 #include "editor/qt_text.h"
+#include "engine/view_protocol.h"
 
 namespace quillet::editor {
 
@@ -29,9 +32,17 @@ int ScheduleListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ScheduleListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const ScheduleRecord& r = table_.record(static_cast<size_t>(index.row()));
-    return Q(r.asText(fieldOfColumn(index.column())));
+    const Field field = fieldOfColumn(index.column());
+    // A time text that cannot be read is shown as it stands, marked, in red: the record is never
+    // reminded until the time is given again.
+    if (field == Field::Time && r.timeUnreadable()) {
+        if (role == Qt::ForegroundRole) return QColor(255, 0, 0);
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return Q(ShownTimeText(r));
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    return Q(r.asText(field));
 }
 
 QVariant ScheduleListModel::headerData(int section, Qt::Orientation orientation, int role) const {

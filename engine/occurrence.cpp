@@ -43,11 +43,6 @@ bool SameLunarKey(const std::optional<LunarDate>& a, const std::optional<LunarDa
     if (!a || !b) return !a && !b;
     return a->year == b->year && a->month == b->month && a->day == b->day;
 }
-// Bytes 7-14 of the lunar text: month digits, 月 and day name (a leap month reads as its month).
-bool SameLunarMonthDay(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
-    if (!a || !b) return !a && !b;
-    return a->month == b->month && a->day == b->day;
-}
 // Bytes 11-14: the day name only.
 bool SameLunarDayName(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
     if (!a || !b) return !a && !b;
@@ -88,6 +83,22 @@ int ys_hsWeekday(int ordinal, int weekday, DateValue first) {
         }
     }
     return -1;
+}
+
+// The first day of lunar year at.year (the year of day x, whose lunar date is at) with the
+// given lunar month and day, or nothing when that year has none (a 30th in a short month). It
+// lies within a lunar year of x; the estimate from the month and day difference is off by at
+// most one leap month and a few days, so the days around it are searched in ascending order
+// and the regular month is found before a leap month that repeats it.
+std::optional<DateValue> LunarDayInYear(const LunarYearList& lunar, DateValue x,
+                                        const LunarDate& at, int month, int day) {
+    const double estimate = x + std::round((month - at.month) * 29.53 + (day - at.day));
+    for (int i = -62; i <= 62; ++i) {
+        const DateValue d = estimate + i;
+        const auto l = lunar.Lookup(d);
+        if (l && l->year == at.year && l->month == month && l->day == day) return d;
+    }
+    return std::nullopt;
 }
 
 DateValue ParkingBase() {
@@ -240,36 +251,37 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
         moved = true;
     };
 
+    // The days the window was made with; a short month only ever cuts them for its own stay.
+    const int startDay = f.startDay > 0 ? f.startDay : Parts(w.start).d;
+    const int endDay = f.endDay > 0 ? f.endDay : Parts(w.end).d;
+
     // 1. Quarterly: the window keeps its months' places in the quarter.
     if (f.yearly == "季") {
         const Ymd s = Parts(w.start), e = Parts(w.end);
         const int qs = (s.m - 1) / 3 + 1, qx = (xp.m - 1) / 3 + 1;
         if (qs == qx) {
-            if (s.y != xp.y) move(Build(xp.y, s.m, s.d), Build(xp.y, e.m, e.d));
+            if (s.y != xp.y) move(Build(xp.y, s.m, startDay), Build(xp.y, e.m, endDay));
         } else {
             const int a = (qx - qs + 4) % 4;
             int sm = s.m + 3 * a;
             if (sm > 12) sm -= 12;
             const int em = sm + (e.m - s.m);
-            move(Build(xp.y, sm, s.d), Build(xp.y, em, e.d));
+            move(Build(xp.y, sm, startDay), Build(xp.y, em, endDay));
         }
     }
 
-    // 2. Lunar yearly: the day of x's year nearest to the end date's month and day whose lunar
-    // month and day are the end date's.
+    // 2. Lunar yearly: the occurrence in x's lunar year of the end date's lunar month and
+    // day. As written the search went round the end date's Gregorian month and day in x's
+    // Gregorian year; for a record in the 11th or 12th lunar month that base falls a year off
+    // whenever the window has crossed into January, so each roll flipped the window between two
+    // years and whichever roll came last decided whether the occurrence was reminded at all.
     if (Trim(f.yearly) == "农") {
         const auto endLunar = lunar.Lookup(w.end);
-        if (!SameLunarKey(endLunar, lunar.Lookup(x))) {
+        const auto xLunar = lunar.Lookup(x);
+        if (endLunar && xLunar && endLunar->year != xLunar->year) {
             const int64_t span = WholeDaysBetween(w.start, w.end);
-            const Ymd e = Parts(w.end);
-            const DateValue base = Build(xp.y, e.m, e.d);
-            std::optional<DateValue> found;
-            for (int i = 0; i <= 68 && !found; ++i) {
-                if (SameLunarMonthDay(lunar.Lookup(base + i), endLunar))
-                    found = base + i;
-                else if (SameLunarMonthDay(lunar.Lookup(base - i), endLunar))
-                    found = base - i;
-            }
+            const std::optional<DateValue> found =
+                LunarDayInYear(lunar, x, *xLunar, endLunar->month, endLunar->day);
             if (found && *found != w.end) move(*found - static_cast<double>(span), *found);
         }
     }
@@ -290,19 +302,18 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     // 4. Yearly.
     if (f.yearly == "√") {
         const Ymd s = Parts(w.start), e = Parts(w.end);
-        if (s.y != xp.y) move(Build(xp.y, s.m, s.d), Build(xp.y, e.m, e.d));
+        if (s.y != xp.y) move(Build(xp.y, s.m, startDay), Build(xp.y, e.m, endDay));
     }
 
-    // 5. Monthly: an end on the 28th or later means the month's last day. Not for a one-day
-    // window: read that way, a record on the 28th grew to the 28th-31st and was reminded up
-    // to four times a month, and one on the 31st did so from March on.
+    // 5. Monthly, on the days the record was made with, each cut to the month's last day where
+    // the month is too short. As written, an end on the 28th or later meant the month's last
+    // day: with only the window kept, that was the one way back to the 31st after a short
+    // month, but it grew a 30th-31st window into the 28th-31st after February, and a one-day
+    // record on the 28th or later into four days.
     if (f.monthly == "√") {
-        const Ymd s = Parts(w.start), e = Parts(w.end);
-        if (s.m != xp.m || s.y != xp.y) {
-            const bool oneDay = w.start == w.end;
-            const int ed = e.d >= 28 && !oneDay ? 31 : e.d;
-            move(Build(xp.y, xp.m, s.d), Build(xp.y, xp.m, ed));
-        }
+        const Ymd s = Parts(w.start);
+        if (s.m != xp.m || s.y != xp.y)
+            move(Build(xp.y, xp.m, startDay), Build(xp.y, xp.m, endDay));
     }
 
     // 6. Daily. As written only the day of the month is compared, so a window exactly whole

@@ -30,6 +30,11 @@ struct RecurrenceFields {
     std::string_view daily;    // 每天
     std::string_view weekly;   // 每周
     std::string_view content;  // 内容, for the n-th-weekday tag
+    // The days of the month the window was made with (ScheduleRecord::madeDays); the monthly,
+    // quarterly and yearly rules build the new window from them, so that a window a short month
+    // has cut comes back whole in a longer one. 0 takes the day from the window itself.
+    int startDay = 0;
+    int endDay = 0;
 };
 
 // How the roll treats a window that a rule would leave in an old period.

@@ -14,15 +14,22 @@ Window StoredWindow(const ScheduleRecord& record, DateValue x) {
 }
 
 RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
-    return RecurrenceFields{record.text(Field::Yearly), record.text(Field::Monthly),
-                            record.text(Field::Daily), record.text(Field::Weekly),
-                            record.text(Field::Content)};
+    const MadeDays days = record.madeDays();
+    return RecurrenceFields{record.text(Field::Yearly),
+                            record.text(Field::Monthly),
+                            record.text(Field::Daily),
+                            record.text(Field::Weekly),
+                            record.text(Field::Content),
+                            days.start,
+                            days.end};
 }
 
 void MoveRecord(ScheduleTable& table, Window window) {
+    const MadeDays days = table.current().madeDays();
     table.edit();
     table.setDate(Field::StartDate, window.start);
     table.setDate(Field::EndDate, window.end);
+    table.keepMadeDays(days);
     table.clearField(Field::RemindedAt);
     if (table.text(Field::Active) == kActivePaused) table.setText(Field::Active, kActiveOn);
     table.post();
@@ -60,6 +67,7 @@ KeepCurrentRecord::~KeepCurrentRecord() {
 
 bool OwesReminder(const ScheduleRecord& r, DateValue now) {
     if (r.text(Field::Active) != kActiveOn || r.text(Field::Exact) == kMark) return false;
+    if (r.timeUnreadable()) return false;
     if (Trim(r.asText(Field::StartDate)).empty()) return false;
     const Window w = StoredWindow(r, now);
     const DateValue time = TimeOfRecord(r);

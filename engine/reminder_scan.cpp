@@ -70,6 +70,13 @@ DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
                     }
                 }
 
+                // A time text nothing reads has no moment: such a record used to fire at the
+                // first tick of the day, at a time the user never gave. It is passed over.
+                if (r.timeUnreadable()) {
+                    ++result.skipped;
+                    continue;
+                }
+
                 bool due = false;
                 if (r.text(Field::Exact) != kMark) {
                     // b. Ordinary: due when the moment now lies in a later day's reminder span

@@ -28,7 +28,7 @@ struct DueScanResult {
     size_t queued = 0;
     size_t expired = 0;      // one-off records turned "▉"
     size_t reactivated = 0;  // "▉" records turned "√" again (their end date was moved on)
-    size_t skipped = 0;      // records whose time text did not convert, or that failed otherwise
+    size_t skipped = 0;      // records whose time text cannot be read, or that failed otherwise
     // "提醒时间: " and the scan's date-time, set when anything was queued.
     std::optional<std::string> reminderTimeText;
 };

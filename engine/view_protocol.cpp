@@ -32,6 +32,11 @@ DateValue TimeOfRecord(const ScheduleRecord& r) {
     return t ? TimeOf(*t) : 0;
 }
 
+std::string ShownTimeText(const ScheduleRecord& r) {
+    if (r.timeUnreadable()) return std::string(kUnreadableTimeMark) + r.asText(Field::Time);
+    return r.asText(Field::Time);
+}
+
 void PrepareViewTable(ScheduleTable& schedule, DisplayTable& display, DateValue first,
                       const LunarYearList& lunar, DateValue now) {
     copyto3(schedule, display, now);
@@ -77,7 +82,7 @@ std::vector<AgendaRow> CollectAgenda(ScheduleTable& schedule, DateValue first, i
                 const ScheduleRecord& r = table.record(i);
                 rows.push_back(AgendaRow{day, r.text(Field::Key), DisplaySubject(r),
                                          r.asText(Field::StartDate), r.asText(Field::EndDate),
-                                         r.asText(Field::Time)});
+                                         ShownTimeText(r), r.timeUnreadable()});
             }
         });
     return rows;

@@ -25,8 +25,14 @@ bool PassesViewFilters(const ScheduleRecord& record, const ViewFilters& filters)
 // 主题 with "★★" in front when 内容 holds "【紧急】", then "★" when it holds "【较急】".
 std::string DisplaySubject(const ScheduleRecord& record);
 
-// The record's time of day as the views and the scan use it (midnight when empty).
+// The record's time of day as the views and the scan use it (midnight when empty). A time text
+// that cannot be read counts as midnight for the views' falls-on test only (the record is shown
+// on the days of its window, marked); the scan never reminds such a record.
 DateValue TimeOfRecord(const ScheduleRecord& record);
+
+// 时间 as the list and the views show it: hh:mm:ss, or the stored text after
+// kUnreadableTimeMark when it cannot be read.
+std::string ShownTimeText(const ScheduleRecord& record);
 
 // Copies the ScheduleTable into the DisplayTable and runs the two warm-up rolls for a view
 // whose first shown day is first. now is what an empty date of a stored record reads from.
@@ -53,7 +59,8 @@ struct AgendaRow {
     std::string displaySubject;
     std::string start;  // 开始日期, 结束日期 and 时间 as text
     std::string end;
-    std::string time;
+    std::string time;             // ShownTimeText
+    bool timeUnreadable = false;  // 时间 cannot be read: the record is never reminded
 };
 std::vector<AgendaRow> CollectAgenda(ScheduleTable& schedule, DateValue first, int dayCount,
                                      const LunarYearList& lunar, DateValue now,

@@ -195,6 +195,54 @@ TEST(TableFiles, ForeignValuesAreReadSafely) {
     EXPECT_EQ(r.text(Field::Content).size(), 1000u);
 }
 
+// Twelve-hour times are read as what they say; a time nothing reads is kept as it stands and
+// written back unchanged. The days a window was made with travel in a table of their own,
+// which a file of the older layout lacks and which leaves the schedule's layout as it was.
+TEST(TableFiles, TimeTextsAndMadeDaysTravelWithTheFile) {
+    TempFolder dir;
+    const fs::path f = dir / "u.cds";
+    WriteLayout(f, FieldNames());
+    ASSERT_EQ(RunSql(f,
+                     "DELETE FROM schedule;"
+                     "INSERT INTO schedule(标记, 开始日期, 结束日期, 时间) VALUES"
+                     "('a', '2026-04-30', '2026-04-30', '下午 3:05:00'),"
+                     "('b', '2026-04-30', '2026-04-30', '12:00:00 PM'),"
+                     "('c', '2026-04-30', '2026-04-30', 'abc'),"
+                     "('d', '2026-04-30', '2026-04-30', '25:61:00');"),
+              "");
+    auto records = Load(f);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].asText(Field::Time), "15:05:00");
+    EXPECT_EQ(records[1].asText(Field::Time), "12:00:00");
+    for (size_t i : {2u, 3u}) {
+        EXPECT_TRUE(records[i].timeUnreadable());
+        EXPECT_FALSE(records[i].date(Field::Time));
+    }
+    EXPECT_FALSE(records[0].timeUnreadable());
+    EXPECT_EQ(records[0].madeDays(), (MadeDays{30, 30}));  // no kept days: the window's
+
+    ScheduleTable t;
+    t.assign(records);
+    t.moveTo(1);
+    t.keepMadeDays({30, 31});
+    ASSERT_TRUE(WriteTableFile(f, t));
+    ASSERT_TRUE(CheckTableFile(f));
+    EXPECT_EQ(QueryText(f, "SELECT group_concat(时间, '|') FROM schedule"),
+              "15:05:00|12:00:00|abc|25:61:00");
+    EXPECT_EQ(QueryText(f,
+                        "SELECT 开始日 || '-' || 结束日 || ' ' || 开始日期 FROM made_days "
+                        "WHERE 标记 = 'b'"),
+              "30-31 2026-04-30");
+    records = Load(f);
+    EXPECT_EQ(records, t.records());
+    EXPECT_EQ(records[1].madeDays(), (MadeDays{30, 31}));
+    EXPECT_EQ(records[2].asText(Field::Time), "abc");
+    // Once the window is changed by anything but the roll, its own days count.
+    records[1].setText(Field::StartDate, "2026-06-10");
+    records[1].setText(Field::EndDate, "2026-06-12");
+    EXPECT_EQ(records[1].madeDays(), (MadeDays{10, 12}));
+}
+
 TEST(TableFiles, DamagedAndForeignFilesAreRefusedWithTheirName) {
     TempFolder dir;
     for (const Damage& d : Damages()) {

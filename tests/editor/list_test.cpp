@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -97,6 +98,16 @@ TEST_F(ListTest, GridShowsTheTableAndFollowsTheCurrentRecord) {
 
     Find<QToolButton>(&list, "searchButton")->click();
     EXPECT_EQ(searched, 1);
+}
+
+TEST_F(ListTest, ATimeNoReadingUnderstandsIsShownMarkedInRed) {
+    std::vector<ScheduleRecord> records = table.records();
+    records[0].keepUnreadableTime("abc");
+    table.assign(records);
+    auto* m = grid()->model();
+    EXPECT_EQ(m->index(0, 4).data().toString(), QString::fromUtf8("时间无法读取：abc"));
+    EXPECT_EQ(m->index(0, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(m->index(1, 4).data(Qt::ForegroundRole).isValid());
 }
 
 TEST_F(ListTest, DeletesFromTheList) {

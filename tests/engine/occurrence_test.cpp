@@ -51,8 +51,8 @@ void ExpectRoll(const RollCase& c, RollRules rules) {
 const RollCase kRules[] = {
     {"monthly to Feb keeps the month end", "2010-01-25", "2010-01-31", "", "√", "", "", "",
      "2010-02-10", "2010-02-25", "2010-02-28"},
-    {"monthly to Mar", "2010-02-25", "2010-02-28", "", "√", "", "", "", "2010-03-05", "2010-03-25",
-     "2010-03-31"},
+    {"monthly window cut by February, days not kept", "2010-02-25", "2010-02-28", "", "√", "", "",
+     "", "2010-03-05", "2010-03-25", "2010-03-28"},
     {"monthly end before the 28th is kept", "2010-01-05", "2010-01-27", "", "√", "", "", "",
      "2010-02-15", "2010-02-05", "2010-02-27"},
     {"monthly same month stays", "2010-03-25", "2010-03-31", "", "√", "", "", "", "2010-03-01",
@@ -146,6 +146,46 @@ TEST(RollWindow, RulesAtTheirBoundaries) {
     }
 }
 
+// The days a record was made with come back after a month too short for them; a short month
+// cuts them for its own stay only.
+TEST(RollWindow, MadeDaysComeBackAfterShortMonths) {
+    struct {
+        const char* name;
+        const char* start;
+        const char* end;
+        int startDay, endDay;
+        const char* yearly;
+        const char* monthly;
+        const char* x;
+        const char* newStart;
+        const char* newEnd;
+    } cases[] = {
+        {"monthly 25th-31st back to March", "2010-02-25", "2010-02-28", 25, 31, "", "√",
+         "2010-03-05", "2010-03-25", "2010-03-31"},
+        {"monthly 30th-31st in February", "2026-01-30", "2026-01-31", 30, 31, "", "√", "2026-02-10",
+         "2026-02-28", "2026-02-28"},
+        {"monthly 30th-31st after April", "2026-04-30", "2026-04-30", 30, 31, "", "√", "2026-05-01",
+         "2026-05-30", "2026-05-31"},
+        {"monthly 31st after February", "2026-02-28", "2026-02-28", 31, 31, "", "√", "2026-03-01",
+         "2026-03-31", "2026-03-31"},
+        {"monthly 28th stays one day", "2026-02-28", "2026-02-28", 28, 28, "", "√", "2026-03-01",
+         "2026-03-28", "2026-03-28"},
+        {"quarterly 31st after April", "2026-04-30", "2026-04-30", 31, 31, "季", "", "2026-07-01",
+         "2026-07-31", "2026-07-31"},
+        {"yearly leap day back in a leap year", "2031-02-28", "2031-02-28", 29, 29, "√", "",
+         "2032-01-01", "2032-02-29", "2032-02-29"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecurrenceFields f{c.yearly, c.monthly, "", "", "", c.startDay, c.endDay};
+        const auto w = RollWindow({D(c.start), D(c.end)}, f, D(c.x), LunarYearList::BuiltIn(),
+                                  RollRules::kPlain);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(FormatDateSep(w->start, "-"), c.newStart);
+        EXPECT_EQ(FormatDateSep(w->end, "-"), c.newEnd);
+    }
+}
+
 // A window left behind while the computer was off, rolled on a day that is itself an
 // occurrence: as written it stays in its old period (its reminder never fires); the catch-up
 // rules bring it to the day.
@@ -200,27 +240,25 @@ TEST(RollWindow, TimeOfDayInTheTargetIsIgnored) {
     }
 }
 
-// The lunar rules compare the bytes of lunar date texts; they are computed from the lunar
-// dates themselves. Check them against the text definition on random windows and targets
-// around and beyond the list's ends.
+// The lunar monthly rule compares the bytes of lunar date texts; it is computed from the lunar
+// dates themselves. The lunar yearly rule moves a record to the first day of x's lunar year with
+// its end date's lunar month and day. Check both against definitions made from day-by-day
+// listings, on random windows and targets around and beyond the list's ends.
 std::optional<Window> LunarOracle(Window w, bool yearly, DateValue x) {
     const LunarYearList& list = LunarYearList::BuiltIn();
-    auto text = [&](DateValue d) { return GregorianToLunar(list, d); };
-    auto key = [&](DateValue d) { return std::stoll(LunarTextToDigits(text(d))); };
-    if (key(w.end) == key(x)) return std::nullopt;
     const double span = std::trunc(std::fabs(w.end - w.start));
     std::optional<DateValue> found;
     if (yearly) {
-        const std::string t = GbSlice(text(w.end), 6, 8);
-        const DateValue base =
-            SafeEncodeDate(DecodeDate(x).year, DecodeDate(w.end).month, DecodeDate(w.end).day);
-        for (int i = 0; i <= 68 && !found; ++i) {
-            if (GbSlice(text(base + i), 6, 8) == t)
-                found = base + i;
-            else if (GbSlice(text(base - i), 6, 8) == t)
-                found = base - i;
+        const auto e = list.Lookup(w.end), lx = list.Lookup(x);
+        if (!e || !lx || e->year == lx->year) return std::nullopt;
+        for (DateValue d = x - 400; d <= x + 400 && !found; ++d) {
+            const auto l = list.Lookup(d);
+            if (l && l->year == lx->year && l->month == e->month && l->day == e->day) found = d;
         }
     } else {
+        auto text = [&](DateValue d) { return GregorianToLunar(list, d); };
+        auto key = [&](DateValue d) { return std::stoll(LunarTextToDigits(text(d))); };
+        if (key(w.end) == key(x)) return std::nullopt;
         const std::string t = GbSlice(text(w.end), 10, 4);
         for (int i = 0; i <= 68 && !found; ++i)
             if (GbSlice(text(x + i), 10, 4) == t) found = x + i;
@@ -229,7 +267,7 @@ std::optional<Window> LunarOracle(Window w, bool yearly, DateValue x) {
     return Window{*found - span, *found};
 }
 
-TEST(RollWindow, LunarRulesAgreeWithTheTextDefinition) {
+TEST(RollWindow, LunarRulesAgreeWithTheirDefinitions) {
     std::mt19937 rng(11);
     const DateValue from = D("2009-10-01");
     const int range = static_cast<int>(D("2031-06-01") - from);

@@ -88,6 +88,38 @@ TEST_F(VqcalEngine, DueRunsSuccessiveTicksOnOneTable) {
     EXPECT_EQ(ReadFile(file_), before);
 }
 
+// A lunar record at the turn of the year, a month-end window and a time no reading
+// understands, through the file: agenda and due agree with each other and with the views.
+TEST_F(VqcalEngine, AgendaAndDueAgreeOnLunarMonthEndAndUnreadableTimes) {
+    ScheduleRecord broken = Make({.subject = "坏", .start = "2026-01-03", .key = "坏　－－(6)"});
+    broken.keepUnreadableTime("abc");
+    ScheduleTable t;
+    t.assign({
+        Make({.subject = "冬",
+              .start = "2024-12-15",
+              .time = "10:00:00",
+              .yearly = "农",
+              .key = "冬　－－(4)"}),
+        Make({.subject = "月末",
+              .start = "2026-08-30",
+              .end = "2026-08-31",
+              .monthly = "√",
+              .key = "月末　－－(5)"}),
+        broken,
+    });
+    ASSERT_TRUE(WriteTableFile(file_, t));
+    EXPECT_EQ(Exec({"agenda", file_.string(), "2026-01-01", "2026-01-05"}).out,
+              "2026-01-03\t冬　－－(4)\t冬\t2026-01-03\t2026-01-03\t10:00:00\n"
+              "2026-01-03\t坏　－－(6)\t坏\t2026-01-03\t2026-01-03\t时间无法读取：abc\n");
+    EXPECT_EQ(Exec({"agenda", file_.string(), "2026-10-31"}).out,
+              "2026-10-31\t月末　－－(5)\t月末\t2026-10-30\t2026-10-31\t12:00:00\n");
+    EXPECT_EQ(Exec({"due", file_.string(), "2025-12-31 13:00:00", "2026-01-03 00:00:30",
+                    "2026-01-03 12:00:00", "2026-01-03 23:00:00"})
+                  .out,
+              "2025-12-31 13:00:00\t月末　－－(5)\t月末\n"
+              "2026-01-03 12:00:00\t冬　－－(4)\t冬\n");
+}
+
 TEST_F(VqcalEngine, BadFilesAndArguments) {
     fs::path garbage = dir_ / "garbage.cds";
     std::ofstream(garbage) << "not a table";
