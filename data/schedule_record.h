@@ -142,8 +142,9 @@ struct MadeDays {
     friend bool operator==(const MadeDays&, const MadeDays&) = default;
 };
 
-// What a damaged 时间 shows in the list and the views: the stored text after this mark.
-inline constexpr std::string_view kUnreadableTimeMark = "时间无法读取：";
+// What a damaged 时间 shows in the list and the views: the stored text, then this mark (the text
+// first, so that a narrow column still shows what is stored).
+inline constexpr std::string_view kUnreadableTimeMark = "（无法读取）";
 
 // One record: an array of text values and an array of date values, both indexed by Field, so
 // that a scan reads a field without any lookup or parsing. Dates and times are held as values

@@ -42,9 +42,11 @@ struct RecurrenceFields {
 //    rule compares the whole date of the next occurrence with the start, years included:
 //    comparing only month and day would keep a window that lies whole years back.)
 //  - kCatchUp: the same rules, except that a record whose target day is itself an occurrence
-//    is brought to that day when its stored window lies elsewhere (the computer was off while
-//    its period changed). The user's own table is rolled this way so that no reminder is lost;
-//    after the views' warm-up rolls both give the same windows on every shown day.
+//    is brought to that day when its stored window lies elsewhere: days or weeks back (the
+//    computer was off while its period changed) or ahead (a weekly record whose window the
+//    editor put on a later week), which is what the views show on that day. The user's own
+//    table is rolled this way so that no reminder is lost; after the views' warm-up rolls both
+//    give the same windows on every shown day.
 enum class RollRules { kPlain, kCatchUp };
 
 // The window the record moves to when rolled to day x (a time of day in x is ignored), or

@@ -33,7 +33,7 @@ DateValue TimeOfRecord(const ScheduleRecord& r) {
 }
 
 std::string ShownTimeText(const ScheduleRecord& r) {
-    if (r.timeUnreadable()) return std::string(kUnreadableTimeMark) + r.asText(Field::Time);
+    if (r.timeUnreadable()) return r.asText(Field::Time) + std::string(kUnreadableTimeMark);
     return r.asText(Field::Time);
 }
 

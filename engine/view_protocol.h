@@ -30,7 +30,7 @@ std::string DisplaySubject(const ScheduleRecord& record);
 // on the days of its window, marked); the scan never reminds such a record.
 DateValue TimeOfRecord(const ScheduleRecord& record);
 
-// 时间 as the list and the views show it: hh:mm:ss, or the stored text after
+// 时间 as the list and the views show it: hh:mm:ss, or the stored text followed by
 // kUnreadableTimeMark when it cannot be read.
 std::string ShownTimeText(const ScheduleRecord& record);
 

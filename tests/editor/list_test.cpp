@@ -105,7 +105,7 @@ TEST_F(ListTest, ATimeNoReadingUnderstandsIsShownMarkedInRed) {
     records[0].keepUnreadableTime("abc");
     table.assign(records);
     auto* m = grid()->model();
-    EXPECT_EQ(m->index(0, 4).data().toString(), QString::fromUtf8("时间无法读取：abc"));
+    EXPECT_EQ(m->index(0, 4).data().toString(), QString::fromUtf8("abc（无法读取）"));
     EXPECT_EQ(m->index(0, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     EXPECT_FALSE(m->index(1, 4).data(Qt::ForegroundRole).isValid());
 }

@@ -217,7 +217,7 @@ TEST(TickHistories, EachOccurrenceIsRemindedOnceOnTheDayTheViewsShowIt) {
             shown.push_back(DayText(a.day));
             EXPECT_EQ(a.timeUnreadable, row.unreadableTime != nullptr);
             if (row.unreadableTime)
-                EXPECT_EQ(a.time, std::string(kUnreadableTimeMark) + row.unreadableTime);
+                EXPECT_EQ(a.time, row.unreadableTime + std::string(kUnreadableTimeMark));
         }
         EXPECT_EQ(shown, row.shownOn);
         for (int i = 0; i < days; ++i) {

@@ -110,7 +110,7 @@ TEST_F(VqcalEngine, AgendaAndDueAgreeOnLunarMonthEndAndUnreadableTimes) {
     ASSERT_TRUE(WriteTableFile(file_, t));
     EXPECT_EQ(Exec({"agenda", file_.string(), "2026-01-01", "2026-01-05"}).out,
               "2026-01-03\t冬　－－(4)\t冬\t2026-01-03\t2026-01-03\t10:00:00\n"
-              "2026-01-03\t坏　－－(6)\t坏\t2026-01-03\t2026-01-03\t时间无法读取：abc\n");
+              "2026-01-03\t坏　－－(6)\t坏\t2026-01-03\t2026-01-03\tabc（无法读取）\n");
     EXPECT_EQ(Exec({"agenda", file_.string(), "2026-10-31"}).out,
               "2026-10-31\t月末　－－(5)\t月末\t2026-10-30\t2026-10-31\t12:00:00\n");
     EXPECT_EQ(Exec({"due", file_.string(), "2025-12-31 13:00:00", "2026-01-03 00:00:30",
