@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QObject>
 
+#include "platform/qt_translations.h"
 #include "platform/services.h"
 #include "shell/app_icon.h"
 #include "shell/main_window.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     // The program lives in the tray: closing its windows never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(quillet::shell::AppIcon());
+    // Qt's buttons and menus speak the language of the rest of the program.
+    quillet::InstallQtChineseTranslations(app);
 
     std::unique_ptr<quillet::RealServices> real = quillet::MakeRealServices();
     quillet::shell::ProgramState state(real->services(),

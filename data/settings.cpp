@@ -105,6 +105,19 @@ FileResult SettingsFile::reread() {
                             " 无法读取，未保存设置，以免覆盖其中的内容：" + r.message);
 }
 
+FileResult WriteInstallationSettings(const std::filesystem::path& programFolder) {
+    const std::filesystem::path path = programFolder / std::string(kSettingsFileName);
+    std::error_code ec;
+    const auto there = std::filesystem::symlink_status(path, ec).type();
+    if (there == std::filesystem::file_type::none)
+        return FileResult::Fail(path.string() + ": " + ec.message());
+    // Anything there, even a link or a file that cannot be read, is the user's.
+    if (there != std::filesystem::file_type::not_found) return {};
+    IniFile ini(path);
+    ini.writeBool(kSettingsSection, settings_key::kIsSound, true);
+    return ini.save();
+}
+
 FileResult SettingsFile::saveGeneral(const Settings& s) {
     if (FileResult r = reread(); !r) return r;
     const auto b = [&](std::string_view k, bool v) { ini_.writeBool(kSettingsSection, k, v); };

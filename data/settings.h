@@ -78,6 +78,12 @@ struct Settings {
 // The defaults of every key for a program folder.
 Settings DefaultSettings(const std::filesystem::path& programFolder);
 std::string DefaultSoundFile(const std::filesystem::path& programFolder);
+// A new installation's vq.ini: "声音提醒" ticked, since a reminder program that is silent out
+// of the box surprises everyone; every other key is left to its default. Written only when
+// nothing is at the program folder's vq.ini yet: an existing one is the user's and is left
+// exactly as it is (ok then too).
+FileResult WriteInstallationSettings(const std::filesystem::path& programFolder);
+
 // screen width - w - (w / 2, rounded toward zero), w the mini calendar's width.
 int DefaultCalendarLeft(int screenWidth, int calendarWidth);
 // Values above 60 become 60, below 5 become 5; the field holds no less than 10.

@@ -46,12 +46,12 @@ Loaded Load(const std::filesystem::path& file) {
 // Writes the whole text beside the target and renames it over the target.
 bool WriteAtomically(const QString& file, const QByteArray& bytes, std::string& error) {
     if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
-        error = "cannot create the folder of " + file.toStdString();
+        error = "无法创建文件夹: " + QFileInfo(file).absolutePath().toStdString();
         return false;
     }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        error = "cannot write " + file.toStdString() + ": " + out.errorString().toStdString();
+        error = "无法写入 " + file.toStdString() + ": " + out.errorString().toStdString();
         return false;
     }
     return true;
@@ -103,7 +103,7 @@ bool FileKeyStore::setValue(RootKey root, const std::string& keyPath, const std:
         const QString aside = ToQ(storeFile_) + ".damaged-" +
                               QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz");
         if (!QFile::rename(ToQ(storeFile_), aside)) {
-            error_ = "the key store file is unreadable and cannot be moved aside";
+            error_ = "设置存储文件无法读取，也无法移到一旁";
             return false;
         }
     }
@@ -122,14 +122,14 @@ bool FileKeyStore::mirrorAutorun(const std::string& data) {
     const std::string path = AutorunPathOfValue(data);
     if (path.empty()) {
         if (QFile::exists(file) && !QFile::remove(file)) {
-            error_ = "cannot remove " + file.toStdString();
+            error_ = "无法删除 " + file.toStdString();
             return false;
         }
         return true;
     }
     const auto entry = AutostartDesktopEntry(path);
     if (!entry) {
-        error_ = "the program path cannot be written into an autostart entry";
+        error_ = "程序路径无法写入自动启动项";
         return false;
     }
     return WriteAtomically(file, QByteArray::fromStdString(*entry), error_);

@@ -22,7 +22,7 @@ LogindPower::LogindPower(QDBusConnection bus, QString service)
 bool LogindPower::request(PowerAction action) {
     const QString method = LogindMethodFor(action);
     if (method.isEmpty()) {
-        error_ = QStringLiteral("no power request for these flags");
+        error_ = QStringLiteral("这些标志没有对应的关机请求");
         return false;
     }
     QDBusMessage call =

@@ -30,6 +30,8 @@ class QtMediaPlayer final : public MediaPlayer {
 
   private:
     void fail(const std::string& message);
+    // Stops and drops the stream (and with it the file) the player holds.
+    void release();
 
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;

@@ -70,7 +70,7 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
         folders.error = "无法写入数据文件夹: " + folders.dataFolder.string();
         return folders;
     }
-    for (std::string_view name : {kDefaultSound, kTemplateFile, kDownFolder})
+    for (std::string_view name : {kDefaultSound, kSettingsFile, kTemplateFile, kDownFolder})
         CopyMissingTree(exeFolder / P(name), folders.dataFolder / P(name));
     // The shipped empty schedule only starts a new one: next to the user's backup it would be
     // opened instead of the backup, and the first close would write it over the backup.

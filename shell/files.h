@@ -18,7 +18,7 @@ struct ProgramFolders {
 
 // A writable executable folder is the program folder as it is. Otherwise the per-user folder
 // ($XDG_DATA_HOME/Quillet, else ~/.local/share/Quillet) is used, and every installation file
-// it lacks (vq.wav, field_load.cds, vqdown/, and the empty user.cds only when there is no
+// it lacks (vq.wav, vq.ini, field_load.cds, vqdown/, and the empty user.cds only when there is no
 // user_bak.cds to open instead) is copied in; existing files are kept.
 ProgramFolders ResolveProgramFolders(const std::filesystem::path& exeFolder);
 bool IsWritableFolder(const std::filesystem::path& folder);

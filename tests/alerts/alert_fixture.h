@@ -71,7 +71,9 @@ class HookedDialogs final : public Dialogs {
 };
 
 struct AlertWorld {
-    explicit AlertWorld(DateValue now = At(9, 0)) : fakes(now) {
+    // realPlayer: a real media player in place of the fake one (for tests that listen).
+    explicit AlertWorld(DateValue now = At(9, 0), MediaPlayer* realPlayer = nullptr)
+        : fakes(now), player(realPlayer ? *realPlayer : fakes.player) {
         SetDateSeparators("-");
         folder = dir.path().toStdString() + "/";
         vqWav = folder + "vq.wav";
@@ -108,10 +110,11 @@ struct AlertWorld {
     std::string folder;
     std::string vqWav;
     FakeServices fakes;
+    MediaPlayer& player;
     HookedDialogs dialogs{fakes.dialogs};
     PlatformServices services{
-        fakes.clock,   dialogs,        fakes.tray,  fakes.keys,   fakes.power,
-        fakes.beacons, fakes.launcher, fakes.tones, fakes.player, fakes.services().pumpDelay};
+        fakes.clock,   dialogs,        fakes.tray,  fakes.keys, fakes.power,
+        fakes.beacons, fakes.launcher, fakes.tones, player,     fakes.services().pumpDelay};
     ScheduleTable table;
     AlertLists lists;
     SoundSettings settings;

@@ -228,6 +228,30 @@ TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNotOverwrittenByTheSaves) {
     EXPECT_NE(ReadBytes(ini()).find("skiptime=40\r\n"), std::string::npos);
 }
 
+// A new installation starts with "声音提醒" ticked; the built-in default stays off, and a
+// vq.ini that is already there (whatever it holds, even a link) is the user's and stays.
+TEST_F(SettingsTest, TheInstallationsFileTicksSoundAndNeverReplacesTheUsers) {
+    ASSERT_TRUE(WriteInstallationSettings(dir.path()));
+    SettingsFile file(dir.path());
+    ASSERT_TRUE(file.open());
+    Settings expected = DefaultSettings(dir.path());
+    EXPECT_FALSE(expected.isSound);
+    expected.isSound = true;
+    EXPECT_EQ(file.load(), expected);
+
+    for (const std::string held : {"[vq]\r\nissound=0\r\nskiptime=30\r\n", ""}) {
+        WriteBytes(ini(), held);
+        ASSERT_TRUE(WriteInstallationSettings(dir.path()));
+        EXPECT_EQ(ReadBytes(ini()), held);
+    }
+    fs::remove(ini());
+    WriteBytes(dir / "mine.ini", "[vq]\r\nissound=0\r\n");
+    fs::create_symlink(dir / "mine.ini", ini());
+    ASSERT_TRUE(WriteInstallationSettings(dir.path()));
+    EXPECT_TRUE(fs::is_symlink(ini()));
+    EXPECT_EQ(ReadBytes(dir / "mine.ini"), "[vq]\r\nissound=0\r\n");
+}
+
 TEST(IniFile, ValuesWithLineBreaksStayOneLine) {
     IniFile ini;
     ini.write("vq", "soundfilename", "a\r\nb=c");

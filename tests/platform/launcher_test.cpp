@@ -38,7 +38,7 @@ TEST(LauncherTest, RealLauncherRefusesBeforeAskingTheDesktop) {
     for (const char* address : {"file:///etc/passwd", "mailto:a@b", "smb://host/share"}) {
         const LaunchResult r = launcher.openWebAddress(address);
         EXPECT_FALSE(r) << address;
-        EXPECT_NE(r.error.find("refused"), std::string::npos);
+        EXPECT_NE(r.error.find("已拒绝"), std::string::npos);
     }
     EXPECT_FALSE(launcher.openDocument((dir.path() + "/missing.doc").toStdString()));
     EXPECT_FALSE(launcher.openDocument(""));

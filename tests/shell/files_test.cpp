@@ -53,6 +53,7 @@ class PerUserFolder : public ::testing::Test {
         ASSERT_TRUE(WriteEmptyTableFile(install / "field_load.cds"));
         ASSERT_TRUE(WriteEmptyTableFile(install / "user.cds"));
         std::ofstream(install / "vq.wav", std::ios::binary) << "RIFF";
+        std::ofstream(install / "vq.ini", std::ios::binary) << "[vq]\r\nissound=1\r\n";
         std::ofstream(install / "vqdown" / "版本.txt", std::ios::binary) << "1\r\n";
         // The installation is read-only; the user's folders belong to the user.
         fs::permissions(root, fs::perms::all);
@@ -89,13 +90,16 @@ TEST_F(PerUserFolder, MissingInstallationFilesAreCopiedAndTheUsersOwnAreKept) {
     const fs::path data = home / "Quillet";
     WriteUserSchedule(data / "user.cds");
     const std::string own = Bytes(data / "user.cds");
+    std::ofstream(data / "vq.ini", std::ios::binary) << "[vq]\r\nissound=0\r\n";
+    fs::permissions(data / "vq.ini", fs::perms(0666));
     MakeInstallReadOnly();
 
     EXPECT_TRUE(InChildWithoutWriteRights([&] {
         const ProgramFolders f = ResolveProgramFolders(install);
         return f.perUser && f.error.empty() && f.dataFolder == data && f.exeFolder == install &&
                fs::exists(data / "field_load.cds") && fs::exists(data / "vq.wav") &&
-               fs::exists(data / "vqdown" / "版本.txt") && Bytes(data / "user.cds") == own;
+               fs::exists(data / "vqdown" / "版本.txt") && Bytes(data / "user.cds") == own &&
+               Bytes(data / "vq.ini") == "[vq]\r\nissound=0\r\n";
     }));
 }
 
@@ -122,8 +126,11 @@ TEST_F(PerUserFolder, AFirstStartGetsTheShippedEmptySchedule) {
     EXPECT_TRUE(InChildWithoutWriteRights([&] {
         const ProgramFolders f = ResolveProgramFolders(install);
         ScheduleTable table;
-        return f.perUser && OpenScheduleAtStartup(table, TableFiles(data), SystemClock{}).outcome ==
-                                OpenOutcome::Opened;
+        // The installation's settings come along: the first start has "声音提醒" ticked.
+        return f.perUser &&
+               OpenScheduleAtStartup(table, TableFiles(data), SystemClock{}).outcome ==
+                   OpenOutcome::Opened &&
+               Bytes(data / "vq.ini") == "[vq]\r\nissound=1\r\n";
     }));
 }
 
