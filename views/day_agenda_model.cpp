@@ -46,8 +46,8 @@ void DayAgendaModel::collect(ScheduleTable& schedule, const LunarYearList& lunar
         }
     }
     for (const AgendaRow& row : found)
-        rows_.push_back(
-            DayAgendaRow{row.displaySubject, row.start, row.end, row.time, sounds[row.key]});
+        rows_.push_back(DayAgendaRow{row.displaySubject, row.start, row.end, row.time,
+                                     sounds[row.key], row.timeUnreadable});
 }
 
 std::string DayAgendaModel::dateText() const {

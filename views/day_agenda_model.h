@@ -20,6 +20,7 @@ struct DayAgendaRow {
     std::string end;
     std::string time;
     std::string sound;
+    bool timeUnreadable = false;  // shown marked: such a record is never reminded
 };
 
 // "提醒时间" is 70 pixels wide; 103 when the table's current record's time text carries "午"

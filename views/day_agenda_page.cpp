@@ -184,6 +184,8 @@ void DayAgendaPage::fill() {
         const std::string* cells[5] = {&r.subject, &r.start, &r.end, &r.time, &r.sound};
         for (int c = 0; c < 5; ++c)
             list_->setItem(static_cast<int>(i), c, new QTableWidgetItem(Q(*cells[c])));
+        // A time that cannot be read is shown in red, as the schedule list marks it.
+        if (r.timeUnreadable) list_->item(static_cast<int>(i), 3)->setForeground(Qt::red);
     }
 }
 

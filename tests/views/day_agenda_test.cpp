@@ -97,6 +97,15 @@ TEST_F(DayAgendaTest, ListsTheRecordsOfTheDayWithTheirFiveColumns) {
     EXPECT_EQ(table.records(), before.records());
     // Each rebuild waits for the scan and pushes it five seconds away.
     EXPECT_GT(scanRestarts, 0);
+
+    // A time that cannot be read still lists the record on its day, its time marked in red.
+    std::vector<ScheduleRecord> all = table.records();
+    all[2].keepUnreadableTime("abc");
+    table.assign(all);
+    EXPECT_EQ(listed(D(2012, 5, 2)), (std::vector<std::string>{"★★★会议", "本地"}));
+    EXPECT_NE(column(3)[1].find("abc"), std::string::npos);
+    EXPECT_EQ(page->list()->item(1, 3)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_NE(page->list()->item(0, 3)->foreground().color(), QColor(255, 0, 0));
 }
 
 TEST_F(DayAgendaTest, TheThreeBoxesGovernTheirRecordsAndAreKeptInTheSettings) {
