@@ -277,9 +277,12 @@ TEST(RollWindow, LunarRulesAgreeWithTheirDefinitions) {
         const Window w{end - static_cast<int>(rng() % 3), end};
         const DateValue x = from + static_cast<int>(rng() % range);
         const RecurrenceFields f{yearly ? "农" : "", yearly ? "" : "农", "", "", ""};
-        EXPECT_EQ(RollWindow(w, f, x, LunarYearList::BuiltIn(), RollRules::kPlain),
-                  LunarOracle(w, yearly, x))
+        const auto moved = RollWindow(w, f, x, LunarYearList::BuiltIn(), RollRules::kPlain);
+        EXPECT_EQ(moved, LunarOracle(w, yearly, x))
             << FormatDateSep(end, "-") << " to " << FormatDateSep(x, "-");
+        // Stable: rolled again to the same day, the window stays.
+        if (moved)
+            EXPECT_FALSE(RollWindow(*moved, f, x, LunarYearList::BuiltIn(), RollRules::kPlain));
     }
 }
 
