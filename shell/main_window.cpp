@@ -447,7 +447,10 @@ void MainWindow::terminate() {
                       &aboutTimer_, &startupTimer_, &quitTimer_})
         t->stop();
     finalWrites();
-    if (holdsInstanceTitle_) s_.services.beacons.release(std::string(kInstanceTitle));
+    if (holdsInstanceTitle_) {
+        s_.services.beacons.release(std::string(kEndForUpdateTitle));
+        s_.services.beacons.release(std::string(kInstanceTitle));
+    }
     s_.services.beacons.release(std::string(kReplacementTitle));
     s_.services.beacons.release(std::string(kQuittingTitle));
     emit terminateRequested();

@@ -142,7 +142,8 @@ class MainWindow : public QWidget {
     void wireTimers();
 
     // Start-up pieces, in the routine's order.
-    void handOverReplacement();
+    // False when the running copy did not end: start-up goes no further and nothing changed.
+    bool handOverReplacement();
     void finishPreviousUpdate();
     bool testSingleInstance();
     bool openScheduleAtStart();

@@ -55,7 +55,7 @@ void MainWindow::runStartup() {
 
         const bool replacement = s_.exeName == "newvq";
         const bool installed = s_.exeName == "vq";
-        if (replacement) handOverReplacement();
+        if (replacement && !handOverReplacement()) return;
         if (installed) finishPreviousUpdate();
 
         if (hooks_.fireEditorDateChanges) hooks_.fireEditorDateChanges();
@@ -141,6 +141,8 @@ bool MainWindow::testSingleInstance() {
     }
     holdsInstanceTitle_ = true;
     if (peers_.miniCalendar) peers_.miniCalendar->setWindowTitle(Q(kInstanceTitle));
+    // An update asks this copy to end before it replaces the program.
+    s_.services.beacons.claim(std::string(kEndForUpdateTitle), [this] { exitCommand(); });
     return true;
 }
 
@@ -251,7 +253,7 @@ void MainWindow::placeMiniCalendar(bool toggled) {
 // ---------------------------------------------------------------------------------------
 // Update hand-over (in the copy named newvq) and the clean-up (in the new vq)
 
-void MainWindow::handOverReplacement() {
+bool MainWindow::handOverReplacement() {
     setWindowTitle(Q(kReplacementTitle));
     if (peers_.miniCalendar) peers_.miniCalendar->setWindowTitle(Q(kReplacementTitle));
     s_.services.beacons.claim(std::string(kReplacementTitle), {});
@@ -264,13 +266,28 @@ void MainWindow::handOverReplacement() {
     s_.services.pumpDelay(100);
     if (!FileExists(marker)) WriteTextLines(marker, lines);
 
-    for (int round = 0; round < 101; ++round) {
+    // The running copy must end first, as it would for an installer: on this system its
+    // program file can be deleted while it runs, and it would run on, old, beside the new one.
+    // It is asked to end (it writes its table and settings as at any exit); one that cannot be
+    // asked, or that does not end in time, keeps the update from going ahead.
+    const bool oldCopyRuns = s_.services.beacons.exists(std::string(kInstanceTitle));
+    const bool asked =
+        oldCopyRuns && s_.services.beacons.postClose(std::string(kEndForUpdateTitle));
+    bool clear = false;
+    for (int round = 0; round < 101 && (asked || !oldCopyRuns); ++round) {
         s_.services.pumpDelay(400);
-        if (!s_.services.beacons.exists(std::string(kClosingTitle))) {
-            DeleteFileIfThere(marker);
-            if (FileExists(marker)) DeleteFileIfThere(marker);
+        if (!s_.services.beacons.exists(std::string(kClosingTitle)) &&
+            !s_.services.beacons.exists(std::string(kInstanceTitle))) {
+            clear = true;
             break;
         }
+    }
+    DeleteFileIfThere(marker);
+    if (FileExists(marker)) DeleteFileIfThere(marker);
+    if (!clear) {
+        // Nothing replaced, and this copy reads and writes nothing of the running one's.
+        showEndingMessage(Q(kStillRunningMessage));
+        return false;
     }
     s_.services.pumpDelay(1000);
 
@@ -295,6 +312,7 @@ void MainWindow::handOverReplacement() {
         message(Q(kManualReplaceMessage));
         startQuitTimer(300);
     }
+    return true;
 }
 
 void MainWindow::finishPreviousUpdate() {

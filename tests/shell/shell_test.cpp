@@ -355,6 +355,71 @@ TEST_F(ShellTest, ReplacementWaitsWhileTheClosingCopyStillRuns) {
     EXPECT_EQ(Read(dir / "vq"), "#!program newvq");
 }
 
+// An update started while the program runs: the running copy is asked to end and only once
+// it has given its titles up is vq deleted, copied over and started.
+TEST_F(ShellTest, ReplacementEndsTheRunningCopyBeforeReplacingIt) {
+    Write(dir / "vq", "old program");
+    fake.beacons.holdElsewhere(std::string(kInstanceTitle));
+    fake.beacons.holdElsewhere(std::string(kEndForUpdateTitle));
+    std::vector<std::string> vqWhileItRan;
+    fake.onPump = [&](int32_t ms) {
+        if (ms != 400 || !fake.beacons.elsewhere.count(std::string(kInstanceTitle))) return;
+        vqWhileItRan.push_back(Read(dir / "vq"));
+        // The old copy has been asked; it closes down on the second round.
+        if (vqWhileItRan.size() == 2) fake.beacons.elsewhere.clear();
+    };
+    Start("newvq");
+    EXPECT_EQ(fake.beacons.posted, std::vector<std::string>{std::string(kEndForUpdateTitle)});
+    EXPECT_EQ(vqWhileItRan, (std::vector<std::string>{"old program", "old program"}));
+    EXPECT_EQ(Read(dir / "vq"), "#!program newvq");
+    EXPECT_EQ(fake.launcher.programs, std::vector<std::string>{(dir / "vq").string()});
+    EXPECT_EQ(main().quitTimer()->interval(), 4000);
+}
+
+// A running copy that cannot be asked (an older version) or that does not end: nothing is
+// replaced or started, the user is told why, and this copy ends without touching the files.
+TEST_F(ShellTest, ReplacementRefusesWhileTheOldCopyKeepsRunning) {
+    for (const bool canBeAsked : {false, true}) {
+        SCOPED_TRACE(canBeAsked ? "does not end" : "cannot be asked");
+        shell.reset();
+        state.reset();
+        fake.beacons.elsewhere.clear();
+        fake.beacons.holdElsewhere(std::string(kInstanceTitle));
+        if (canBeAsked) fake.beacons.holdElsewhere(std::string(kEndForUpdateTitle));
+        fake.beacons.closeRemovesElsewhere = false;
+        fake.pumps.clear();
+        Write(dir / "vq", "old program");
+        const std::string table = Read(dir / "user.cds");
+        Start("newvq");
+        EXPECT_EQ(Read(dir / "vq"), "old program");
+        EXPECT_TRUE(fake.launcher.programs.empty());
+        ASSERT_FALSE(infos().empty());
+        EXPECT_EQ(infos().back(), kStillRunningMessage);
+        EXPECT_FALSE(fs::exists(dir / "newvq已经启动"));
+        EXPECT_EQ(std::count(fake.pumps.begin(), fake.pumps.end(), 400), canBeAsked ? 101 : 0);
+        EXPECT_TRUE(main().quitTimer()->isActive());
+        EXPECT_EQ(main().quitTimer()->interval(), 300);
+        main().quitTick();
+        EXPECT_EQ(ended->count(), 1);
+        EXPECT_EQ(Read(dir / "user.cds"), table);  // the running copy's table, untouched
+        for (const std::string& text : infos()) EXPECT_NE(text, kUpdateDoneText);
+    }
+}
+
+// The running copy's side: the update's request ends it as the exit command does.
+TEST_F(ShellTest, AnUpdatesRequestEndsTheRunningCopyWithItsFinalWrites) {
+    Start();
+    ASSERT_TRUE(fake.beacons.ownsTitle(std::string(kEndForUpdateTitle)));
+    addOneOff("会议", EncodeDate(2026, 3, 12));
+    EXPECT_TRUE(fake.beacons.postClose(std::string(kEndForUpdateTitle)));
+    EXPECT_EQ(ended->count(), 1);
+    std::vector<ScheduleRecord> saved;
+    ASSERT_TRUE(LoadTableFile(dir / "user.cds", saved));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
+    EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kEndForUpdateTitle)));
+}
+
 TEST_F(ShellTest, NewVqCleansUpTheReplacementAndReportsSuccess) {
     Write(dir / "newvq", "fresh");
     Write(dir / "newvq已经启动", "x");
