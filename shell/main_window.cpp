@@ -152,6 +152,8 @@ void MainWindow::buildWindow() {
     });
 
     auto* bar = new QHBoxLayout;
+    // Room after the clock line's last character, which would otherwise touch the frame.
+    bar->setContentsMargins(0, 0, 10, 0);
     bar->addStretch(1);
     clockLine_ = new QLabel(this);
     clockLine_->setObjectName(QStringLiteral("clockLine"));
@@ -328,6 +330,10 @@ void MainWindow::setTaskbarButton(bool shown) {
 }
 
 void MainWindow::form1show() {
+    // Back at the place the user last had the window. A window that names no place of its
+    // own is placed anew by the window manager at every showing (often the top-left corner),
+    // since a move by the user through the window manager does not count as one.
+    if (!isVisible() && lastPlace_) move(*lastPlace_);
     setTaskbarButton(true);
     if (isMinimized()) showNormal();
     show();
@@ -369,6 +375,7 @@ void MainWindow::closeToTray() {
     saveSize();
     saveGeneralSettings();
     if (trayShown_) {
+        if (isVisible()) lastPlace_ = pos();
         hide();
         if (!peers_.reminder || !peers_.reminder->isVisible()) setTaskbarButton(false);
     } else if (!isMinimized()) {

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,9 @@ class MainWindow : public QWidget {
     QCheckBox* autorunBox_ = nullptr;
     QCheckBox* pauseAllBox_ = nullptr;
     QPushButton* exitButton_ = nullptr;  // only when there is no tray
+
+    // Where the window was when it was last hidden to the tray.
+    std::optional<QPoint> lastPlace_;
 
     QMenu trayMenu_;
     QAction* trayPauseAll_ = nullptr;

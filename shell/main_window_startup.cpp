@@ -234,20 +234,10 @@ void MainWindow::placeMiniCalendar(bool toggled) {
     v.calendarLeft = left;
     v.calendarTop = top;
     if (!holdsInstanceTitle_) return;
-    if (v.alwaysShowCalendar) {
-        if (top < 0) {
-            mini->move(left, 2);
-            mini->show();
-            s_.services.pumpDelay(600);
-            mini->move(left, top);
-        } else {
-            mini->move(left, top);
-            mini->show();
-        }
-    } else {
-        mini->move(left, -(h + 2));
-        mini->show();
-    }
+    // The frame holds no calendar yet. Shown, it would be a black box over every window, and
+    // its place above the screen a black strip, as window managers pull a window that far up
+    // back into view. It takes its place and stays hidden until the calendar is drawn in it.
+    mini->move(left, v.alwaysShowCalendar ? top : -(h + 2));
 }
 
 // ---------------------------------------------------------------------------------------

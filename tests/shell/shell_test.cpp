@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,7 +52,8 @@ TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
     EXPECT_TRUE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
     EXPECT_EQ(shell->miniCalendar().windowTitle().toStdString(), kInstanceTitle);
-    EXPECT_TRUE(shell->miniCalendar().isVisible());
+    // The mini calendar's frame has no calendar in it yet: it is never shown.
+    EXPECT_FALSE(shell->miniCalendar().isVisible());
     EXPECT_TRUE(fake.tray.visible);
     EXPECT_EQ(fake.tray.toolTip, "打开Quillet");
     EXPECT_FALSE(main().isVisible());  // never shown by start-up
@@ -152,6 +154,39 @@ TEST_F(ShellTest, CloseAndMinimiseHideAndWriteTheFiles) {
     EXPECT_TRUE(main().isVisible());
 }
 
+TEST_F(ShellTest, TheMainWindowComesBackWhereTheUserLastHadIt) {
+    Start();
+    main().form1show();
+    // Moved by the user through the window manager, not by the program: the widget learns the
+    // new place, but nothing marks it as one the program asked for.
+    main().windowHandle()->setFramePosition(QPoint(321, 123));
+    QCoreApplication::processEvents();
+    const QPoint place = main().pos();
+    ASSERT_EQ(place, QPoint(321, 123));
+    ASSERT_FALSE(main().testAttribute(Qt::WA_Moved));
+    main().close();
+    // Shown by the program itself: the tray, a double click on a reminder row.
+    fake.tray.handler(TrayActivation::LeftClick);
+    // Shown again at a place the program asks for (a window manager places a window that asks
+    // for none wherever it likes).
+    EXPECT_EQ(main().pos(), place);
+    EXPECT_TRUE(main().testAttribute(Qt::WA_Moved));
+    main().close();
+    main().showScheduleList();
+    EXPECT_EQ(main().pos(), place);
+}
+
+TEST_F(ShellTest, TheClockLineHasRoomBeforeTheWindowsEdge) {
+    Start();
+    main().form1show();
+    main().secondTick();
+    QCoreApplication::processEvents();
+    auto* clock = main().findChild<QLabel*>("clockLine");
+    const int textRight = clock->geometry().right() - clock->contentsMargins().right();
+    EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
+    EXPECT_GE(main().width() - 1 - textRight, 10);
+}
+
 TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
     Write(dir / "vq.ini", EncodeGb18030("[vq]\r\nissound=1\r\nskiptime=3\r\npage1=2\r\n"
                                         "soundfilename=/no/such.wav\r\n总是显示日历=0\r\n"
@@ -166,6 +201,11 @@ TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
               (dir / "vq.wav").string());
     // Option off: the mini calendar sits wholly above the screen.
     EXPECT_EQ(shell->miniCalendar().y(), -(shell->miniCalendar().height() + 2));
+    // Ticking the option moves it into view, but the empty frame still stays hidden.
+    main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
+    EXPECT_GE(shell->miniCalendar().y(), 0);
+    EXPECT_FALSE(shell->miniCalendar().isVisible());
+    main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
     main().findChild<QPushButton*>("helpButton")->click();
     EXPECT_EQ(fake.launcher.webAddresses.back(), "https://help.example.net/");
 
