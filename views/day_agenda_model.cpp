@@ -1,7 +1,5 @@
 #include "views/day_agenda_model.h"
 
-#include <unordered_map>
-
 #include "calendar/lunar.h"
 #include "core/helpers.h"
 
@@ -27,27 +25,20 @@ bool DayAgendaModel::clamp() {
     return true;
 }
 
-void DayAgendaModel::collect(ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,
-                             const FilterBoxSettings& boxes) {
-    const std::vector<AgendaRow> found = QueryDay(schedule, day_, lunar, now, QueryFilters(boxes));
-    list_ = DayListOf(found);
+void DayAgendaModel::collect(const ScheduleTable& schedule, const LunarYearList& lunar,
+                             DateValue now, const FilterBoxSettings& boxes) {
+    const std::vector<Occurrence> hits =
+        QueryDay(schedule, compiled_, day_, lunar, now, QueryFilters(boxes));
+    list_ = DayListOf(schedule, hits);
     rows_.clear();
-    rows_.reserve(found.size());
-    // The sound is not part of the query's rows and never changes by rolling: one walk of the
-    // table finds it for every listed key.
-    std::unordered_map<std::string_view, std::string> sounds;
-    for (const AgendaRow& row : found) sounds.emplace(row.key, std::string());
-    if (!sounds.empty()) {
-        for (size_t i = 0; i < schedule.recordCount(); ++i) {
-            const ScheduleRecord& r = schedule.record(i);
-            const auto it = sounds.find(r.text(Field::Key));
-            if (it != sounds.end() && it->second.empty())
-                it->second = SoundFileName(r.text(Field::SoundPath));
-        }
+    rows_.reserve(hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const ScheduleRecord& r = schedule.record(hits[i].record);
+        // The window as rolled to the day; the time and the sound as the record holds them.
+        rows_.push_back(DayAgendaRow{list_.subjects[i], FormatDateSep(hits[i].start, DateSep()),
+                                     FormatDateSep(hits[i].end, DateSep()), ShownTimeText(r),
+                                     SoundFileName(r.text(Field::SoundPath)), r.timeUnreadable()});
     }
-    for (const AgendaRow& row : found)
-        rows_.push_back(DayAgendaRow{row.displaySubject, row.start, row.end, row.time,
-                                     sounds[row.key], row.timeUnreadable});
 }
 
 std::string DayAgendaModel::dateText() const {

@@ -40,7 +40,7 @@ class DayAgendaModel {
     // true when that happened (the rebuild stops there).
     bool clamp();
     // The day query with the fill flag: rows, keys and subjects from the engine's query.
-    void collect(ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,
+    void collect(const ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,
                  const FilterBoxSettings& boxes);
 
     const std::vector<DayAgendaRow>& rows() const { return rows_; }
@@ -59,6 +59,7 @@ class DayAgendaModel {
     DateValue day_ = EarliestViewDay();
     std::vector<DayAgendaRow> rows_;
     DayList list_;
+    CompiledSchedule compiled_;  // the query's cache of the table's compiled records
 };
 
 }  // namespace quillet::views

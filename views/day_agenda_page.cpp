@@ -1,5 +1,6 @@
 #include "views/day_agenda_page.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -7,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +23,45 @@ namespace quillet::views {
 namespace {
 const QColor kMaroon(128, 0, 0);
 }  // namespace
+
+// The record list's rows straight from the model's rows: a day with thousands of records costs
+// no item objects.
+class DayAgendaPage::RowsModel : public QAbstractTableModel {
+  public:
+    RowsModel(const DayAgendaModel& model, QObject* parent)
+        : QAbstractTableModel(parent), model_(model) {}
+
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(model_.rows().size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 5;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const DayAgendaRow& r = model_.rows()[static_cast<size_t>(index.row())];
+        // A time that cannot be read is shown in red, as the schedule list marks it.
+        if (role == Qt::ForegroundRole && index.column() == 3 && r.timeUnreadable)
+            return QColor(255, 0, 0);
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+        const std::string* cells[5] = {&r.subject, &r.start, &r.end, &r.time, &r.sound};
+        return Q(*cells[index.column()]);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const char* titles[5] = {"主题", "开始日期", "结束日期", "提醒时间",
+                                        "声音(执行对像)"};
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= 5)
+            return {};
+        return QString::fromUtf8(titles[section]);
+    }
+
+  private:
+    const DayAgendaModel& model_;
+};
 
 DayAgendaPage::DayAgendaPage(ViewLinks links, FilterBoxSettings& boxes, QWidget* parent)
     : QWidget(parent), links_(std::move(links)), boxes_(boxes) {
@@ -79,12 +119,11 @@ void DayAgendaPage::build() {
     boxes->addStretch(1);
     column->addLayout(boxes);
 
-    list_ = new QTableWidget(0, 5);
+    list_ = new QTableView;
     list_->setObjectName(QStringLiteral("elist"));
     list_->setToolTip(QStringLiteral("双击显示内容"));
-    list_->setHorizontalHeaderLabels({QStringLiteral("主题"), QStringLiteral("开始日期"),
-                                      QStringLiteral("结束日期"), QStringLiteral("提醒时间"),
-                                      QStringLiteral("声音(执行对像)")});
+    rowsModel_ = new RowsModel(model_, list_);
+    list_->setModel(rowsModel_);
     list_->setShowGrid(true);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -120,7 +159,7 @@ void DayAgendaPage::wire() {
     });
     for (QCheckBox* box : {periodic_, daily_, stopped_})
         connect(box, &QCheckBox::clicked, this, [this] { boxClicked(); });
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { openSelected(); });
+    connect(list_, &QTableView::doubleClicked, this, [this] { openSelected(); });
     connect(list_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { listMenu_->popup(list_->viewport()->mapToGlobal(pos)); });
     connect(dateDisplay_, &QWidget::customContextMenuRequested, this,
@@ -176,17 +215,8 @@ void DayAgendaPage::rebuild() {
 }
 
 void DayAgendaPage::fill() {
-    const auto& rows = model_.rows();
-    list_->clearContents();
-    list_->setRowCount(static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const DayAgendaRow& r = rows[i];
-        const std::string* cells[5] = {&r.subject, &r.start, &r.end, &r.time, &r.sound};
-        for (int c = 0; c < 5; ++c)
-            list_->setItem(static_cast<int>(i), c, new QTableWidgetItem(Q(*cells[c])));
-        // A time that cannot be read is shown in red, as the schedule list marks it.
-        if (r.timeUnreadable) list_->item(static_cast<int>(i), 3)->setForeground(Qt::red);
-    }
+    list_->clearSelection();
+    rowsModel_->reset();
 }
 
 std::vector<size_t> DayAgendaPage::selectedRows() const {

@@ -13,7 +13,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QMenu;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace quillet::views {
@@ -24,7 +24,7 @@ class DayAgendaPage : public QWidget {
     DayAgendaPage(ViewLinks links, FilterBoxSettings& boxes, QWidget* parent = nullptr);
 
     const DayAgendaModel& model() const { return model_; }
-    QTableWidget* list() const { return list_; }
+    QTableView* list() const { return list_; }
     QMenu* listMenu() const { return listMenu_; }
 
     // The picker's date alone (start-up sets it to today); no rebuild.
@@ -66,7 +66,9 @@ class DayAgendaPage : public QWidget {
     QCheckBox* stopped_ = nullptr;
     QCheckBox* daily_ = nullptr;
     QCheckBox* periodic_ = nullptr;
-    QTableWidget* list_ = nullptr;
+    QTableView* list_ = nullptr;
+    class RowsModel;
+    RowsModel* rowsModel_ = nullptr;
     QMenu* listMenu_ = nullptr;
     QMenu* dateMenu_ = nullptr;
 };

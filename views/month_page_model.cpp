@@ -90,9 +90,9 @@ void MonthPageModel::stepMonth(int months) {
                            static_cast<unsigned>(c.day));
 }
 
-MonthPageModel::Build MonthPageModel::build(ScheduleTable& schedule, const LunarYearList& lunar,
-                                            DateValue now, const FilterBoxSettings& boxes,
-                                            bool lunarCaptions) {
+MonthPageModel::Build MonthPageModel::build(const ScheduleTable& schedule,
+                                            const LunarYearList& lunar, DateValue now,
+                                            const FilterBoxSettings& boxes, bool lunarCaptions) {
     const DateValue earliest = ParseDateLoose("2010" + DateSep() + "04" + DateSep() + "15", now);
     if (earliest > date_) {
         date_ = earliest;
@@ -114,14 +114,19 @@ MonthPageModel::Build MonthPageModel::build(ScheduleTable& schedule, const Lunar
     subjects_.assign(monthDates_.size(), {});
     if (!monthDates_.empty()) {
         const DateValue first = DateOf(ParseDateLoose(monthDates_.front(), now));
-        const std::vector<AgendaRow> rows = CollectAgenda(
-            schedule, first, static_cast<int>(monthDates_.size()), lunar, now, QueryFilters(boxes));
-        for (const AgendaRow& row : rows) {
-            const auto index = static_cast<size_t>(DateOf(row.day) - first);
-            if (index >= markers_.size()) continue;
-            markers_[index].push_back(row.key);
-            subjects_[index].push_back(row.displaySubject);
-        }
+        // finddateRL for every day at once: the month's one query hands over each day's
+        // records in stored order.
+        QueryOccurrences(schedule, compiled_, first, static_cast<int>(monthDates_.size()), lunar,
+                         now, QueryFilters(boxes),
+                         [&](DateValue day, const std::vector<Occurrence>& hits) {
+                             const auto index = static_cast<size_t>(DateOf(day) - first);
+                             if (index >= markers_.size()) return;
+                             for (const Occurrence& hit : hits) {
+                                 const ScheduleRecord& r = schedule.record(hit.record);
+                                 markers_[index].push_back(r.text(Field::Key));
+                                 subjects_[index].push_back(DisplaySubject(r));
+                             }
+                         });
     }
 
     lookOfButtons(lunar, lunarCaptions);

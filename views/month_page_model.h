@@ -68,7 +68,7 @@ class MonthPageModel {
     // The month build. Clamped: the date was before the earliest day and became it; nothing
     // was built (the page asks for another build).
     enum class Build { Built, Clamped };
-    Build build(ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,
+    Build build(const ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,
                 const FilterBoxSettings& boxes, bool lunarCaptions);
 
     // The per-month lists; entry k-1 belongs to day k.
@@ -109,6 +109,7 @@ class MonthPageModel {
     int raisedDay_ = 0;
     std::vector<std::string> listRows_;
     std::string menuCell_;
+    CompiledSchedule compiled_;  // the query's cache of the table's compiled records
 };
 
 // The colour a record-list row is drawn in: the record behind the row is found by its key when

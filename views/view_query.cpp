@@ -13,25 +13,32 @@ ViewFilters QueryFilters(const FilterBoxSettings& boxes) {
     return ViewFilters{boxes.periodic, boxes.daily, boxes.stopped};
 }
 
-std::vector<AgendaRow> QueryDay(ScheduleTable& schedule, DateValue day, const LunarYearList& lunar,
-                                DateValue now, const ViewFilters& filters) {
-    return CollectAgenda(schedule, DateOf(day), 1, lunar, now, filters);
+std::vector<Occurrence> QueryDay(const ScheduleTable& schedule, CompiledSchedule& compiled,
+                                 DateValue day, const LunarYearList& lunar, DateValue now,
+                                 const ViewFilters& filters) {
+    std::vector<Occurrence> found;
+    QueryOccurrences(schedule, compiled, DateOf(day), 1, lunar, now, filters,
+                     [&found](DateValue, const std::vector<Occurrence>& hits) { found = hits; });
+    return found;
 }
 
-DayList DayListOf(const std::vector<AgendaRow>& rows) {
+DayList DayListOf(const ScheduleTable& schedule, const std::vector<Occurrence>& hits) {
     DayList list;
-    list.keys.reserve(rows.size());
-    list.subjects.reserve(rows.size());
-    for (const AgendaRow& row : rows) {
-        list.keys.push_back(row.key);
-        list.subjects.push_back(row.displaySubject);
+    list.keys.reserve(hits.size());
+    list.subjects.reserve(hits.size());
+    for (const Occurrence& hit : hits) {
+        const ScheduleRecord& r = schedule.record(hit.record);
+        list.keys.push_back(r.text(Field::Key));
+        list.subjects.push_back(DisplaySubject(r));
     }
     return list;
 }
 
-DayList MiniCalendarDayList(ScheduleTable& schedule, DateValue day, const LunarYearList& lunar,
-                            DateValue now, const FilterBoxSettings& agendaBoxes) {
-    return DayListOf(QueryDay(schedule, day, lunar, now, QueryFilters(agendaBoxes)));
+DayList MiniCalendarDayList(const ScheduleTable& schedule, CompiledSchedule& compiled,
+                            DateValue day, const LunarYearList& lunar, DateValue now,
+                            const FilterBoxSettings& agendaBoxes) {
+    return DayListOf(schedule,
+                     QueryDay(schedule, compiled, day, lunar, now, QueryFilters(agendaBoxes)));
 }
 
 std::optional<std::string> LunarJump(DateValue& date, const LunarYearList& lunar) {

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -54,12 +54,12 @@ TEST_F(ViewsInShellTest, PagesTakeTheirBoxesFromTheSettingsAndFollowTheTable) {
 
     // Deleting one there reaches the day agenda, which shows the day at once.
     agenda()->showDay(EncodeDate(2026, 3, 12));
-    ASSERT_EQ(agenda()->list()->rowCount(), 2);
+    ASSERT_EQ(agenda()->list()->model()->rowCount(), 2);
     month()->recordList()->item(0)->setSelected(true);
     for (QAction* a : month()->recordMenu()->actions())
         if (a->text() == QStringLiteral("删除 (del键 )")) a->trigger();
     EXPECT_EQ(state->schedule.recordCount(), 1u);
-    EXPECT_EQ(agenda()->list()->rowCount(), 1);
+    EXPECT_EQ(agenda()->list()->model()->rowCount(), 1);
     std::vector<ScheduleRecord> saved;
     ASSERT_TRUE(LoadTableFile(dir / "user_bak.cds", saved));
     EXPECT_EQ(saved.size(), 1u);

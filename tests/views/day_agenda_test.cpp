@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "tests/views/views_fixture.h"
@@ -35,9 +35,12 @@ class DayAgendaTest : public ::testing::Test, public ViewFixture {
     }
     std::vector<std::string> column(int c) {
         std::vector<std::string> out;
-        for (int r = 0; r < page->list()->rowCount(); ++r)
-            out.push_back(T(page->list()->item(r, c)->text()));
+        for (int r = 0; r < rowCount(); ++r) out.push_back(T(cell(r, c).toString()));
         return out;
+    }
+    int rowCount() { return page->list()->model()->rowCount(); }
+    QVariant cell(int row, int column, int role = Qt::DisplayRole) {
+        return page->list()->model()->index(row, column).data(role);
     }
     template <typename W>
     W* w(const char* name) {
@@ -74,7 +77,7 @@ TEST_F(DayAgendaTest, ListsTheRecordsOfTheDayWithTheirFiveColumns) {
     const char* titles[] = {"主题", "开始日期", "结束日期", "提醒时间", "声音(执行对像)"};
     const int widths[] = {216, 84, 84, 70, 198};
     for (int c = 0; c < 5; ++c) {
-        EXPECT_EQ(T(page->list()->horizontalHeaderItem(c)->text()), titles[c]);
+        EXPECT_EQ(T(page->list()->model()->headerData(c, Qt::Horizontal).toString()), titles[c]);
         EXPECT_EQ(header.sectionSize(c), widths[c]) << c;
     }
 
@@ -104,8 +107,8 @@ TEST_F(DayAgendaTest, ListsTheRecordsOfTheDayWithTheirFiveColumns) {
     table.assign(all);
     EXPECT_EQ(listed(D(2012, 5, 2)), (std::vector<std::string>{"★★★会议", "本地"}));
     EXPECT_NE(column(3)[1].find("abc"), std::string::npos);
-    EXPECT_EQ(page->list()->item(1, 3)->foreground().color(), QColor(255, 0, 0));
-    EXPECT_NE(page->list()->item(0, 3)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(cell(1, 3, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(cell(0, 3, Qt::ForegroundRole).isValid());
 }
 
 TEST_F(DayAgendaTest, TheThreeBoxesGovernTheirRecordsAndAreKeptInTheSettings) {
@@ -134,7 +137,9 @@ TEST_F(DayAgendaTest, TheThreeBoxesGovernTheirRecordsAndAreKeptInTheSettings) {
     EXPECT_EQ(column(0), (std::vector<std::string>{"停止", "过期", "一次"}));
 
     // The mini calendar's list is the same query with the same boxes.
-    const DayList mini = MiniCalendarDayList(table, day, env.lunar, fake.clock.now(), boxes);
+    CompiledSchedule compiled;
+    const DayList mini =
+        MiniCalendarDayList(table, compiled, day, env.lunar, fake.clock.now(), boxes);
     EXPECT_EQ(mini.keys, page->model().keys());
     EXPECT_EQ(mini.subjects, page->model().subjects());
 }
@@ -154,7 +159,7 @@ TEST_F(DayAgendaTest, NavigationDateTextsAndTheClamp) {
     w<QAbstractButton>("SpeedButton3")->click();
     EXPECT_EQ(page->model().day(), D(2010, 4, 15));
     EXPECT_EQ(T(w<QAbstractButton>("SpeedButton22")->text()), "2010-04-15");
-    EXPECT_EQ(page->list()->rowCount(), 1);
+    EXPECT_EQ(rowCount(), 1);
 
     w<QAbstractButton>("SpeedButton4")->click();   // "日>>"
     w<QAbstractButton>("SpeedButton22")->click();  // the date display: one day on as well
@@ -186,10 +191,10 @@ TEST_F(DayAgendaTest, DeleteAndOpenActOnTheSelectedRowsByKey) {
     for (const char* s : {"甲", "乙", "丙", "丁", "戊"}) add({.subject = s, .start = day});
     make();
     page->showDay(day);
-    ASSERT_EQ(page->list()->rowCount(), 5);
+    ASSERT_EQ(rowCount(), 5);
 
     selectRows({3});
-    emit page->list()->cellDoubleClicked(3, 0);  // the double-click opens the row
+    emit page->list()->doubleClicked(page->list()->model()->index(3, 0));  // opens the row
     EXPECT_EQ(editor.model().form().subject, "丁");
 
     // The record of row 1 is deleted elsewhere and another appended after the rebuild: the
