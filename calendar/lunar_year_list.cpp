@@ -127,6 +127,15 @@ LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) 
         }
     }
     if (list.months_.empty()) return fail(2, "没有农历年份的行");
+    // A month has at least 29 days, so every 29-day stretch of ordinals starts in a month that
+    // is at most one before the month of any of its days.
+    const int32_t last = list.months_.back().end;
+    list.monthAt_.reserve(static_cast<size_t>(last / kShortestMonth + 1));
+    uint32_t m = 0;
+    for (int32_t ordinal = 1; ordinal <= last; ordinal += kShortestMonth) {
+        while (list.months_[m].end < ordinal) ++m;
+        list.monthAt_.push_back(m);
+    }
     list.lines_ = std::move(lines);
     ParseResult r;
     r.list = std::move(list);
@@ -152,9 +161,10 @@ std::optional<LunarDate> LunarYearList::Lookup(DateValue date) const {
     if (day < FixedLowerBound() || day < base_) return std::nullopt;
     const int64_t n = day - base_ + 1;
     if (months_.empty() || n > months_.back().end) return std::nullopt;
-    const auto it = std::lower_bound(months_.begin(), months_.end(), n,
-                                     [](const Month& m, int64_t v) { return m.end < v; });
-    return LunarDate{it->year, it->month, static_cast<int>(it->length + n - it->end), it->leap};
+    size_t i = monthAt_[static_cast<size_t>((n - 1) / kShortestMonth)];
+    while (months_[i].end < n) ++i;
+    const Month& m = months_[i];
+    return LunarDate{m.year, m.month, static_cast<int>(m.length + n - m.end), m.leap};
 }
 
 std::string LunarListLoad::message() const {

@@ -11,9 +11,11 @@
 #include "core/helpers.h"
 #include "data/table_files.h"
 #include "engine/reminder_scan.h"
+#include "engine/occurrence_query.h"
 #include "engine/view_protocol.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
+#include "tools/vqcal/line_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -104,11 +106,35 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     ScheduleTable schedule;
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
     const int days = static_cast<int>(*to - *from) + 1;
-    for (const AgendaRow& row :
-         CollectAgenda(schedule, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{})) {
-        ctx.out << DayText(row.day) << '\t' << row.key << '\t' << row.displaySubject << '\t'
-                << row.start << '\t' << row.end << '\t' << row.time << '\n';
-    }
+    // The lines of each day go out as the query hands the day over; only one stretch of days
+    // is ever held. The views' display subject is a prefix of stars, learnt once per record.
+    constexpr uint8_t kUnknown = 0xFF;
+    std::vector<uint8_t> stars(schedule.recordCount(), kUnknown);
+    LineWriter out(ctx.out);
+    CompiledSchedule compiled;
+    QueryOccurrences(
+        schedule, compiled, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{},
+        [&](DateValue day, const std::vector<Occurrence>& hits) {
+            for (const Occurrence& hit : hits) {
+                const ScheduleRecord& r = schedule.record(hit.record);
+                uint8_t& star = stars[hit.record];
+                if (star == kUnknown) {
+                    const std::string& content = r.text(Field::Content);
+                    star = static_cast<uint8_t>(
+                        (content.find(kTagFairlyUrgent) != std::string::npos ? 1 : 0) +
+                        (content.find(kTagUrgent) != std::string::npos ? 2 : 0));
+                }
+                out.date(day, "-").tab().text(r.text(Field::Key)).tab();
+                for (int k = 0; k < star; ++k) out.text("★");
+                out.text(r.text(Field::Subject)).tab();
+                out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
+                if (const auto t = r.date(Field::Time))
+                    out.time(*t);
+                else if (r.timeUnreadable())
+                    out.text(r.text(Field::Time)).text(kUnreadableTimeMark);
+                out.endLine();
+            }
+        });
     return kExitOk;
 }
 
@@ -127,23 +153,33 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
 
     FakeClock clock;
+    LineWriter out(ctx.out);
+    std::vector<uint64_t> stamps(schedule.recordCount());
     for (size_t i = 0; i < moments.size(); ++i) {
         clock.set(moments[i]);
-        const std::string moment = args[i + 1];
-        std::vector<std::string> before;
-        before.reserve(schedule.recordCount());
-        for (size_t r = 0; r < schedule.recordCount(); ++r)
-            before.push_back(schedule.record(r).text(Field::Active));
+        const std::string& moment = args[i + 1];
+        // A record the tick did not write keeps its change stamp: only the written ones are
+        // compared.
+        for (size_t r = 0; r < schedule.recordCount(); ++r) stamps[r] = schedule.changeStamp(r);
+        std::vector<std::string> before(schedule.recordCount());
+        for (size_t r = 0; r < schedule.recordCount(); ++r) {
+            const std::string& a = schedule.record(r).text(Field::Active);
+            if (!a.empty()) before[r] = a;
+        }
         // A tick as the program runs it, without writing the table anywhere.
         PendingAlerts pending;
         Scan(schedule, clock, ctx.lunarList, false, pending, nullptr);
-        for (const PendingAlert& row : pending.rows)
-            ctx.out << moment << '\t' << row.key << '\t' << row.subject << '\n';
+        for (const PendingAlert& row : pending.rows) {
+            out.text(moment).tab().text(row.key).tab().text(row.subject);
+            out.endLine();
+        }
         for (size_t r = 0; r < schedule.recordCount(); ++r) {
+            if (schedule.changeStamp(r) == stamps[r]) continue;
             const ScheduleRecord& rec = schedule.record(r);
             if (rec.text(Field::Active) == before[r]) continue;
-            ctx.out << moment << '\t' << rec.text(Field::Key) << '\t' << "激活" << '\t' << before[r]
-                    << '\t' << rec.text(Field::Active) << '\n';
+            out.text(moment).tab().text(rec.text(Field::Key)).tab().text("激活").tab();
+            out.text(before[r]).tab().text(rec.text(Field::Active));
+            out.endLine();
         }
     }
     return kExitOk;
