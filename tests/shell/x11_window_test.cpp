@@ -47,7 +47,7 @@ TEST_F(ShellOnX, OnARealDesktopTheMainWindowComesBackWhereTheUserLeftIt) {
     fake.tray.handler(TrayActivation::LeftClick);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
     // The window manager has placed it by now; it must have put it where the user had it.
-    QTest::qWaitFor([&] { return main().pos() == place; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main().pos() == place; }, 3000));
     EXPECT_EQ(main().pos(), place);
     // And so says the X server.
     EXPECT_EQ(positionOnScreen(), onScreen);
