@@ -212,6 +212,8 @@ void MainWindow::loadSettingsIntoControls() {
     const SettingsValues& v = s_.settings;
     soundBox_->setChecked(v.isSound);
     beepBox_->setChecked(v.isBeep);
+    notifyBox_->setChecked(v.isNotify);
+    alerts_->setNotificationsOn(v.isNotify);
     lunarBox_->setChecked(v.calendarLunar);
     alwaysMiniBox_->setChecked(v.alwaysShowCalendar);
     if (v.page1 >= 0 && v.page1 < upper_->count()) upper_->setCurrentIndex(v.page1);
