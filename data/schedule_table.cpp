@@ -29,6 +29,7 @@ ScheduleTable::ScheduleTable(const ScheduleTable& other)
       buffer_(other.buffer_),
       beforeAppend_(other.beforeAppend_),
       nextId_(other.nextId_),
+      lastChange_(other.lastChange_),
       fileName_(other.fileName_) {}
 
 ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
@@ -41,6 +42,7 @@ ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
     buffer_ = other.buffer_;
     beforeAppend_ = other.beforeAppend_;
     nextId_ = other.nextId_;
+    lastChange_ = other.lastChange_;
     fileName_ = other.fileName_;
     notify(TableChange::Reset, 0);
     notify(TableChange::Moved, recNo());
@@ -52,6 +54,7 @@ void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
     rows_.clear();
     rows_.reserve(records.size());
     for (ScheduleRecord& r : records) rows_.push_back(Row{std::move(r), nextId_++, NewStamp()});
+    lastChange_ = NewStamp();
     cur_ = 0;
     eof_ = bof_ = rows_.empty();
     notify(TableChange::Reset, 0);
@@ -67,6 +70,7 @@ void ScheduleTable::assignCopyOf(const ScheduleTable& source) {
         rows_[i].id = nextId_++;
         rows_[i].stamp = NewStamp();
     }
+    lastChange_ = NewStamp();
     cur_ = 0;
     eof_ = bof_ = rows_.empty();
     notify(TableChange::Reset, 0);
@@ -180,6 +184,7 @@ void ScheduleTable::post() {
     if (state_ == State::Insert) {
         state_ = State::Browse;
         rows_.push_back(Row{std::move(buffer_), nextId_++, NewStamp()});
+        lastChange_ = rows_.back().stamp;
         buffer_ = ScheduleRecord{};
         cur_ = rows_.size() - 1;
         notify(TableChange::Inserted, cur_);
@@ -187,7 +192,7 @@ void ScheduleTable::post() {
     } else if (state_ == State::Edit) {
         state_ = State::Browse;
         rows_[cur_].record = std::move(buffer_);
-        rows_[cur_].stamp = NewStamp();
+        rows_[cur_].stamp = lastChange_ = NewStamp();
         buffer_ = ScheduleRecord{};
         notify(TableChange::Changed, cur_);
     }
@@ -215,6 +220,7 @@ void ScheduleTable::deleteRecord() {
     if (rows_.empty()) return;
     const size_t gone = cur_;
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(gone));
+    lastChange_ = NewStamp();
     if (cur_ >= rows_.size() && !rows_.empty()) cur_ = rows_.size() - 1;
     if (rows_.empty()) cur_ = 0;
     eof_ = bof_ = rows_.empty();
@@ -235,7 +241,7 @@ ScheduleRecord& ScheduleTable::writable() {
 
 void ScheduleTable::touched(size_t index) {
     if (state_ != State::Browse) return;
-    rows_[index].stamp = NewStamp();
+    rows_[index].stamp = lastChange_ = NewStamp();
     notify(TableChange::Changed, index);
 }
 
@@ -331,6 +337,7 @@ void CopyRecords(ScheduleTable& source, ScheduleTable& target, DateValue now) {
         if (r.isEmpty(Field::EndDate)) r.setDate(Field::EndDate, emptyDate);
         row.stamp = NewStamp();
     }
+    target.lastChange_ = NewStamp();
 }
 
 }  // namespace quillet

@@ -57,6 +57,9 @@ class ScheduleTable {
     // for two record versions anywhere in the program), so that forms derived from a record
     // are made again only when it changed.
     uint64_t changeStamp(size_t index) const { return rows_[index].stamp; }
+    // A number of the same kind for the table as a whole: renewed whenever any stored record
+    // is written, added or deleted. Equal for a table and its unchanged copies.
+    uint64_t lastChange() const { return lastChange_; }
     // Replaces all records by copies of source's (reusing this table's text buffers, so a
     // copy rebuilt again and again costs little); the first record becomes current.
     void assignCopyOf(const ScheduleTable& source);
@@ -164,6 +167,7 @@ class ScheduleTable {
     ScheduleRecord buffer_;  // the record being appended or edited
     size_t beforeAppend_ = 0;
     uint64_t nextId_ = 1;
+    uint64_t lastChange_ = 0;
     std::filesystem::path fileName_;
 
     struct Subscriber {
