@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "core/date_text.h"
 #include "core/gb18030.h"
+#include "core/regular_file.h"
 #include "core/text.h"
 
 namespace quillet {
@@ -214,19 +212,16 @@ LunarListLoad LunarYearListFromBytes(std::string_view bytes, std::string name) {
 
 LunarListLoad LoadLunarYearList(const std::filesystem::path& file) {
     const std::string name = file.generic_string();
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status))
+    std::string bytes;
+    const FileRead read = ReadRegularFile(file, bytes);
+    if (read.status == FileReadStatus::Missing)
         return LunarListLoad{LunarYearList::BuiltIn(), false, std::nullopt, name};
-    std::ifstream in(file, std::ios::binary);
-    if (!std::filesystem::is_regular_file(status) || !in) {
-        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, "无法读取"},
-                             name};
+    if (!read) {
+        const std::string why = read.status == FileReadStatus::NotRegular
+                                    ? read.reason()
+                                    : "无法读取：" + read.reason();
+        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, why}, name};
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, "无法读取"},
-                             name};
     return LunarYearListFromBytes(bytes, name);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/date_value.h"
 #include "core/gb18030.h"
+#include "core/regular_file.h"
 #include "data/utf8.h"
 
 namespace quillet {
@@ -128,9 +129,9 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
 }
 
 FileResult OpenForReading(const fs::path& file, Db& db) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return ReadFail(file, "文件不存在");
-    if (!fs::is_regular_file(file, ec)) return ReadFail(file, "不是普通文件");
+    // SQLite opens the file by its name and would wait for ever on a FIFO: anything but a
+    // regular file is refused before, like a damaged file.
+    if (const FileRead r = CheckRegularFile(file); !r) return ReadFail(file, r.reason());
     // One thread reads through one connection, so SQLite's own locking around every column
     // read is pure cost; it is most of the load of a large table.
     if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,

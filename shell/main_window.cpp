@@ -403,8 +403,9 @@ void MainWindow::checkInstallation() {
     if (complete) {
         const auto entries = ReadBannerListFile(list.string());
         complete = false;
+        const std::filesystem::path folder = s_.folder / std::string(kDownFolder);
         for (const auto& e : entries)
-            if (FileExists(s_.downFile(e.picture))) complete = true;
+            if (BannerPictureFile(folder, e.picture)) complete = true;
     }
     if (!complete) message(Q(kMissingFilesMessage));
 }
@@ -634,16 +635,18 @@ void MainWindow::bannerTick() {
         bannerListRead_ = true;
         rotation_->setEntries(ReadBannerListFile(s_.downFile(kBannerListFile).string()));
     }
-    const auto interval =
-        rotation_->tick([this](const std::string& name) { return FileExists(s_.downFile(name)); },
-                        [this](const std::string& name) {
-                            QPixmap picture;
-                            if (!picture.load(QString::fromStdString(s_.downFile(name).string())))
-                                return false;
-                            banner_->setPixmap(picture);
-                            bannerPicture_ = QString::fromStdString(name);
-                            return true;
-                        });
+    // Only a regular file inside vqdown/ counts as there: the picture loader would wait for
+    // ever on a FIFO, and the list has no business showing files from elsewhere.
+    const std::filesystem::path folder = s_.folder / std::string(kDownFolder);
+    const auto interval = rotation_->tick(
+        [&](const std::string& name) { return BannerPictureFile(folder, name).has_value(); },
+        [&](const std::string& name) {
+            QPixmap picture;
+            if (!picture.load(QString::fromStdString((folder / name).string()))) return false;
+            banner_->setPixmap(picture);
+            bannerPicture_ = QString::fromStdString(name);
+            return true;
+        });
     if (interval) bannerTimer_.setInterval(*interval);
 }
 

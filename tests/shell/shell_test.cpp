@@ -3,6 +3,7 @@
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -86,6 +87,34 @@ TEST_F(ShellTest, BothScheduleFilesMissingSaysSoAndEndsWithoutWriting) {
     EXPECT_EQ(ended->count(), 1);
     EXPECT_FALSE(fs::exists(dir / "user.cds"));
     EXPECT_FALSE(fs::exists(dir / "vq.ini"));
+}
+
+TEST_F(ShellTest, FifosInPlaceOfTheOutsideFilesAreReportedAndStartUpGoesOn) {
+    // Each of these blocked start-up (or the window's first showing) for ever.
+    const fs::path down = dir / "vqdown";
+    for (const fs::path& f : {dir / "vq.ini", down / "RL.txt", down / "版本.txt",
+                              down / "新版本.txt", down / "vqdown.txt"}) {
+        fs::remove(f);
+        ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0) << f;
+    }
+    Start();
+    EXPECT_TRUE(fake.tray.visible);
+    EXPECT_TRUE(main().scanTimer()->isActive());
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_NE(infos()[0].find("RL.txt"), std::string::npos) << infos()[0];
+    EXPECT_NE(infos()[0].find("不是普通文件"), std::string::npos) << infos()[0];
+    EXPECT_EQ(fs::status(down / "新版本.txt").type(), fs::file_type::fifo);
+
+    main().aboutTimerTick();  // the splash reads the version file
+    EXPECT_EQ(shell->aboutWindow().versionText(), QStringLiteral("版本:"));
+    main().form1show();  // the window's first showing reads the banner list
+    QTest::qWait(20);
+    main().bannerTick();
+    EXPECT_EQ(infos().back(), std::string(kMissingFilesMessage));
+    EXPECT_EQ(main().bannerRotation().index(), -1);
+    // vq.ini could not be read, so it is not written over either.
+    main().close();
+    EXPECT_EQ(fs::status(dir / "vq.ini").type(), fs::file_type::fifo);
 }
 
 TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {
@@ -500,6 +529,24 @@ TEST_F(ShellTest, BannerRunsOnlyWhileTheWindowShowsAndClickOpensTheLink) {
     EXPECT_EQ(main().bannerTimer()->interval(), 4000);
     main().clickBanner();  // the update keyword: the download page
     EXPECT_EQ(fake.launcher.webAddresses.back(), "https://quillet.example.org/download");
+}
+
+TEST_F(ShellTest, BannerShowsOnlyPicturesOfItsFolderForAtLeastASecond) {
+    Write(dir / "vqdown" / "vqdown.txt",
+          ScrambleBannerList("h\r\n../outside.png*1*https://out.example/*2*5000\r\n"
+                             "b2.png*1*https://two.example/*2*1\r\n"));
+    QImage picture(669, 36, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (const fs::path& f : {dir / "outside.png", dir / "vqdown" / "b2.png"})
+        ASSERT_TRUE(picture.save(QString::fromStdString(f.string())));
+    Start();
+    main().form1show();
+    for (int tick = 0; tick < 3; ++tick) {
+        main().bannerTick();
+        EXPECT_EQ(main().bannerPicture(), QStringLiteral("b2.png"));
+        EXPECT_EQ(main().bannerTimer()->interval(), 1000);
+        EXPECT_EQ(main().bannerRotation().currentLink(), "https://two.example/");
+    }
 }
 
 TEST_F(ShellTest, MissingBannerFilesAreReportedWhenTheWindowShows) {

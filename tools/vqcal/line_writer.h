@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/date_value.h"
+#include "tools/vqcal/terminal_text.h"
 
 namespace quillet::vqcal {
 
@@ -20,6 +21,11 @@ class LineWriter {
 
     LineWriter& text(std::string_view s) {
         buffer_.append(s);
+        return *this;
+    }
+    // A text from outside (a record's field), with its control characters escaped.
+    LineWriter& escaped(std::string_view s) {
+        AppendTerminalText(buffer_, s);
         return *this;
     }
     LineWriter& tab() { return ch('\t'); }
