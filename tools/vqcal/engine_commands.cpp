@@ -102,6 +102,14 @@ std::string DayText(DateValue day) {
     return FormatDateSep(day, "-");
 }
 
+// The table of a run. It lives until the process ends, which gives its memory back at once:
+// taking a table of 100,000 records apart one string at a time costs about as much as reading
+// it. (Held through a static pointer, so it is not a leak to the leak checker either.)
+ScheduleTable& RunTable() {
+    static ScheduleTable* table = new ScheduleTable;
+    return *table;
+}
+
 int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     if (args.size() < 2 || args.size() > 3) return kExitUsage;
     const auto from = ParseIsoDate(args[1]);
@@ -114,7 +122,7 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         ctx.err << "vqcal: 结束日期早于开始日期\n";
         return kExitUsage;
     }
-    ScheduleTable schedule;
+    ScheduleTable& schedule = RunTable();
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
     const int days = static_cast<int>(*to - *from) + 1;
     // The lines of each day go out as the query hands the day over; only one stretch of days
@@ -162,7 +170,7 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
         }
         moments.push_back(*m);
     }
-    ScheduleTable schedule;
+    ScheduleTable& schedule = RunTable();
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
 
     FakeClock clock;
