@@ -245,6 +245,9 @@ QWidget* MainWindow::buildOptionsPage() {
     });
     connect(pauseAllBox_, &QCheckBox::clicked, this, [this](bool on) { setPauseAll(on); });
     connect(autorunBox_, &QCheckBox::clicked, this, [this](bool on) { setAutorun(on); });
+    connect(lunarBox_, &QCheckBox::clicked, this, [this] {
+        if (hooks_.lunarCaptionsChanged) hooks_.lunarCaptionsChanged();
+    });
     connect(alwaysMiniBox_, &QCheckBox::clicked, this, [this](bool on) {
         s_.settings.alwaysShowCalendar = on;
         placeMiniCalendar(true);
@@ -555,7 +558,13 @@ void MainWindow::saveGeneralSettings() {
     if (!settingsLoaded_ || !writesAllowed_) return;
     collectSettings();
     std::string error;
-    if (!SaveGeneralSettings(s_, error)) message(Q(error));
+    if (SaveGeneralSettings(s_, error)) {
+        settingsError_.clear();
+        return;
+    }
+    // The end saves twice (exit command, final writes); the same failure is said once.
+    if (error != settingsError_) message(Q(error));
+    settingsError_ = error;
 }
 
 void MainWindow::saveViewFilterSettings() {
@@ -635,6 +644,24 @@ void MainWindow::showSearchWindow() {
     peers_.search->show();
     peers_.search->raise();
     peers_.search->activateWindow();
+}
+
+void MainWindow::showDeskCalendar() {
+    if (!peers_.deskCalendar) return;
+    peers_.deskCalendar->show();
+    peers_.deskCalendar->raise();
+    peers_.deskCalendar->activateWindow();
+}
+
+void MainWindow::showMonthChart() {
+    if (!peers_.monthChart) return;
+    peers_.monthChart->show();
+    peers_.monthChart->raise();
+    peers_.monthChart->activateWindow();
+}
+
+bool MainWindow::lunarCaptions() const {
+    return lunarBox_->isChecked();
 }
 
 void MainWindow::setAutorun(bool on) {
