@@ -1,4 +1,4 @@
-// The settings file vq.ini beside the program: section "vq" with the twenty-five keys (the last, isnotify, our own), their
+// The settings file vq.ini beside the program: section "vq" with its twenty-five keys, their
 // defaults, the skiptime limits, the start-up load and the two saves (general and view
 // filters) in their fixed key orders. Keys and lines the program does not know are kept.
 #pragma once
