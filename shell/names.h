@@ -16,6 +16,10 @@ inline constexpr std::string_view kReplacementTitle = "暂时运行的 超级Qui
 // copy (with its usual final writes), which is how an update takes its place. Closing the
 // single-instance title itself only hides the mini calendar that carries it.
 inline constexpr std::string_view kEndForUpdateTitle = "为升级退出Quillet";
+// Also held by the running copy: a close request to it brings the main window to the front.
+// A second copy sends one after its message, so starting the program again from the menu
+// shows the program that runs.
+inline constexpr std::string_view kShowMainWindowTitle = "显示Quillet主窗口";
 
 inline constexpr std::string_view kSecondCopyMessage =
     "已经有一个 <<Morvane超级Quillet>> 在运行中!";

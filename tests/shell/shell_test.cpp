@@ -147,6 +147,8 @@ TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {
     const auto before = fs::last_write_time(dir / "user.cds");
     Start();
     EXPECT_EQ(infos(), std::vector<std::string>{std::string(kSecondCopyMessage)});
+    // After its message it brings the running copy's main window to the front.
+    EXPECT_EQ(fake.beacons.posted, std::vector<std::string>{std::string(kShowMainWindowTitle)});
     EXPECT_TRUE(main().quitTimer()->isActive());
     EXPECT_EQ(main().quitTimer()->interval(), 500);
     EXPECT_FALSE(main().scanTimer()->isActive());
@@ -159,6 +161,13 @@ TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {
     EXPECT_EQ(autorun(), "\"/opt/q/vq\"");
     EXPECT_EQ(fs::last_write_time(dir / "user.cds"), before);
     EXPECT_FALSE(fs::exists(dir / "vq.ini"));
+}
+
+TEST_F(ShellTest, ASecondCopysRequestBringsTheMainWindowToTheFront) {
+    Start();
+    EXPECT_FALSE(main().isVisible());
+    EXPECT_TRUE(fake.beacons.postClose(std::string(kShowMainWindowTitle)));
+    EXPECT_TRUE(main().isVisible());
 }
 
 TEST_F(ShellTest, AutorunEntryIsEmptiedAtStartThenWrittenFromTheBox) {
