@@ -242,8 +242,10 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
             icalcomponent_add_component(ev, Alarm(subject, 0, span));
         }
         if (!rule->rrule.empty()) {
-            const icalrecurrencetype recur = icalrecurrencetype_from_string(rule->rrule.c_str());
+            icalrecurrencetype recur = icalrecurrencetype_from_string(rule->rrule.c_str());
             icalcomponent_add_property(ev, icalproperty_new_rrule(recur));
+            // The property keeps a copy; the calendar name of the parsed rule is ours to free.
+            free(recur.rscale);
         }
         const std::string& active = r.text(Field::Active);
         if (active.empty()) {

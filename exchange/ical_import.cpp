@@ -668,10 +668,15 @@ ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& 
     return plan;
 }
 
-std::string DescribeImport(const ImportPlan& plan) {
+std::string DescribeImport(const ImportPlan& plan, size_t maxListed) {
     if (!plan.ok()) return plan.error;
     std::string s;
+    size_t listed = 0;
     for (const SkippedEvent& e : plan.skipped) {
+        if (listed++ == maxListed) {
+            s += "……另有 " + std::to_string(plan.skipped.size() - maxListed) + " 条未导入\n";
+            break;
+        }
         s += "未导入：" + (e.summary.empty() ? std::string("（无主题）") : e.summary);
         if (!e.uid.empty()) s += "（UID " + e.uid + "）";
         s += "：" + e.reason + "\n";

@@ -5,6 +5,7 @@
 // or is not UTF-8 text gives one clear message and no records.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,8 @@ struct ImportPlan {
 ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& existing,
                       const LunarYearList& lunar, const Clock& clock);
 
-// One line per skipped event and a summary line, for the command line and the message box.
-std::string DescribeImport(const ImportPlan& plan);
+// One line per skipped event (at most maxListed, then how many more) and a summary line, for
+// the command line and the message box.
+std::string DescribeImport(const ImportPlan& plan, size_t maxListed = SIZE_MAX);
 
 }  // namespace quillet::exchange
