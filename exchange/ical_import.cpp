@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <stdexcept>
 #include <set>
 #include <unordered_set>
 
@@ -153,6 +154,11 @@ std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::strin
     const auto day = TryEncodeDate(t.year, t.month, t.day);
     if (!day || t.year < 1 || t.year > 9999) {
         reason = "日期超出范围";
+        return std::nullopt;
+    }
+    if (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+                       t.second < 0 || t.second > 60)) {
+        reason = "时间超出范围";
         return std::nullopt;
     }
     Moment m;
@@ -468,7 +474,14 @@ class Planner {
             return;
         }
         std::string reason;
-        std::optional<ScheduleRecord> r = record(ev, reason);
+        std::optional<ScheduleRecord> r;
+        try {
+            r = record(ev, reason);
+        } catch (const std::exception&) {
+            // A value our date helpers refuse: this event only is left out.
+            r.reset();
+            reason = "日期或时间无法读取";
+        }
         if (!r) {
             about.uid = OneLine(about.uid);
             about.reason = reason;
