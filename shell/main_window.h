@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "data/table_files.h"
 #include "shell/banner.h"
 #include "shell/page_hooks.h"
 
@@ -57,6 +58,7 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     void setPeers(const PeerWindows& peers);
+    const PeerWindows& peers() const { return peers_; }
 
     // The notebooks: upper 0 "提醒内容", 1 "倒计时", 2 "选 项"; lower 0 "Quillet列表",
     // 1 (tab hidden), 2 "单日[日程查询]", 3 "单月[日程查询]".
@@ -78,6 +80,14 @@ class MainWindow : public QWidget {
     // --- commands of the tray, the options page and the other windows ---
     void form1show();
     void exitCommand();
+    // The end of the session (SIGTERM, SIGHUP, the login manager's shutdown): the exit command
+    // with every final write, but with no question and no message, since nobody may be there
+    // to answer one.
+    void endSession();
+    // The table to user.cds after a command changed it: "" or the error text.
+    std::string saveSchedule();
+    // Whether the tray shows that saves are failing.
+    bool saveWarningShown() const { return saveFailing_; }
     // The close steps (close box and minimise): writes, then hide.
     void closeToTray();
     void startQuitTimer(int ms);
@@ -87,6 +97,10 @@ class MainWindow : public QWidget {
     void showScheduleList();    // form1show on the lower notebook's "Quillet列表"
     void raiseReminderWindow();
     void showSearchWindow();
+    void showDeskCalendar();  // the month page's "台 历"
+    void showMonthChart();    // the month page's "分 布"
+    // The options page's "日历显示[农历]": the month page's captions carry the lunar day.
+    bool lunarCaptions() const;
     void checkForUpdate();     // "检查更新": the download page
     void showAboutBox();       // "关  于"
     void setAutorun(bool on);  // the "开机自动运行" box's change handling
@@ -161,6 +175,16 @@ class MainWindow : public QWidget {
     void message(const QString& text);
     void openWebPage(const std::string& address);
     void showEndingMessage(const QString& text);
+    void endProgram(bool interactive);
+    // save_size at the end; when the table cannot be written, asks whether to retry, and
+    // otherwise writes it to a rescue file.
+    void saveAtEnd(bool interactive);
+    // A save's outcome for the tray: a failure shows the warning state and its reason in the
+    // tip (and, for the scan tick, a message once per streak); a success clears them.
+    void noteSave(bool ok, const std::string& error, bool scanTick);
+    bool chooseNewerBackup(const NewerBackupFound& found);
+    void reportOpened(const OpenResult& opened);
+    void offerRescueFiles();
 
     ProgramState& s_;
     PeerWindows peers_;
@@ -210,6 +234,10 @@ class MainWindow : public QWidget {
     bool ended_ = false;
     bool finalWritesDone_ = false;
     bool applyingSettings_ = false;
+    bool saveFailing_ = false;      // the last save failed: the tray warns
+    bool saveFailureTold_ = false;  // the user has been told of this failure streak
+    bool quiet_ = false;            // ending with nobody to answer: no message boxes
+    std::string settingsError_;     // the last failure of the general settings save
 };
 
 }  // namespace quillet::shell
