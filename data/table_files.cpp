@@ -308,15 +308,16 @@ void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
     }
 }
 
-// Rows with rowid from..to in stored order, appended to records.
+// Rows with rowid from..to in stored order; each is read into the record slotFor(rowid) gives.
+template <class SlotFor>
 FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long long to,
-                        std::vector<ScheduleRecord>& records) {
+                        SlotFor slotFor) {
     static const std::string sql = [] {
         std::string s = SelectSql();
         s.insert(s.find(" ORDER BY"), " WHERE rowid BETWEEN ?1 AND ?2");
+        s.insert(std::string_view("SELECT ").size(), "rowid,");
         return s;
     }();
-    records.reserve(records.size() + static_cast<size_t>(std::min<long long>(to - from + 1, 1 << 22)));
     Stmt st;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
         return ReadFail(file, sqlite3_errmsg(db));
@@ -324,14 +325,14 @@ FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long 
     sqlite3_bind_int64(st.handle, 2, to);
     int rc;
     while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
-        ScheduleRecord& r = records.emplace_back();
+        ScheduleRecord& r = slotFor(sqlite3_column_int64(st.handle, 0));
         for (size_t i = 0; i < kFieldCount; ++i) {
             const Field f = kFields[i].field;
-            const auto* p =
-                reinterpret_cast<const char*>(sqlite3_column_text(st.handle, static_cast<int>(i)));
+            const int col = static_cast<int>(i) + 1;
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, col));
             if (!p) continue;
-            const std::string_view text(
-                p, static_cast<size_t>(sqlite3_column_bytes(st.handle, static_cast<int>(i))));
+            const std::string_view text(p,
+                                        static_cast<size_t>(sqlite3_column_bytes(st.handle, col)));
             if (IsTextField(f)) {
                 if (IsValidUtf8(text))
                     r.setText(f, text);
@@ -401,16 +402,30 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
     const long long span = hi - lo + 1;
     const long long cores = std::max(1u, std::thread::hardware_concurrency());
     const long long parts = std::clamp(span / kRowsPerPart, 1LL, std::min(kMostParts, cores));
-    if (parts > 1 && openParts) {
+    // The parts fill one slot per rowid: only for files whose rowids are about as many as the
+    // rows they can hold (a row takes more than 16 bytes of the file).
+    long long pageSize = 0, pageCount = 0;
+    const bool dense = PragmaInt(db, "PRAGMA page_size", pageSize) &&
+                       PragmaInt(db, "PRAGMA page_count", pageCount) && span < (1LL << 24) &&
+                       span <= pageSize * pageCount / 16;
+    if (parts > 1 && dense && openParts) {
         std::vector<Db> more(static_cast<size_t>(parts - 1));
         if (openParts(more)) {
-            std::vector<std::vector<ScheduleRecord>> got(static_cast<size_t>(parts));
+            // Each row goes to the slot of its rowid, so that the parts fill one array in
+            // place; the slots of rowids no row has (a file with deleted rows) are dropped after.
+            records.resize(static_cast<size_t>(span));
+            std::vector<uint8_t> filled(static_cast<size_t>(span), 0);
             std::vector<FileResult> results(static_cast<size_t>(parts));
             auto readPart = [&](long long k, sqlite3* handle) {
                 const long long from = lo + span * k / parts;
                 const long long to = lo + span * (k + 1) / parts - 1;
                 try {
-                    results[k] = ReadRowRange(handle, file, from, to, got[k]);
+                    results[k] = ReadRowRange(handle, file, from, to,
+                                              [&](long long rowid) -> ScheduleRecord& {
+                                                  const auto slot = static_cast<size_t>(rowid - lo);
+                                                  filled[slot] = 1;
+                                                  return records[slot];
+                                              });
                 } catch (const std::exception& e) {
                     results[k] = ReadFail(file, e.what());
                 }
@@ -422,17 +437,19 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
             for (std::thread& t : threads) t.join();
             for (const FileResult& r : results)
                 if (!r) return r;
-            size_t total = 0;
-            for (const auto& g : got) total += g.size();
-            records = std::move(got[0]);
-            records.reserve(total);
-            for (size_t k = 1; k < got.size(); ++k)
-                records.insert(records.end(), std::make_move_iterator(got[k].begin()),
-                               std::make_move_iterator(got[k].end()));
+            size_t kept = 0;
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (!filled[i]) continue;
+                if (kept != i) records[kept] = std::move(records[i]);
+                ++kept;
+            }
+            records.resize(kept);
             return {};
         }
     }
-    return ReadRowRange(db, file, lo, hi, records);
+    records.reserve(static_cast<size_t>(std::min<long long>(span, 1 << 22)));
+    return ReadRowRange(db, file, lo, hi,
+                        [&records](long long) -> ScheduleRecord& { return records.emplace_back(); });
 }
 
 // Gives each record the days kept for its key. A file without the table (written before it
