@@ -32,11 +32,20 @@ std::string Escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -50,11 +59,20 @@ std::optional<std::string> Unescape(std::string_view text) {
         }
         if (++i == text.size()) return std::nullopt;
         switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return std::nullopt;
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return std::nullopt;
         }
     }
     return out;
@@ -94,8 +112,8 @@ std::string FormatAlertMemory(const AlertMemory& memory) {
     out += '\n';
     if (memory.lastScan) out += "last-scan\t" + MomentText(*memory.lastScan) + '\n';
     for (const AlertMemory::Snooze& s : memory.snoozes)
-        out += "snooze\t" + MomentText(s.due) + '\t' + Escape(s.key) + '\t' + Escape(s.subject) +
-               '\n';
+        out +=
+            "snooze\t" + MomentText(s.due) + '\t' + Escape(s.key) + '\t' + Escape(s.subject) + '\n';
     return out;
 }
 
@@ -164,8 +182,8 @@ AlertMemoryLoad LoadAlertMemory(const fs::path& file, DateValue now) {
     aside += ".damaged-" + Stamp(now);
     fs::rename(file, aside, ec);
     if (ec) {
-        load.message = "再提醒记录文件 " + file.filename().string() + " 无法读取，也无法改名保留：" +
-                       ec.message();
+        load.message = "再提醒记录文件 " + file.filename().string() +
+                       " 无法读取，也无法改名保留：" + ec.message();
         return load;
     }
     load.keptAside = aside;

@@ -5,8 +5,8 @@
 // next interval, so that what fell due meanwhile comes within seconds.
 #pragma once
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "core/date_value.h"

@@ -41,10 +41,9 @@ std::vector<MissedOccurrence> MissedWhileAway(ScheduleTable& schedule, DateValue
     } catch (const std::exception&) {
         // A record no rule can roll ends the looking, not the start-up; what was found stays.
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const MissedOccurrence& a, const MissedOccurrence& b) {
-                         return a.moment < b.moment;
-                     });
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const MissedOccurrence& a, const MissedOccurrence& b) { return a.moment < b.moment; });
     if (now - lastScan > kMissedEachUpToDays) {
         std::map<std::string, size_t> last;
         for (size_t i = 0; i < found.size(); ++i) last[found[i].key] = i;

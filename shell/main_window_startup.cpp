@@ -96,6 +96,13 @@ void MainWindow::runStartup() {
         if (regularCopy_) clearAutorunAtStart();
 
         std::string error;
+        if (regularCopy_) {
+            // The snoozes and the last scan of the previous run, before the start-up roll.
+            RestoreAlertMemory(s_, error);
+            alertMemoryRead_ = true;
+            if (!error.empty()) message(Q(error));
+            error.clear();
+        }
         if (!RollForward(s_, s_.clock.now(), error) && !error.empty()) message(Q(error));
 
         checkDefaultSound();

@@ -60,11 +60,11 @@ TEST(AlertMemory, RoundTripAndEveryDamageKeptAside) {
     const std::string good = FormatAlertMemory(m);
     const std::string damages[] = {
         "garbage\n",
-        good.substr(0, good.size() - 1),                        // cut in its last line
-        good + "snooze\t2026-13-01 00:00:00\tk\ts\n",           // no such date
-        good + "snooze\t2026-12-24 09:10\tk\ts\n",              // not the written form
-        good + "snooze\t2026-12-24 09:10:00\tk\n",              // a field short
-        good + "snooze\t2026-12-24 09:10:00\tk\\x\ts\n",        // no such escape
+        good.substr(0, good.size() - 1),                  // cut in its last line
+        good + "snooze\t2026-13-01 00:00:00\tk\ts\n",     // no such date
+        good + "snooze\t2026-12-24 09:10\tk\ts\n",        // not the written form
+        good + "snooze\t2026-12-24 09:10:00\tk\n",        // a field short
+        good + "snooze\t2026-12-24 09:10:00\tk\\x\ts\n",  // no such escape
         good + "later\t1\n",
         std::string("\xff\xfe", 2),
     };
@@ -83,8 +83,8 @@ TEST(AlertMemory, RoundTripAndEveryDamageKeptAside) {
 }
 
 TEST(AlertMemory, RearmedOnceAtStartAndDeletedRecordsDroppedQuietly) {
-    ScheduleTable t = Table({{.subject = "甲", .start = "2026-12-24"},
-                             {.subject = "乙", .start = "2026-12-24"}});
+    ScheduleTable t =
+        Table({{.subject = "甲", .start = "2026-12-24"}, {.subject = "乙", .start = "2026-12-24"}});
     const std::string a = t.record(0).text(Field::Key), b = t.record(1).text(Field::Key);
     SnoozeList running;
     running.append("甲", a, "2026-12-24 09:10:00");
@@ -103,8 +103,8 @@ TEST(AlertMemory, RearmedOnceAtStartAndDeletedRecordsDroppedQuietly) {
     SnoozeList snoozed;
     PendingAlerts pending;
     EXPECT_EQ(RearmSnoozes(m, t, DT("2026-12-24 10:00:00"), snoozed, pending), 2u);
-    EXPECT_EQ(pending.rows, (std::vector<PendingAlert>{{"甲", a, "0"},
-                                                      {"倒计时", std::string(kCountdownKey), "0"}}));
+    EXPECT_EQ(pending.rows, (std::vector<PendingAlert>{
+                                {"甲", a, "0"}, {"倒计时", std::string(kCountdownKey), "0"}}));
     EXPECT_EQ(snoozed.rows, (std::vector<SnoozedAlert>{{"乙", b, "2026-12-24 11:00:00"}}));
 }
 
@@ -114,12 +114,10 @@ TEST(AlertMemory, RearmedOnceAtStartAndDeletedRecordsDroppedQuietly) {
 // hours after a missed moment gives one alert, not two.
 TEST(Scan, CatchUpAfterLongOffStretchesAndOneAlertPerTick) {
     auto table = [] {
-        return Table({{.subject = "周一晚", .start = "2010-02-22", .time = "22:00:00",
-                       .weekly = "一"},
-                      {.subject = "每三天", .start = "2010-02-21", .time = "21:00:00",
-                       .daily = "3"},
-                      {.subject = "每月", .start = "2010-01-08", .time = "23:00:00",
-                       .monthly = "√"}});
+        return Table(
+            {{.subject = "周一晚", .start = "2010-02-22", .time = "22:00:00", .weekly = "一"},
+             {.subject = "每三天", .start = "2010-02-21", .time = "21:00:00", .daily = "3"},
+             {.subject = "每月", .start = "2010-01-08", .time = "23:00:00", .monthly = "√"}});
     };
     for (bool startupRoll : {true, false}) {
         SCOPED_TRACE(startupRoll);
@@ -142,8 +140,8 @@ TEST(Scan, CatchUpAfterLongOffStretchesAndOneAlertPerTick) {
         EXPECT_EQ(Text(t, 0, Field::StartDate), "2010-03-15");
     }
     // Twelve hours back only: the record was not stale, nothing changes in what is due.
-    ScheduleTable daily = Table({{.subject = "每天", .start = "2010-03-08", .time = "09:00:00",
-                                  .daily = "√"}});
+    ScheduleTable daily =
+        Table({{.subject = "每天", .start = "2010-03-08", .time = "09:00:00", .daily = "√"}});
     FakeClock clock(DT("2010-03-09 09:00:00"));
     PendingAlerts q;
     Scan(daily, clock, Lunar(), false, q, nullptr);
@@ -220,23 +218,24 @@ TEST(Scan, ClockChangesNeverRemindTwiceNorSkip) {
         {"America/New_York", ZoneClock::Utc(2026, 3, 7, 12, 0),
          ZoneClock::Utc(2026, 10, 31, 12, 0)},
     };
-    const char* times[] = {"01:30:00", "02:00:00", "02:30:00", "02:59:50", "03:00:00", "03:30:00",
-                           "09:00:00", "23:59:55", "00:00:00"};
+    const char* times[] = {"01:30:00", "02:00:00", "02:30:00", "02:59:50", "03:00:00",
+                           "03:30:00", "09:00:00", "23:59:55", "00:00:00"};
     for (const Zone& zone : zones) {
         ZoneClock zc(zone.name);
         for (time_t from : {zone.springFrom, zone.autumnFrom}) {
             for (bool jumps : {false, true}) {
-                SCOPED_TRACE(std::string(zone.name) + " " + FormatDateSep(ZoneClock::Local(from), "-") +
+                SCOPED_TRACE(std::string(zone.name) + " " +
+                             FormatDateSep(ZoneClock::Local(from), "-") +
                              (jumps ? " with jumps" : ""));
                 std::vector<ScheduleRecord> records;
                 const DateValue firstDay = DateOf(ZoneClock::Local(from));
                 for (const char* time : times) {
-                    records.push_back(test::Make({.subject = time,
-                                                  .start = FormatDateSep(firstDay, "-"),
-                                                  .time = time,
-                                                  .daily = "√",
-                                                  .reminded = FormatDateSep(firstDay, "-") +
-                                                              " 23:59:59"}));
+                    records.push_back(
+                        test::Make({.subject = time,
+                                    .start = FormatDateSep(firstDay, "-"),
+                                    .time = time,
+                                    .daily = "√",
+                                    .reminded = FormatDateSep(firstDay, "-") + " 23:59:59"}));
                 }
                 ScheduleTable t;
                 t.assign(std::move(records));
@@ -277,7 +276,10 @@ TEST(MissedWhileAway, ListsTheGapOnceAndChangesNothing) {
         {.subject = "一次", .start = "2026-12-10", .time = "10:00:00"},
         {.subject = "准时", .start = "2026-12-01", .time = "07:00:00", .exact = "√", .daily = "√"},
         {.active = "", .subject = "停用", .start = "2026-12-01", .time = "09:00:00", .daily = "√"},
-        {.subject = "每月", .start = "2026-11-15", .time = "12:00:00", .monthly = "√",
+        {.subject = "每月",
+         .start = "2026-11-15",
+         .time = "12:00:00",
+         .monthly = "√",
          .reminded = "2026-11-15 12:00:05"},
     });
     const ScheduleTable before = t;
@@ -288,19 +290,24 @@ TEST(MissedWhileAway, ListsTheGapOnceAndChangesNothing) {
     for (const MissedOccurrence& m : missed)
         got.push_back(FormatDateTimeSep(m.moment, "-") + " " + m.subject);
     EXPECT_EQ(got, (std::vector<std::string>{
-                       "2026-12-04 20:00:00 周五",   "2026-12-05 07:00:00 准时",
-                       "2026-12-05 09:00:00 每天",   "2026-12-06 07:00:00 准时",
-                       "2026-12-06 09:00:00 每天",   "2026-12-07 07:00:00 准时",
-                       "2026-12-07 09:00:00 每天",   "2026-12-08 07:00:00 准时",
-                       "2026-12-08 09:00:00 每天",   "2026-12-09 07:00:00 准时",
+                       "2026-12-04 20:00:00 周五",
+                       "2026-12-05 07:00:00 准时",
+                       "2026-12-05 09:00:00 每天",
+                       "2026-12-06 07:00:00 准时",
+                       "2026-12-06 09:00:00 每天",
+                       "2026-12-07 07:00:00 准时",
+                       "2026-12-07 09:00:00 每天",
+                       "2026-12-08 07:00:00 准时",
+                       "2026-12-08 09:00:00 每天",
+                       "2026-12-09 07:00:00 准时",
                        "2026-12-10 07:00:00 准时",
                    }));
     // 12-09 09:00 is within the first scan's catch-up; the one-off of 12-10 is still to come.
     for (size_t i = 0; i < t.recordCount(); ++i) EXPECT_EQ(t.record(i), before.record(i));
 
     // A day or less away: the scan's catch-up covers it, nothing is listed.
-    EXPECT_TRUE(MissedWhileAway(t, DT("2026-12-09 09:00:00"), DT("2026-12-10 08:00:00"), Lunar())
-                    .empty());
+    EXPECT_TRUE(
+        MissedWhileAway(t, DT("2026-12-09 09:00:00"), DT("2026-12-10 08:00:00"), Lunar()).empty());
     // Months away: the last occurrence of each record only.
     const auto months =
         MissedWhileAway(t, DT("2026-12-04 19:00:00"), DT("2027-03-20 08:00:00"), Lunar());
@@ -308,8 +315,7 @@ TEST(MissedWhileAway, ListsTheGapOnceAndChangesNothing) {
     for (const MissedOccurrence& m : months)
         got.push_back(FormatDateTimeSep(m.moment, "-") + " " + m.subject);
     EXPECT_EQ(got, (std::vector<std::string>{"2026-12-10 10:00:00 一次", "2027-03-12 20:00:00 周五",
-                                             "2027-03-15 12:00:00 每月",
-                                             "2027-03-18 09:00:00 每天",
+                                             "2027-03-15 12:00:00 每月", "2027-03-18 09:00:00 每天",
                                              "2027-03-20 07:00:00 准时"}));
 }
 
