@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/text.h"
+#include "engine/reminder_scan.h"
 
 namespace quillet {
 
@@ -67,6 +68,7 @@ void AlertDispatcher::afterScan() {
     try {
         if (!lists_.pending.empty()) actionStep();
         raiseStep();
+        window_.keepPaneOnSelection();
     } catch (const std::exception&) {
         // Nothing escapes a timer tick; the queue is left for the next one.
     }
@@ -99,6 +101,8 @@ void AlertDispatcher::raiseStep() {
 
 void AlertDispatcher::raiseCountdownReminder(const std::string& message) {
     lists_.pending.append(message, std::string(kCountdownKey), "0");
+    // The countdown's own moment, not the last scan's that the bar may still show.
+    window_.setTimeBar(ReminderTimeText(services_.clock.now()));
     // The list shows the queue row for row; when it is behind (a re-armed alert not shown
     // yet), it takes the whole queue so that ticks stay on their rows.
     if (window_.listRows().size() + 1 == lists_.pending.size()) {

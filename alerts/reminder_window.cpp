@@ -96,20 +96,33 @@ ReminderWindow::ReminderWindow(ScheduleTable& table, AlertListRefs lists,
     minutes_->setRange(1, 999999);
     minutes_->setSingleStep(5);
     minutes_->setValue(10);
+    minutes_->setFixedWidth(56);
     auto* after = new QLabel(QStringLiteral("分钟"), this);
     status_ = new QLabel(QStringLiteral("再提醒开启"), this);
     status_->setObjectName(QStringLiteral("Label2"));
     status_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    // The messages come and go in a slot of their own, wide enough for the longest of them,
+    // so that "再提醒" and "知道了" never move while the user is about to click one.
+    int widest = 0;
+    for (const char* message : {"再提醒开启", "程序繁忙!", "延长成功", "设置成功", "删除成功"})
+        widest =
+            std::max(widest, status_->fontMetrics().horizontalAdvance(QString::fromUtf8(message)));
+    status_->setFixedWidth(widest + 2);
+    QSizePolicy keepPlace = status_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    status_->setSizePolicy(keepPlace);
     status_->hide();
     snoozeButton_ = FlatButton(QStringLiteral("再提醒"), QStringLiteral("再提醒所勾选的行"),
                                "SpeedButton1", this);
     dismissButton_ =
         FlatButton(QStringLiteral("知道了"), QStringLiteral("关闭窗口"), "SpeedButton2", this);
+    for (QPushButton* button : {snoozeButton_, dismissButton_})
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(button->text()) + 16);
     top->addWidget(before);
     top->addWidget(minutes_);
     top->addWidget(after);
-    top->addWidget(status_, 1);
-    top->addStretch();
+    top->addWidget(status_);
+    top->addStretch(1);
     top->addWidget(snoozeButton_);
     top->addWidget(dismissButton_);
 
@@ -227,11 +240,31 @@ std::vector<std::string> ReminderWindow::listRows() const {
 }
 
 void ReminderWindow::replaceRows(const std::vector<std::string>& subjects) {
+    // The queue keeps the rows already listed in front, so the row the user selected is still
+    // at its place after a refill; it stays selected unless it is not the same alert any more.
+    const int selected = list_->currentRow();
+    const QString selectedSubject = selected >= 0 ? list_->item(selected)->text() : QString();
     filling_ = true;
     const QSignalBlocker blocker(list_);
     list_->clear();
     for (const std::string& subject : subjects) appendRow(subject);
+    if (selected >= 0 && selected < list_->count() &&
+        list_->item(selected)->text() == selectedSubject)
+        list_->setCurrentRow(selected);
     filling_ = false;
+}
+
+void ReminderWindow::keepPaneOnSelection() {
+    const int row = list_->currentRow();
+    if (row < 0) return;
+    if (row < static_cast<int>(lists_.pending.size())) {
+        if (const auto index = table_.find(lists_.pending.rows[row].key)) {
+            setPaneText(table_.record(*index).text(Field::Content));
+            return;
+        }
+    }
+    // A row without a record (a countdown row) shows what the pane held when it was chosen.
+    setPaneText(selectionText_);
 }
 
 void ReminderWindow::appendRow(const std::string& subject) {
@@ -300,6 +333,7 @@ void ReminderWindow::handleSelection(int row) {
         if (const auto index = table_.find(lists_.pending.rows[row].key))
             setPaneText(table_.record(*index).text(Field::Content));
     }
+    selectionText_ = paneText_;
     followFirstLineLink();
 }
 
@@ -507,7 +541,12 @@ void ReminderWindow::closeRows(int listedRows) {
     // The next rise is a new showing: its text arms a shutdown tag again, even when it is the
     // same text as this time.
     armedTexts_.clear();
+    // The pane is emptied with its text: the next reminder without notes must not find the
+    // old notes still standing there (setting an empty text would be no change).
     paneText_.clear();
+    selectionText_.clear();
+    pane_->clear();
+    paneChanged();
     HandOverAtClose(lists_.pending, static_cast<size_t>(shown), ticked, lists_.snoozed,
                     lists_.reminded);
     if (hooks_.showRemindedSubjects) hooks_.showRemindedSubjects(lists_.reminded.subjects());

@@ -77,6 +77,9 @@ class ReminderWindow : public QDialog {
     // Replaces the list by these subjects; a row's tick mark follows its snooze stamp.
     void replaceRows(const std::vector<std::string>& subjects);
     void appendRow(const std::string& subject);
+    // After a scan tick walked the rows through the pane: while a row is selected, the pane
+    // shows that row's text again.
+    void keepPaneOnSelection();
     // The time bar under the list ("提醒时间: ...").
     void setTimeBar(const std::string& text);
     // Arms the 100 ms rise timer; rise() is what it runs.
@@ -154,7 +157,8 @@ class ReminderWindow : public QDialog {
     QTimer* riseTimer_ = nullptr;
     QPixmap picture_;
 
-    std::string paneText_;  // the text pane's text as last set
+    std::string paneText_;       // the text pane's text as last set
+    std::string selectionText_;  // the pane's text when the user last selected a row
     // Shutdown texts that already armed the countdown since the window rose.
     std::set<std::string> armedTexts_;
     std::string menuKey_;   // the record the menu was opened on

@@ -8,7 +8,9 @@
 
 #include "core/helpers.h"
 #include "data/schedule_table.h"
+#include "engine/compiled_record.h"
 #include "engine/occurrence.h"
+#include "engine/occurrence_query.h"
 #include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
 
@@ -110,8 +112,55 @@ void BM_ScanTickAfterAMonthOff(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanTickAfterAMonthOff)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// One month page: copy, two warm-up rolls, then 31 days of roll and test.
+// One month page through the occurrence query, the compiled records kept between rebuilds as
+// the views keep them.
 void BM_MonthPage(benchmark::State& state) {
+    ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    CompiledSchedule compiled;
+    DateValue first = Day("2013-05-01");
+    for (auto _ : state) {
+        size_t hits = 0;
+        QueryOccurrences(table, compiled, first, 31, lunar, first, ViewFilters{},
+                         [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_MonthPage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same page with every record compiled afresh (a table seen for the first time).
+void BM_MonthPageFirstSight(benchmark::State& state) {
+    ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    DateValue first = Day("2013-05-01");
+    for (auto _ : state) {
+        CompiledSchedule compiled;
+        size_t hits = 0;
+        QueryOccurrences(table, compiled, first, 31, lunar, first, ViewFilters{},
+                         [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_MonthPageFirstSight)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A year of days.
+void BM_YearQuery(benchmark::State& state) {
+    ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    CompiledSchedule compiled;
+    DateValue first = Day("2013-01-01");
+    for (auto _ : state) {
+        size_t hits = 0;
+        QueryOccurrences(table, compiled, first, 365, lunar, first, ViewFilters{},
+                         [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_YearQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The protocol the query is defined by, as the views ran it before: copy, two warm-up rolls,
+// then 31 days of roll and test.
+void BM_MonthPageByProtocol(benchmark::State& state) {
     ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));
     const LunarYearList& lunar = LunarYearList::BuiltIn();
     DisplayTable display;
@@ -125,7 +174,7 @@ void BM_MonthPage(benchmark::State& state) {
         benchmark::DoNotOptimize(hits);
     }
 }
-BENCHMARK(BM_MonthPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthPageByProtocol)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // wholist on a ten-year window, moment in the middle: arithmetic against the listing.
 void BM_WholistArithmetic(benchmark::State& state) {

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "core/date_text.h"
 #include "core/gb18030.h"
+#include "core/regular_file.h"
 #include "core/text.h"
 
 namespace quillet {
@@ -127,6 +125,15 @@ LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) 
         }
     }
     if (list.months_.empty()) return fail(2, "没有农历年份的行");
+    // A month has at least 29 days, so every 29-day stretch of ordinals starts in a month that
+    // is at most one before the month of any of its days.
+    const int32_t last = list.months_.back().end;
+    list.monthAt_.reserve(static_cast<size_t>(last / kShortestMonth + 1));
+    uint32_t m = 0;
+    for (int32_t ordinal = 1; ordinal <= last; ordinal += kShortestMonth) {
+        while (list.months_[m].end < ordinal) ++m;
+        list.monthAt_.push_back(m);
+    }
     list.lines_ = std::move(lines);
     ParseResult r;
     r.list = std::move(list);
@@ -152,9 +159,10 @@ std::optional<LunarDate> LunarYearList::Lookup(DateValue date) const {
     if (day < FixedLowerBound() || day < base_) return std::nullopt;
     const int64_t n = day - base_ + 1;
     if (months_.empty() || n > months_.back().end) return std::nullopt;
-    const auto it = std::lower_bound(months_.begin(), months_.end(), n,
-                                     [](const Month& m, int64_t v) { return m.end < v; });
-    return LunarDate{it->year, it->month, static_cast<int>(it->length + n - it->end), it->leap};
+    size_t i = monthAt_[static_cast<size_t>((n - 1) / kShortestMonth)];
+    while (months_[i].end < n) ++i;
+    const Month& m = months_[i];
+    return LunarDate{m.year, m.month, static_cast<int>(m.length + n - m.end), m.leap};
 }
 
 std::string LunarListLoad::message() const {
@@ -204,19 +212,16 @@ LunarListLoad LunarYearListFromBytes(std::string_view bytes, std::string name) {
 
 LunarListLoad LoadLunarYearList(const std::filesystem::path& file) {
     const std::string name = file.generic_string();
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status))
+    std::string bytes;
+    const FileRead read = ReadRegularFile(file, bytes);
+    if (read.status == FileReadStatus::Missing)
         return LunarListLoad{LunarYearList::BuiltIn(), false, std::nullopt, name};
-    std::ifstream in(file, std::ios::binary);
-    if (!std::filesystem::is_regular_file(status) || !in) {
-        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, "无法读取"},
-                             name};
+    if (!read) {
+        const std::string why = read.status == FileReadStatus::NotRegular
+                                    ? read.reason()
+                                    : "无法读取：" + read.reason();
+        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, why}, name};
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, "无法读取"},
-                             name};
     return LunarYearListFromBytes(bytes, name);
 }
 

@@ -1,7 +1,7 @@
 // LunarYearList: the list of lunar years (month lengths and leap month of each year, counted on
 // from one known New Year's day) that drives every lunar conversion. The list is kept as its
-// text lines and, parsed once, as a table of month ends searched by halving, so that a
-// conversion costs a few comparisons whatever the length of the list.
+// text lines and, parsed once, as a table of month ends with an index by day, so that a
+// conversion costs a step or two whatever the length of the list.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +74,10 @@ class LunarYearList {
     std::vector<std::string> lines_;
     int64_t base_ = 0;  // day serial of ordinal 1
     std::vector<Month> months_;
+    // monthAt_[k]: the month holding ordinal day k * kShortestMonth + 1, so that a conversion
+    // is one step into the table and at most one more.
+    static constexpr int32_t kShortestMonth = 29;
+    std::vector<uint32_t> monthAt_;
 };
 
 struct LunarYearList::ParseResult {

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 namespace quillet {
@@ -107,9 +109,61 @@ std::string DecodeGb18030Lossy(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// The code point of the valid UTF-8 sequence of len bytes at s (overlong forms, surrogates and
+// values past U+10FFFF are not valid), or -1.
+int32_t CodePointAt(std::string_view s, size_t pos, size_t len) {
+    if (pos + len > s.size()) return -1;
+    const auto lead = static_cast<unsigned char>(s[pos]);
+    uint32_t cp = len == 2 ? lead & 0x1Fu : len == 3 ? lead & 0x0Fu : lead & 0x07u;
+    for (size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(s[pos + k]);
+        if ((c & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -1;
+    return static_cast<int32_t>(cp);
+}
+
+// GB18030 bytes of one character of the Basic Multilingual Plane, learnt from the converter
+// the first time the character is measured. The conversion is stateless, so a text's length
+// is the sum of its characters'; the field-width checks of every loaded record then cost no
+// conversion at all.
+size_t GbLengthOfBmp(uint32_t cp, std::string_view utf8Char) {
+    static std::atomic<uint8_t> known[0x10000];
+    uint8_t n = known[cp].load(std::memory_order_relaxed);
+    if (n == 0) {
+        n = static_cast<uint8_t>(EncodeGb18030(utf8Char).size());
+        known[cp].store(n, std::memory_order_relaxed);
+    }
+    return n;
+}
+
+}  // namespace
+
 size_t GbByteLength(std::string_view utf8) {
-    if (IsAscii(utf8)) return utf8.size();
-    return EncodeGb18030(utf8).size();
+    size_t total = 0;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[pos]);
+        if (lead < 0x80) {
+            ++total;
+            ++pos;
+            continue;
+        }
+        const size_t len = Utf8SequenceLength(lead);
+        const int32_t cp = len > 1 ? CodePointAt(utf8, pos, len) : -1;
+        // Anything but a valid character: the converter's own account of the rest.
+        if (cp < 0) return total + EncodeGb18030(utf8.substr(pos)).size();
+        const std::string_view one = utf8.substr(pos, len);
+        total += cp < 0x10000 ? GbLengthOfBmp(static_cast<uint32_t>(cp), one)
+                              : EncodeGb18030(one).size();
+        pos += len;
+    }
+    return total;
 }
 
 std::string GbTruncate(std::string_view utf8, size_t maxBytes) {

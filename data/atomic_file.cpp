@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/regular_file.h"
+
 namespace quillet {
 
 namespace fs = std::filesystem;
@@ -97,23 +99,8 @@ FileResult WriteFileAtomically(const fs::path& target, std::string_view bytes) {
 }
 
 FileResult ReadWholeFile(const fs::path& file, std::string& bytes) {
-    bytes.clear();
-    const int fd = OpenRetrying(file.c_str(), O_RDONLY);
-    if (fd < 0) return FileResult::Fail(Describe("无法打开文件", file, errno));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            bytes.clear();
-            return FileResult::Fail(Describe("无法读取文件", file, err));
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    const FileRead r = ReadRegularFile(file, bytes);
+    if (!r) return FileResult::Fail("无法读取文件 " + file.string() + ": " + r.reason());
     return {};
 }
 

@@ -36,7 +36,8 @@ FileResult WriteFileAtomically(const std::filesystem::path& target, std::string_
 FileResult CopyFileAtomically(const std::filesystem::path& source,
                               const std::filesystem::path& target);
 
-// Reads a whole file; false with a message when it cannot be read.
+// Reads a whole regular file; false with a message when it cannot be read or is not a regular
+// file (a FIFO or a device is never opened for reading).
 FileResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
 
 // The system's text for the last error of a file call, for messages.

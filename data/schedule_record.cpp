@@ -111,7 +111,7 @@ bool ScheduleRecord::isEmpty(Field f) const {
 
 void ScheduleRecord::keepUnreadableTime(std::string_view text) {
     clear(Field::Time);
-    text_[static_cast<size_t>(Field::Time)].assign(text);
+    unreadableTime_.assign(text);
 }
 
 MadeDays ScheduleRecord::madeDays() const {
@@ -135,7 +135,7 @@ void ScheduleRecord::keepMadeDays(MadeDays days) {
 std::string ScheduleRecord::asText(Field f) const {
     if (IsTextField(f)) return text(f);
     const auto v = date(f);
-    if (!v) return text_[static_cast<size_t>(f)];  // empty, or an unreadable 时间 as it stands
+    if (!v) return text(f);  // empty, or an unreadable 时间 as it stands
     switch (InfoOf(f).type) {
         case FieldType::Date:
             return FormatDateSep(*v, DateSep());
@@ -168,9 +168,9 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
         // A GBK character never takes more than twice its UTF-8 bytes, so short texts need
         // no measuring.
         if (value.size() * 2 <= width || GbByteLength(value) <= width)
-            text_[i].assign(value);
+            text_[SlotOf(f)].assign(value);
         else
-            text_[i] = GbTruncate(value, width);
+            text_[SlotOf(f)] = GbTruncate(value, width);
         return true;
     }
     if (Trim(value).empty()) {
@@ -179,8 +179,8 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
     }
     const auto v = ReadDateText(f, value);
     if (!v) return false;
-    text_[i].clear();
-    date_[i] = *v;
+    if (f == Field::Time) unreadableTime_.clear();
+    date_[SlotOf(f)] = *v;
     dateSet_ |= static_cast<uint16_t>(1u << i);
     return true;
 }
@@ -188,27 +188,41 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
 void ScheduleRecord::setDate(Field f, DateValue value) {
     if (IsTextField(f)) return;
     const size_t i = static_cast<size_t>(f);
-    text_[i].clear();
-    date_[i] = NormalizeDateValue(f, value);
+    if (f == Field::Time) unreadableTime_.clear();
+    date_[SlotOf(f)] = NormalizeDateValue(f, value);
     dateSet_ |= static_cast<uint16_t>(1u << i);
 }
 
 void ScheduleRecord::clear(Field f) {
     const size_t i = static_cast<size_t>(f);
     if (IsTextField(f)) {
-        text_[i].clear();
+        text_[SlotOf(f)].clear();
     } else {
-        text_[i].clear();
-        date_[i] = 0;
+        if (f == Field::Time) unreadableTime_.clear();
+        date_[SlotOf(f)] = 0;
         dateSet_ &= static_cast<uint16_t>(~(1u << i));
     }
+}
+
+static_assert([] {
+    size_t texts = 0;
+    for (const FieldInfo& info : kFields) texts += info.type == FieldType::Text;
+    return texts == 10;
+}());
+
+const std::string& ScheduleRecord::EmptyText() {
+    static const std::string empty;
+    return empty;
 }
 
 bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
     if (a.dateSet_ != b.dateSet_) return false;
     for (size_t i = 0; i < kFieldCount; ++i) {
-        if (a.text_[i] != b.text_[i]) return false;
-        if ((a.dateSet_ & (1u << i)) && a.date_[i] != b.date_[i]) return false;
+        const Field f = kFields[i].field;
+        if (a.text(f) != b.text(f)) return false;
+        if ((a.dateSet_ & (1u << i)) &&
+            a.date_[ScheduleRecord::SlotOf(f)] != b.date_[ScheduleRecord::SlotOf(f)])
+            return false;
     }
     return a.madeDays() == b.madeDays();
 }

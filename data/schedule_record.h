@@ -152,12 +152,16 @@ inline constexpr std::string_view kUnreadableTimeMark = "（无法读取）";
 class ScheduleRecord {
   public:
     // The stored text of a text field (empty for a date field: use asText).
-    const std::string& text(Field f) const { return text_[static_cast<size_t>(f)]; }
+    // (时间 holding a text no reading understands gives that text.)
+    const std::string& text(Field f) const {
+        if (IsTextField(f)) return text_[SlotOf(f)];
+        return f == Field::Time ? unreadableTime_ : EmptyText();
+    }
     // The value of a date, time or date-time field; nothing when empty or for a text field.
     std::optional<DateValue> date(Field f) const {
         const size_t i = static_cast<size_t>(f);
         if (!(dateSet_ & (1u << i))) return std::nullopt;
-        return date_[i];
+        return date_[SlotOf(f)];
     }
     bool isEmpty(Field f) const;
 
@@ -184,7 +188,7 @@ class ScheduleRecord {
     // making; the list and the views show it marked (kUnreadableTimeMark).
     void keepUnreadableTime(std::string_view text);
     // 时间 holds a text that could not be read (asText gives that text).
-    bool timeUnreadable() const { return !text_[static_cast<size_t>(Field::Time)].empty(); }
+    bool timeUnreadable() const { return !unreadableTime_.empty(); }
 
     // The days the record's window was made with: the kept ones while the window is still the
     // one they were kept for, else the days of the window as it stands (a record added or
@@ -210,8 +214,23 @@ class ScheduleRecord {
     friend bool operator==(const ScheduleRecord& a, const ScheduleRecord& b);
 
   private:
-    std::array<std::string, kFieldCount> text_;
-    std::array<DateValue, kFieldCount> date_{};
+    // Each field has a slot among the fields of its kind only: a large table holds hundreds
+    // of thousands of records, and a string and a date for every field would be mostly unused.
+    static constexpr size_t kTextFieldCount = 10;
+    static constexpr size_t kDateFieldCount = 4;
+    static constexpr std::array<uint8_t, kFieldCount> kSlots = [] {
+        std::array<uint8_t, kFieldCount> slot{};
+        uint8_t texts = 0, dates = 0;
+        for (size_t i = 0; i < kFieldCount; ++i)
+            slot[i] = kFields[i].type == FieldType::Text ? texts++ : dates++;
+        return slot;
+    }();
+    static constexpr size_t SlotOf(Field f) { return kSlots[static_cast<size_t>(f)]; }
+    static const std::string& EmptyText();
+
+    std::array<std::string, kTextFieldCount> text_;
+    std::array<DateValue, kDateFieldCount> date_{};
+    std::string unreadableTime_;  // 时间 as found in a file when no reading understands it
     uint16_t dateSet_ = 0;
     std::optional<KeptDays> kept_;
 };

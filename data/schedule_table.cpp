@@ -1,6 +1,7 @@
 #include "data/schedule_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "core/date_value.h"
@@ -8,6 +9,11 @@
 namespace quillet {
 
 namespace {
+uint64_t NewStamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 const ScheduleRecord& EmptyRecord() {
     static const ScheduleRecord empty;
     return empty;
@@ -45,7 +51,7 @@ void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
     state_ = State::Browse;
     rows_.clear();
     rows_.reserve(records.size());
-    for (ScheduleRecord& r : records) rows_.push_back(Row{std::move(r), nextId_++});
+    for (ScheduleRecord& r : records) rows_.push_back(Row{std::move(r), nextId_++, NewStamp()});
     cur_ = 0;
     eof_ = bof_ = rows_.empty();
     notify(TableChange::Reset, 0);
@@ -59,6 +65,7 @@ void ScheduleTable::assignCopyOf(const ScheduleTable& source) {
     for (size_t i = 0; i < rows_.size(); ++i) {
         rows_[i].record = source.rows_[i].record;
         rows_[i].id = nextId_++;
+        rows_[i].stamp = NewStamp();
     }
     cur_ = 0;
     eof_ = bof_ = rows_.empty();
@@ -172,7 +179,7 @@ void ScheduleTable::edit() {
 void ScheduleTable::post() {
     if (state_ == State::Insert) {
         state_ = State::Browse;
-        rows_.push_back(Row{std::move(buffer_), nextId_++});
+        rows_.push_back(Row{std::move(buffer_), nextId_++, NewStamp()});
         buffer_ = ScheduleRecord{};
         cur_ = rows_.size() - 1;
         notify(TableChange::Inserted, cur_);
@@ -180,6 +187,7 @@ void ScheduleTable::post() {
     } else if (state_ == State::Edit) {
         state_ = State::Browse;
         rows_[cur_].record = std::move(buffer_);
+        rows_[cur_].stamp = NewStamp();
         buffer_ = ScheduleRecord{};
         notify(TableChange::Changed, cur_);
     }
@@ -226,7 +234,9 @@ ScheduleRecord& ScheduleTable::writable() {
 }
 
 void ScheduleTable::touched(size_t index) {
-    if (state_ == State::Browse) notify(TableChange::Changed, index);
+    if (state_ != State::Browse) return;
+    rows_[index].stamp = NewStamp();
+    notify(TableChange::Changed, index);
 }
 
 bool ScheduleTable::setText(Field f, std::string_view value) {
@@ -319,6 +329,7 @@ void CopyRecords(ScheduleTable& source, ScheduleTable& target, DateValue now) {
         ScheduleRecord& r = row.record;
         if (r.isEmpty(Field::StartDate)) r.setDate(Field::StartDate, emptyDate);
         if (r.isEmpty(Field::EndDate)) r.setDate(Field::EndDate, emptyDate);
+        row.stamp = NewStamp();
     }
 }
 

@@ -53,6 +53,10 @@ class ScheduleTable {
     void clear();
     // A copy of all records in stored order.
     std::vector<ScheduleRecord> records() const;
+    // A number that changes whenever the record at index is written (and is never the same
+    // for two record versions anywhere in the program), so that forms derived from a record
+    // are made again only when it changed.
+    uint64_t changeStamp(size_t index) const { return rows_[index].stamp; }
     // Replaces all records by copies of source's (reusing this table's text buffers, so a
     // copy rebuilt again and again costs little); the first record becomes current.
     void assignCopyOf(const ScheduleTable& source);
@@ -143,6 +147,7 @@ class ScheduleTable {
     struct Row {
         ScheduleRecord record;
         uint64_t id = 0;
+        uint64_t stamp = 0;
     };
 
     ScheduleRecord& writable();

@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 #include <unordered_map>
 
 #include "core/date_value.h"
 #include "core/gb18030.h"
+#include "core/regular_file.h"
 #include "data/utf8.h"
 
 namespace quillet {
@@ -127,10 +129,13 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
 }
 
 FileResult OpenForReading(const fs::path& file, Db& db) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return ReadFail(file, "文件不存在");
-    if (!fs::is_regular_file(file, ec)) return ReadFail(file, "不是普通文件");
-    if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    // SQLite opens the file by its name and would wait for ever on a FIFO: anything but a
+    // regular file is refused before, like a damaged file.
+    if (const FileRead r = CheckRegularFile(file); !r) return ReadFail(file, r.reason());
+    // One thread reads through one connection, so SQLite's own locking around every column
+    // read is pure cost; it is most of the load of a large table.
+    if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         return ReadFail(file, db.error());
     return {};
 }
@@ -248,9 +253,11 @@ void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
 }
 
 FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records) {
-    long long count = 0;
-    if (PragmaInt(db, "SELECT count(*) FROM schedule", count) && count > 0)
-        records.reserve(static_cast<size_t>(count));
+    // The highest rowid is found at once where counting walks the whole table; rows are
+    // numbered from 1 in files the program writes, and a sparse file only over-reserves.
+    long long highest = 0;
+    if (PragmaInt(db, "SELECT max(rowid) FROM schedule", highest) && highest > 0)
+        records.reserve(static_cast<size_t>(std::min<long long>(highest, 1 << 22)));
     Stmt st;
     if (sqlite3_prepare_v2(db, SelectSql().c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
         return ReadFail(file, sqlite3_errmsg(db));

@@ -14,6 +14,22 @@ constexpr std::string_view kSingleWeekdays = "周日,周一,周二,周三,周四
 // earlier are refused.
 constexpr int kLunarFirstYear = 2010, kLunarFirstMonth = 3, kLunarFirstDay = 14;
 
+// Empty once blanks are trimmed, the ideographic space "　" counting as a blank.
+bool IsBlankText(std::string_view text) {
+    constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) <= ' ') {
+            ++i;
+        } else if (text.substr(i, kIdeographicSpace.size()) == kIdeographicSpace) {
+            i += kIdeographicSpace.size();
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsWeekdaySet(std::string_view text) {
     return text == "一至五" || text == "一至六" || text == "六至日";
 }
@@ -104,8 +120,7 @@ void EditorModel::setWeekdayText(const std::string& text) {
 bool EditorModel::insertWeekdayTag() {
     if (!form_.selected(Choice::Weekly)) return false;
     if (ContainsText(form_.text, "月第")) return false;
-    form_.text = AppendLine(form_.text, kNthWeekdayTemplate);
-    return true;
+    return setText(AppendLine(form_.text, kNthWeekdayTemplate));
 }
 
 void EditorModel::startChanged() {
@@ -239,8 +254,40 @@ bool EditorModel::setTimeText(const std::string& text) {
     return IsTimeBeingTyped(text);
 }
 
-void EditorModel::setSubject(const std::string& text) {
+int RoomInField(Field field, std::string_view stored) {
+    return static_cast<int>(InfoOf(field).width) - static_cast<int>(GbByteLength(stored));
+}
+
+bool FitsField(Field field, std::string_view stored) {
+    return RoomInField(field, stored) >= 0;
+}
+
+bool EditorModel::setSubject(const std::string& text) {
+    if (!FitsField(Field::Subject, text)) {
+        form_.widthRefused = Field::Subject;
+        return false;
+    }
+    form_.widthRefused.reset();
     form_.subject = ContainsText(text, "'") ? std::string() : text;
+    return true;
+}
+
+bool EditorModel::setSound(const std::string& text) {
+    if (!FitsField(Field::SoundPath, text)) {
+        form_.widthRefused = Field::SoundPath;
+        return false;
+    }
+    form_.widthRefused.reset();
+    form_.sound = text;
+    return true;
+}
+
+int EditorModel::subjectRoom() const {
+    return RoomInField(Field::Subject, form_.subject);
+}
+
+int EditorModel::textRoom() const {
+    return RoomInField(Field::Content, TextFromLines(form_.text));
 }
 
 std::string TextFromLines(std::string_view anyLineBreaks) {
@@ -253,12 +300,19 @@ std::string AppendLine(std::string_view text, std::string_view line) {
     return TextFromLines(text) + std::string(line) + "\r\n";
 }
 
-void EditorModel::setText(const std::string& text) {
-    form_.text = TextFromLines(text);
+bool EditorModel::setText(const std::string& text) {
+    const std::string stored = TextFromLines(text);
+    if (!FitsField(Field::Content, stored)) {
+        form_.widthRefused = Field::Content;
+        return false;
+    }
+    form_.widthRefused.reset();
+    form_.text = stored;
+    return true;
 }
 
-void EditorModel::copySubjectToText() {
-    form_.text = TextFromLines(form_.subject);
+bool EditorModel::copySubjectToText() {
+    return setText(form_.subject);
 }
 
 bool EditorModel::applyPriority(std::string_view tag) {
@@ -267,13 +321,15 @@ bool EditorModel::applyPriority(std::string_view tag) {
         if (ContainsText(t, p)) t = RemoveMatchingLines(t, p);
     for (std::string_view p : kPriorityTags)
         if (ContainsText(t, p)) return false;
-    form_.text = AppendLine(t, tag);
-    return true;
+    return setText(AppendLine(t, tag));
 }
 
 std::optional<std::string> EditorModel::prepareAndCheck(EditorCommand command,
                                                         bool tagHasMonthAndCount) {
     const std::string end = AddMessageEnd(command);
+    // A record without a subject would rise as a blank reminder. Checked first, so that a
+    // refused command has moved nothing.
+    if (IsBlankText(form_.subject)) return "主题不能为空!" + end;
     // 1. A record on the n-th weekday of a month starts on the chosen weekday.
     if (tagHasMonthAndCount) {
         const std::string w = GbSlice(form_.weekdayText, 2, 2);
@@ -365,6 +421,7 @@ void EditorModel::load(const LoadedRecord& r, DateValue now) {
     form_.subject = r.subject;
     form_.text = TextFromLines(r.text);
     form_.sound = r.sound;
+    form_.widthRefused.reset();
     // 5. Each date with its change handling.
     setStartDate(ParseDateLoose(r.startText, now));
     setEndDate(ParseDateLoose(r.endText, now));
@@ -434,6 +491,7 @@ void EditorModel::clear(DateValue now) {
     form_.subject.clear();
     form_.sound.clear();
     form_.text.clear();
+    form_.widthRefused.reset();
     setTimeText(FormatTimeText(TimeOf(now)));
     form_.start = DateOf(now);
     form_.end = DateOf(now);

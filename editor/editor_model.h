@@ -10,6 +10,7 @@
 
 #include "calendar/lunar_year_list.h"
 #include "core/date_value.h"
+#include "data/schedule_record.h"
 
 namespace quillet::editor {
 
@@ -77,6 +78,9 @@ struct EditorForm {
     bool endPickerEnabled = true;
     bool lunarDisplayVisible = false;
     std::string lunarDisplay;
+    // The text field whose last edit was refused because the result would not fit its width;
+    // the page says so until the next edit of a text is taken.
+    std::optional<Field> widthRefused;
 
     bool selected(Choice c) const { return choice == c; }
     // The date displays (and their pickers) follow the choice: greyed for every-N-days and
@@ -131,12 +135,21 @@ class EditorModel {
     // takes the character just typed back (and calls this again with the shorter text).
     bool setTimeText(const std::string& text);
 
+    // The texts are kept within their fields' widths: an edit whose result would not fit is
+    // refused whole (false, nothing changes, widthRefused names the field), never cut.
     // Subject: a text holding an ASCII apostrophe is emptied.
-    void setSubject(const std::string& text);
-    void setText(const std::string& text);  // any line-break form; kept as lines + CR LF
-    void copySubjectToText();               // double-click on the text field
-    // A priority button. False when the text holds a tag inside a longer line (nothing changes).
+    bool setSubject(const std::string& text);
+    bool setText(const std::string& text);  // any line-break form; kept as lines + CR LF
+    bool setSound(const std::string& text);
+    bool copySubjectToText();  // double-click on the text field
+    // A priority button. False when the text holds a tag inside a longer line, or when the
+    // tagged text would not fit (nothing changes).
     bool applyPriority(std::string_view tag);
+    // Marks a refused edit of a field made in a control before it reached the model.
+    void refuseForWidth(Field field) { form_.widthRefused = field; }
+    // GB18030 bytes left in the subject's and the text's fields.
+    int subjectRoom() const;
+    int textRoom() const;
 
     // Preparation and checks of Add and Modify, in order. tagHasMonthAndCount tells whether the
     // text's n-th-weekday tag reads with both a month and a count (getzy). Returns the message
@@ -169,6 +182,10 @@ class EditorModel {
     const LunarYearList& lunarList_;
     EditorForm form_;
 };
+
+// Whether a text (in its stored form) fits the field's width in GB18030 bytes, and what is left.
+int RoomInField(Field field, std::string_view stored);
+bool FitsField(Field field, std::string_view stored);
 
 // Helpers shared with the page.
 std::string SliderTimeText(int position);

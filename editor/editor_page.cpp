@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/helpers.h"
+#include "editor/limited_text_edit.h"
 #include "editor/messages.h"
 #include "editor/qt_text.h"
 
@@ -109,10 +110,15 @@ void EditorPage::build() {
     subjectLabel_->setCursor(Qt::PointingHandCursor);
     subject_ = new QLineEdit;
     subject_->setObjectName("Edit1");
+    subject_->setValidator(
+        new LimitValidator([this](const QString& t) { return acceptsSubject(t); }, subject_));
+    subjectRoom_ = new QLabel;
+    subjectRoom_->setObjectName("subjectRoom");
     auto* row0 = new QHBoxLayout;
     row0->addWidget(active_);
     row0->addWidget(subjectLabel_);
     row0->addWidget(subject_, 1);
+    row0->addWidget(subjectRoom_);
     const char* priorityNames[3] = {"urgentButton", "fairlyUrgentButton", "normalButton"};
     const QColor priorityColours[3] = {QColor(255, 0, 0), kFairlyUrgent, kNormal};
     for (int i = 0; i < 3; ++i) {
@@ -125,8 +131,9 @@ void EditorPage::build() {
 
     // Row 1: the text.
     auto* textLabel = new QLabel("备注:");
-    text_ = new QPlainTextEdit;
+    text_ = new LimitedTextEdit;
     text_->setObjectName("Memo1");
+    text_->setAcceptor([this](const QString& t) { return acceptsText(t); });
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setMinimumHeight(70);
     grid->addWidget(textLabel, 1, 0, Qt::AlignTop);
@@ -136,6 +143,8 @@ void EditorPage::build() {
     auto* soundLabel = new QLabel("声音:");
     sound_ = new QLineEdit;
     sound_->setObjectName("Edit5");
+    sound_->setValidator(
+        new LimitValidator([this](const QString& t) { return acceptsSound(t); }, sound_));
     soundButton_ = FlatButton("soundButton", "【声音】", "选择提醒声音");
     auto* row2 = new QHBoxLayout;
     row2->addWidget(sound_, 1);
@@ -211,6 +220,13 @@ void EditorPage::build() {
     cycleDays_->setToolTip("循环天数");
     cycleDaysLabel_ = new QLabel("天");
     cycleDaysLabel_->setObjectName("cycleDaysLabel");
+    // The day box keeps its place while hidden, so choosing "天数" moves none of the controls
+    // after it under the pointer.
+    for (QWidget* w : std::initializer_list<QWidget*>{cycleDays_, cycleDaysLabel_}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     weekday_ = new QComboBox;
     weekday_->setObjectName("ComboBox1");
     weekday_->setEditable(true);
@@ -259,6 +275,9 @@ void EditorPage::build() {
     row6->addWidget(clear_);
     row6->addWidget(status_);
     row6->addStretch(1);
+    textRoom_ = new QLabel;
+    textRoom_->setObjectName("textRoom");
+    row6->addWidget(textRoom_);
     grid->addLayout(row6, 6, 0, 1, 4);
     grid->setColumnStretch(1, 1);
 
@@ -287,11 +306,13 @@ void EditorPage::wire() {
     connect(subject_, &QLineEdit::textEdited, this,
             after([this] { model_.setSubject(T(subject_->text())); }));
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!showing_) model_.setText(T(text_->toPlainText()));
+        if (showing_) return;
+        model_.setText(T(text_->toPlainText()));
+        showRooms();
     });
     connect(sound_, &QLineEdit::textChanged, this, [this](const QString& t) {
         sound_->setToolTip(t);
-        if (!showing_) model_.form().sound = T(t);
+        if (!showing_) model_.setSound(T(t));
     });
     connect(soundButton_, &QToolButton::clicked, this, after([this] {
                 const auto path =
@@ -299,7 +320,8 @@ void EditorPage::wire() {
                         ? env_.chooseSoundFile()
                         : env_.dialogs().openFile(
                               {"*.wav;*.mp3;*.exe", "*.wav;*.mp3", "*.exe", "*.*"}, "");
-                if (path) model_.form().sound = *path;
+                if (path && !model_.setSound(*path))
+                    Inform(env_.dialogs(), std::string(kSoundTooLong) + "\n" + *path);
             }));
 
     connect(startPicker_, &QDateEdit::dateChanged, this,
@@ -343,6 +365,9 @@ void EditorPage::wire() {
     connect(modify_, &QToolButton::clicked, this, [this] { commands_.modify(); });
     connect(clear_, &QToolButton::clicked, this, [this] { commands_.clear(); });
     connect(gateTimer_, &QTimer::timeout, this, [this] { commands_.gateElapsed(); });
+
+    // From the subject the user goes on to write the notes; the priority buttons are clicked.
+    setTabOrder(subject_, text_);
 
     // Keys, focus, double-clicks and the subject label.
     subject_->installEventFilter(this);
@@ -443,8 +468,9 @@ bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
         showState();
         return true;
     } else if (watched == weekday_->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
-        if (model_.insertWeekdayTag()) {
-            showState();
+        const bool added = model_.insertWeekdayTag();
+        showState();  // a tag without room is refused, and the page says so
+        if (added) {
             const QPalette saved = text_->palette();
             SetBackground(text_, kFlashRed, Qt::white);
             env_.pumpDelay(400);
@@ -538,8 +564,45 @@ void EditorPage::showState() {
         lunarDisplay_->setText(Q(f.lunarDisplay));
         lunarDisplay_->setVisible(f.lunarDisplayVisible);
         lunarBack_->setVisible(f.lunarDisplayVisible);
+        showRooms();
     }
     showing_ = false;
+}
+
+bool EditorPage::acceptsSubject(const QString& text) {
+    if (FitsField(Field::Subject, T(text))) return true;
+    model_.refuseForWidth(Field::Subject);
+    showRooms();
+    return false;
+}
+
+bool EditorPage::acceptsText(const QString& text) {
+    if (FitsField(Field::Content, TextFromLines(T(text)))) return true;
+    model_.refuseForWidth(Field::Content);
+    showRooms();
+    return false;
+}
+
+bool EditorPage::acceptsSound(const QString& text) {
+    if (FitsField(Field::SoundPath, T(text))) return true;
+    if (!showing_) Inform(env_.dialogs(), std::string(kSoundTooLong));
+    return false;
+}
+
+void EditorPage::showRooms() {
+    const std::optional<Field> refused = model_.form().widthRefused;
+    auto show = [](QLabel* label, bool full, const QString& text) {
+        label->setText(text);
+        SetTextColour(label, full ? QColor(255, 0, 0) : QColor(90, 90, 90));
+    };
+    show(subjectRoom_, refused == Field::Subject,
+         refused == Field::Subject
+             ? QStringLiteral("已满,没有输入(最多%1字节)").arg(InfoOf(Field::Subject).width)
+             : QStringLiteral("还可输入%1字节").arg(model_.subjectRoom()));
+    show(textRoom_, refused == Field::Content,
+         refused == Field::Content
+             ? QStringLiteral("备注已满,没有输入(最多%1字节)").arg(InfoOf(Field::Content).width)
+             : QStringLiteral("备注还可输入%1字节").arg(model_.textRoom()));
 }
 
 void EditorPage::showFlash(QToolButton* button, QToolButton* replacement) {

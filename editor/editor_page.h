@@ -23,6 +23,8 @@ class QToolButton;
 
 namespace quillet::editor {
 
+class LimitedTextEdit;
+
 class EditorPage : public QWidget, public EditorView {
     Q_OBJECT
   public:
@@ -68,6 +70,12 @@ class EditorPage : public QWidget, public EditorView {
     void showFlash(QToolButton* button, QToolButton* replacement);
     void timeEdited(const QString& text);
     void runLunarJump(bool start);
+    // The room labels, and what a refused edit of a text was refused for.
+    void showRooms();
+    // Whether a control's would-be text fits its field; a refusal is said at once.
+    bool acceptsSubject(const QString& text);
+    bool acceptsText(const QString& text);
+    bool acceptsSound(const QString& text);
 
     EditorEnvironment& env_;
     EditorModel model_;
@@ -76,7 +84,9 @@ class EditorPage : public QWidget, public EditorView {
     QCheckBox* active_ = nullptr;
     QLabel* subjectLabel_ = nullptr;
     QLineEdit* subject_ = nullptr;
-    QPlainTextEdit* text_ = nullptr;
+    QLabel* subjectRoom_ = nullptr;  // the room left in the subject's field
+    QLabel* textRoom_ = nullptr;     // the room left in the text's field
+    LimitedTextEdit* text_ = nullptr;
     QLineEdit* sound_ = nullptr;
     QToolButton* soundButton_ = nullptr;
     QDateEdit* startPicker_ = nullptr;

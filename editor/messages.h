@@ -12,6 +12,7 @@ namespace quillet::editor {
 inline constexpr const char* kMessageTitle = "Quillet";
 
 inline constexpr std::string_view kApostropheRefused = "请输入全角引号!";
+inline constexpr std::string_view kSoundTooLong = "声音地址太长(最多300字节),没有填入。";
 // The line breaks are LF then CR, as the question has always been written.
 inline constexpr std::string_view kModifyCurrentQuestion =
     "是否修改当前提醒项的内容?\n\r当前项是:\n\r\n\r";

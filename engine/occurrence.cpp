@@ -393,4 +393,12 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     return w;
 }
 
+unsigned WeekdayBits(std::string_view weekly) {
+    return WeekdaySet(weekly);
+}
+
+DateValue NthWeekdayParkingBase() {
+    return ParkingBase();
+}
+
 }  // namespace quillet

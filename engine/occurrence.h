@@ -97,4 +97,11 @@ std::optional<Window> PlaceCycleDates(std::string_view daily, std::string_view w
 // anything else (such a record is not rolled by the every-N-days rule).
 std::optional<int> EveryNDays(std::string_view daily);
 
+// The weekday set of a plain weekly 每周 value as bits 1..7 (1 = Sunday): one glyph, or the
+// sets 15, 16 and 60; 0 for any other text.
+unsigned WeekdayBits(std::string_view weekly);
+// The day from which a parked n-th-weekday record looks for its weekday (2000-01-01, read
+// from its text as the rule does).
+DateValue NthWeekdayParkingBase();
+
 }  // namespace quillet

@@ -1,7 +1,9 @@
 #include "engine/view_protocol.h"
 
 #include "core/date_value.h"
+#include "core/date_text.h"
 #include "engine/occurrence.h"
+#include "engine/occurrence_query.h"
 #include "engine/record_roll.h"
 
 namespace quillet {
@@ -73,18 +75,21 @@ void RunViewProtocol(ScheduleTable& schedule, DisplayTable& display, DateValue f
 std::vector<AgendaRow> CollectAgenda(ScheduleTable& schedule, DateValue first, int dayCount,
                                      const LunarYearList& lunar, DateValue now,
                                      const ViewFilters& filters) {
+    // The views rebuild again and again from the same table: its compiled records are kept
+    // between calls and made again only for the records that changed.
+    static CompiledSchedule compiled;
+    schedule.post();  // as the views' copy takes the table
     std::vector<AgendaRow> rows;
-    DisplayTable display;
-    RunViewProtocol(
-        schedule, display, first, dayCount, lunar, now, filters,
-        [&rows](DateValue day, const DisplayTable& table, const std::vector<size_t>& hits) {
-            for (size_t i : hits) {
-                const ScheduleRecord& r = table.record(i);
-                rows.push_back(AgendaRow{day, r.text(Field::Key), DisplaySubject(r),
-                                         r.asText(Field::StartDate), r.asText(Field::EndDate),
-                                         ShownTimeText(r), r.timeUnreadable()});
-            }
-        });
+    QueryOccurrences(schedule, compiled, first, dayCount, lunar, now, filters,
+                     [&](DateValue day, const std::vector<Occurrence>& hits) {
+                         for (const Occurrence& hit : hits) {
+                             const ScheduleRecord& r = schedule.record(hit.record);
+                             rows.push_back(AgendaRow{day, r.text(Field::Key), DisplaySubject(r),
+                                                      FormatDateSep(hit.start, DateSep()),
+                                                      FormatDateSep(hit.end, DateSep()),
+                                                      ShownTimeText(r), r.timeUnreadable()});
+                         }
+                     });
     return rows;
 }
 

@@ -62,6 +62,9 @@ struct AgendaRow {
     std::string time;             // ShownTimeText
     bool timeUnreadable = false;  // 时间 cannot be read: the record is never reminded
 };
+// The agenda rows of dayCount days from first: the views' protocol, computed by the occurrence
+// query (engine/occurrence_query.h). An edit in progress on the table is posted first, as the
+// views' copy does.
 std::vector<AgendaRow> CollectAgenda(ScheduleTable& schedule, DateValue first, int dayCount,
                                      const LunarYearList& lunar, DateValue now,
                                      const ViewFilters& filters = {});

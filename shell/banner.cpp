@@ -1,12 +1,14 @@
 #include "shell/banner.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "core/helpers.h"
+#include "core/regular_file.h"
 #include "shell/names.h"
 
 namespace quillet::shell {
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr std::string_view kMark1 = "*1*";
@@ -29,15 +31,40 @@ std::vector<BannerEntry> ParseBannerList(std::string_view clearText) {
         if (m2 < linkStart) continue;
         const std::optional<int> ms = TryStrToInt(Trim(line.substr(m2 + kMark2.size())));
         if (!ms || *ms <= 0) continue;
-        entries.push_back({line.substr(0, m1), line.substr(linkStart, m2 - linkStart), *ms});
+        std::string picture = line.substr(0, m1);
+        if (!IsNameInsideFolder(picture)) continue;
+        entries.push_back({std::move(picture), line.substr(linkStart, m2 - linkStart),
+                           std::max(*ms, kMinBannerDisplayMs)});
     }
     return entries;
 }
 
+bool IsNameInsideFolder(std::string_view name) {
+    std::string slashed(name);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const fs::path normal = fs::path(slashed).lexically_normal();
+    if (normal.empty() || normal.has_root_path() || normal == ".") return false;
+    return *normal.begin() != "..";
+}
+
+std::optional<fs::path> BannerPictureFile(const fs::path& folder, std::string_view name) {
+    if (!IsNameInsideFolder(name)) return std::nullopt;
+    const fs::path file = folder / fs::path(std::string(name));
+    if (!CheckRegularFile(file)) return std::nullopt;
+    // A link may point anywhere; what it leads to has to lie in the folder as well.
+    std::error_code ec;
+    const fs::path real = fs::canonical(file, ec);
+    if (ec) return std::nullopt;
+    const fs::path realFolder = fs::canonical(folder, ec);
+    if (ec) return std::nullopt;
+    const fs::path inside = real.lexically_relative(realFolder);
+    if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+    return file;
+}
+
 std::vector<BannerEntry> ReadBannerListFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes)) return {};
     const std::optional<std::string> text = DecodeGb18030(ScrambleText(bytes, kBannerKey));
     if (!text) return {};
     return ParseBannerList(*text);

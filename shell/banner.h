@@ -2,6 +2,7 @@
 // timer-driven walk over them. Qt-free so the order and timing are tested without a display.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,13 +17,27 @@ struct BannerEntry {
     int displayMs = 0;
 };
 
+// The shortest display time of a picture. A shorter one in the list is raised to it: a banner
+// changing every few milliseconds only burns processor time, nobody could read it.
+inline constexpr int kMinBannerDisplayMs = 1000;
+
 // Entries of the clear text of a banner list. The first line is a header; a line is an entry
 // when it holds both "*1*" and "*2*". An entry whose display time is not a positive decimal
-// number is left out: the timer could not be set from it.
+// number is left out: the timer could not be set from it. So is one whose picture name leaves
+// the banner folder (IsNameInsideFolder).
 std::vector<BannerEntry> ParseBannerList(std::string_view clearText);
 
+// Whether a picture name stays inside the banner folder: a relative name that, once normalised
+// (with a backslash taken as a separator too), does not climb out through "..".
+bool IsNameInsideFolder(std::string_view name);
+
+// The picture's file when it is a regular file inside folder, symbolic links followed; nothing
+// when there is none, when the name leaves the folder, or when a link points out of it.
+std::optional<std::filesystem::path> BannerPictureFile(const std::filesystem::path& folder,
+                                                       std::string_view name);
+
 // Reads vqdown/vqdown.txt: GB18030 bytes scrambled with the banner key. A missing, unscrambled
-// or garbage file yields no entries.
+// or garbage file, or one that is not a regular file, yields no entries.
 std::vector<BannerEntry> ReadBannerListFile(const std::string& path);
 
 // The scrambled file form of a clear banner list (used by the build's list generator).

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/helpers.h"
+#include "core/regular_file.h"
 #include "data/atomic_file.h"
 #include "shell/names.h"
 
@@ -80,9 +80,8 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
 }
 
 std::optional<std::vector<std::string>> ReadTextLines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes)) return std::nullopt;
     return SplitLines(DecodeGb18030Lossy(bytes));
 }
 
@@ -93,10 +92,8 @@ bool WriteTextLines(const fs::path& path, const std::vector<std::string>& lines)
 }
 
 bool CopyFileOver(const fs::path& from, const fs::path& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string bytes;
+    if (!ReadRegularFile(from, bytes)) return false;
     return WriteWhole(to, bytes);
 }
 

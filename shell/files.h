@@ -24,7 +24,8 @@ ProgramFolders ResolveProgramFolders(const std::filesystem::path& exeFolder);
 bool IsWritableFolder(const std::filesystem::path& folder);
 std::filesystem::path PerUserDataFolder();
 
-// Lines of a GB18030 text file, decoded; nothing when the file cannot be read.
+// Lines of a GB18030 text file, decoded; nothing when the file cannot be read or is not a
+// regular file.
 std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& path);
 // Writes lines (each followed by CR LF) as GB18030 through a temporary file and a rename.
 bool WriteTextLines(const std::filesystem::path& path, const std::vector<std::string>& lines);

@@ -153,6 +153,8 @@ void MainWindow::buildWindow() {
     });
 
     auto* bar = new QHBoxLayout;
+    // Room after the clock line's last character, which would otherwise touch the frame.
+    bar->setContentsMargins(0, 0, 10, 0);
     bar->addStretch(1);
     clockLine_ = new QLabel(this);
     clockLine_->setObjectName(QStringLiteral("clockLine"));
@@ -326,6 +328,10 @@ void MainWindow::setTaskbarButton(bool shown) {
 }
 
 void MainWindow::form1show() {
+    // Back at the place the user last had the window. A window that names no place of its
+    // own is placed anew by the window manager at every showing (often the top-left corner),
+    // since a move by the user through the window manager does not count as one.
+    if (!isVisible() && lastPlace_) move(*lastPlace_);
     setTaskbarButton(true);
     if (isMinimized()) showNormal();
     show();
@@ -367,6 +373,7 @@ void MainWindow::closeToTray() {
     saveSize();
     saveGeneralSettings();
     if (trayShown_) {
+        if (isVisible()) lastPlace_ = pos();
         hide();
         if (!peers_.reminder || !peers_.reminder->isVisible()) setTaskbarButton(false);
     } else if (!isMinimized()) {
@@ -397,8 +404,9 @@ void MainWindow::checkInstallation() {
     if (complete) {
         const auto entries = ReadBannerListFile(list.string());
         complete = false;
+        const std::filesystem::path folder = s_.folder / std::string(kDownFolder);
         for (const auto& e : entries)
-            if (FileExists(s_.downFile(e.picture))) complete = true;
+            if (BannerPictureFile(folder, e.picture)) complete = true;
     }
     if (!complete) message(Q(kMissingFilesMessage));
 }
@@ -445,7 +453,10 @@ void MainWindow::terminate() {
                       &aboutTimer_, &startupTimer_, &quitTimer_})
         t->stop();
     finalWrites();
-    if (holdsInstanceTitle_) s_.services.beacons.release(std::string(kInstanceTitle));
+    if (holdsInstanceTitle_) {
+        s_.services.beacons.release(std::string(kEndForUpdateTitle));
+        s_.services.beacons.release(std::string(kInstanceTitle));
+    }
     s_.services.beacons.release(std::string(kReplacementTitle));
     s_.services.beacons.release(std::string(kQuittingTitle));
     emit terminateRequested();
@@ -663,16 +674,18 @@ void MainWindow::bannerTick() {
         bannerListRead_ = true;
         rotation_->setEntries(ReadBannerListFile(s_.downFile(kBannerListFile).string()));
     }
-    const auto interval =
-        rotation_->tick([this](const std::string& name) { return FileExists(s_.downFile(name)); },
-                        [this](const std::string& name) {
-                            QPixmap picture;
-                            if (!picture.load(QString::fromStdString(s_.downFile(name).string())))
-                                return false;
-                            banner_->setPixmap(picture);
-                            bannerPicture_ = QString::fromStdString(name);
-                            return true;
-                        });
+    // Only a regular file inside vqdown/ counts as there: the picture loader would wait for
+    // ever on a FIFO, and the list has no business showing files from elsewhere.
+    const std::filesystem::path folder = s_.folder / std::string(kDownFolder);
+    const auto interval = rotation_->tick(
+        [&](const std::string& name) { return BannerPictureFile(folder, name).has_value(); },
+        [&](const std::string& name) {
+            QPixmap picture;
+            if (!picture.load(QString::fromStdString((folder / name).string()))) return false;
+            banner_->setPixmap(picture);
+            bannerPicture_ = QString::fromStdString(name);
+            return true;
+        });
     if (interval) bannerTimer_.setInterval(*interval);
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,8 @@ class MainWindow : public QWidget {
     void wireTimers();
 
     // Start-up pieces, in the routine's order.
-    void handOverReplacement();
+    // False when the running copy did not end: start-up goes no further and nothing changed.
+    bool handOverReplacement();
     void finishPreviousUpdate();
     bool testSingleInstance();
     bool openScheduleAtStart();
@@ -195,6 +197,9 @@ class MainWindow : public QWidget {
     QCheckBox* autorunBox_ = nullptr;
     QCheckBox* pauseAllBox_ = nullptr;
     QPushButton* exitButton_ = nullptr;  // only when there is no tray
+
+    // Where the window was when it was last hidden to the tray.
+    std::optional<QPoint> lastPlace_;
 
     QMenu trayMenu_;
     QAction* trayPauseAll_ = nullptr;

@@ -55,7 +55,7 @@ void MainWindow::runStartup() {
 
         const bool replacement = s_.exeName == "newvq";
         const bool installed = s_.exeName == "vq";
-        if (replacement) handOverReplacement();
+        if (replacement && !handOverReplacement()) return;
         if (installed) finishPreviousUpdate();
 
         if (hooks_.fireEditorDateChanges) hooks_.fireEditorDateChanges();
@@ -148,6 +148,8 @@ bool MainWindow::testSingleInstance() {
     }
     holdsInstanceTitle_ = true;
     if (peers_.miniCalendar) peers_.miniCalendar->setWindowTitle(Q(kInstanceTitle));
+    // An update asks this copy to end before it replaces the program.
+    s_.services.beacons.claim(std::string(kEndForUpdateTitle), [this] { exitCommand(); });
     return true;
 }
 
@@ -237,26 +239,16 @@ void MainWindow::placeMiniCalendar(bool toggled) {
     v.calendarLeft = left;
     v.calendarTop = top;
     if (!holdsInstanceTitle_) return;
-    if (v.alwaysShowCalendar) {
-        if (top < 0) {
-            mini->move(left, 2);
-            mini->show();
-            s_.services.pumpDelay(600);
-            mini->move(left, top);
-        } else {
-            mini->move(left, top);
-            mini->show();
-        }
-    } else {
-        mini->move(left, -(h + 2));
-        mini->show();
-    }
+    // The frame holds no calendar yet. Shown, it would be a black box over every window, and
+    // its place above the screen a black strip, as window managers pull a window that far up
+    // back into view. It takes its place and stays hidden until the calendar is drawn in it.
+    mini->move(left, v.alwaysShowCalendar ? top : -(h + 2));
 }
 
 // ---------------------------------------------------------------------------------------
 // Update hand-over (in the copy named newvq) and the clean-up (in the new vq)
 
-void MainWindow::handOverReplacement() {
+bool MainWindow::handOverReplacement() {
     setWindowTitle(Q(kReplacementTitle));
     if (peers_.miniCalendar) peers_.miniCalendar->setWindowTitle(Q(kReplacementTitle));
     s_.services.beacons.claim(std::string(kReplacementTitle), {});
@@ -269,13 +261,28 @@ void MainWindow::handOverReplacement() {
     s_.services.pumpDelay(100);
     if (!FileExists(marker)) WriteTextLines(marker, lines);
 
-    for (int round = 0; round < 101; ++round) {
+    // The running copy must end first, as it would for an installer: on this system its
+    // program file can be deleted while it runs, and it would run on, old, beside the new one.
+    // It is asked to end (it writes its table and settings as at any exit); one that cannot be
+    // asked, or that does not end in time, keeps the update from going ahead.
+    const bool oldCopyRuns = s_.services.beacons.exists(std::string(kInstanceTitle));
+    const bool asked =
+        oldCopyRuns && s_.services.beacons.postClose(std::string(kEndForUpdateTitle));
+    bool clear = false;
+    for (int round = 0; round < 101 && (asked || !oldCopyRuns); ++round) {
         s_.services.pumpDelay(400);
-        if (!s_.services.beacons.exists(std::string(kClosingTitle))) {
-            DeleteFileIfThere(marker);
-            if (FileExists(marker)) DeleteFileIfThere(marker);
+        if (!s_.services.beacons.exists(std::string(kClosingTitle)) &&
+            !s_.services.beacons.exists(std::string(kInstanceTitle))) {
+            clear = true;
             break;
         }
+    }
+    DeleteFileIfThere(marker);
+    if (FileExists(marker)) DeleteFileIfThere(marker);
+    if (!clear) {
+        // Nothing replaced, and this copy reads and writes nothing of the running one's.
+        showEndingMessage(Q(kStillRunningMessage));
+        return false;
     }
     s_.services.pumpDelay(1000);
 
@@ -300,6 +307,7 @@ void MainWindow::handOverReplacement() {
         message(Q(kManualReplaceMessage));
         startQuitTimer(300);
     }
+    return true;
 }
 
 void MainWindow::finishPreviousUpdate() {

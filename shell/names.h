@@ -12,6 +12,10 @@ inline constexpr std::string_view kInstanceTitle = "Morvane工作室 超级Quill
 inline constexpr std::string_view kClosingTitle = "Quillet退出";
 inline constexpr std::string_view kProgressTitle = "更新Quillet的进度";
 inline constexpr std::string_view kReplacementTitle = "暂时运行的 超级Quillet@";
+// Held by the running copy beside the single-instance title: a close request to it ends that
+// copy (with its usual final writes), which is how an update takes its place. Closing the
+// single-instance title itself only hides the mini calendar that carries it.
+inline constexpr std::string_view kEndForUpdateTitle = "为升级退出Quillet";
 
 inline constexpr std::string_view kSecondCopyMessage =
     "已经有一个 <<Morvane超级Quillet>> 在运行中!";
@@ -19,6 +23,10 @@ inline constexpr std::string_view kMissingFilesMessage = "缺少必要的文件!
 inline constexpr std::string_view kManualReplaceMessage =
     "请手工删除vq.exe,把 newvq.exe改名为 vq.exe";
 inline constexpr std::string_view kUpdateDoneText = "升级成功!";
+// The update cannot replace a copy that keeps running (here its file could be deleted under
+// it, and the old version would run on beside the new one).
+inline constexpr std::string_view kStillRunningMessage =
+    "Quillet 仍在运行，无法升级。\n请先从托盘菜单「退出Quillet」，再启动 newvq 完成升级。";
 inline constexpr std::string_view kTrayTip = "打开Quillet";
 
 // Files of the program folder.

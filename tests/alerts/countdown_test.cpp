@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -63,6 +64,16 @@ TEST_F(Countdown, ACountdownRowJoinsAnOpenWindowWithoutTakingItsText) {
     page().minuteTick();
     EXPECT_EQ(world.window().listRows(), (std::vector<std::string>{"会议", "时间到了!!"}));
     EXPECT_EQ(world.window().paneText(), "开会");
+}
+
+TEST_F(Countdown, TheReminderShowsItsOwnMomentInTheTimeBar) {
+    world.window().setTimeBar("提醒时间: 2026-03-10 09:00:00");  // an earlier scan's
+    minutes()->setValue(0);
+    start()->setChecked(true);
+    world.fakes.clock.set(At(10, 1, 7));
+    page().minuteTick();
+    EXPECT_EQ(world.window().findChild<QPushButton*>("SpeedButton3")->text(),
+              QStringLiteral("提醒时间: 2026-03-10 10:01:07"));
 }
 
 TEST_F(Countdown, PowerSwitchesExcludeEachOtherAndStartTheCountdown) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +63,30 @@ TEST_F(Window, HasItsCaptionSizeAndDesignerNames) {
     EXPECT_EQ(minutes->singleStep(), 5);
     EXPECT_EQ(minutes->maximum(), 999999);
     EXPECT_FALSE(find<QLabel>("Label2")->isVisibleTo(&win()));
+}
+
+TEST_F(Window, TheStatusLabelMovesNoButton) {
+    show({Spec("会议")});
+    win().rise();
+    QApplication::processEvents();
+    auto buttons = [this] {
+        return std::vector<QRect>{find<QPushButton>("SpeedButton1")->geometry(),
+                                  find<QPushButton>("SpeedButton2")->geometry(),
+                                  find<QSpinBox>("SpinEdit1")->geometry()};
+    };
+    const auto before = buttons();
+    for (const char* text : {"再提醒开启", "程序繁忙!", "延长成功"}) {
+        find<QLabel>("Label2")->setText(QString::fromUtf8(text));
+        find<QLabel>("Label2")->show();
+        QApplication::processEvents();
+        EXPECT_EQ(buttons(), before) << text;
+        // The whole message is readable.
+        EXPECT_GE(find<QLabel>("Label2")->width(),
+                  find<QLabel>("Label2")->fontMetrics().horizontalAdvance(QString::fromUtf8(text)))
+            << text;
+    }
+    for (QPushButton* b : {find<QPushButton>("SpeedButton1"), find<QPushButton>("SpeedButton2")})
+        EXPECT_LE(b->geometry().right(), win().width()) << b->text().toStdString();
 }
 
 TEST_F(Window, SnoozeWithOneRowTicksItWaitsAndCloses) {
@@ -226,6 +251,40 @@ TEST_F(Window, CloseWaitsForARunningScanAndDoubleClickShowsTheList) {
         ->itemDoubleClicked(find<QListWidget>("CheckListBox1")->item(0));
     EXPECT_EQ(world.listShown, 1);
     EXPECT_EQ(world.saves, 2);
+}
+
+TEST_F(Window, AReminderWithoutNotesShowsAnEmptyWhitePaneAfterOneWithNotes) {
+    show({Spec("开会", "三楼会议室\r\n【紧急】")});
+    world.alerts().dispatcher().afterScan();
+    ASSERT_EQ(find<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("三楼会议室\n【紧急】"));
+    win().closeAlerts();
+
+    const std::string key = AddRecord(world.table, Spec("喝水"), 300);
+    world.lists.pending.append("喝水", key);
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().listRows(), std::vector<std::string>{"喝水"});
+    EXPECT_EQ(find<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    EXPECT_EQ(paneColour(), QColor(255, 255, 255));
+}
+
+TEST_F(Window, ThePaneStaysOnTheSelectedRowThroughScanTicks) {
+    show({Spec("甲", "甲的内容"), Spec("乙", "乙的内容")});
+    world.alerts().dispatcher().afterScan();
+    // Nothing selected: every tick leaves the last row's text, as the action step walks the rows.
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().paneText(), "乙的内容");
+    win().selectRow(0);
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().paneText(), "甲的内容");
+    // A new alert refills the list: the selection and its text stay.
+    const std::string key = AddRecord(world.table, Spec("丙", "丙的内容"), 301);
+    world.lists.pending.append("丙", key);
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().listRows(), (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_EQ(find<QListWidget>("CheckListBox1")->currentRow(), 0);
+    EXPECT_EQ(win().paneText(), "甲的内容");
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().paneText(), "甲的内容");
 }
 
 TEST_F(Window, HundredsOfRowsCloseInOrder) {

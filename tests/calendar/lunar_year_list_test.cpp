@@ -1,11 +1,13 @@
 // Loading and checking the replacement lunar year list: line ends, encoding, and malformed
 // files, which must leave the built-in list in force and say where the fault is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "calendar/lunar.h"
 #include "core/helpers.h"
@@ -102,12 +104,25 @@ TEST_F(ListFile, MalformedFilesKeepTheBuiltInListAndNameTheLine) {
     }
 }
 
-TEST_F(ListFile, UnreadablePathIsReportedAndBuiltInListKept) {
-    fs::create_directories(LunarYearListFile(dir_));  // a folder where the file should be
-    const LunarListLoad load = LoadLunarYearList(LunarYearListFile(dir_));
-    EXPECT_FALSE(load.fromFile);
-    ASSERT_TRUE(load.problem);
-    EXPECT_EQ(load.list.lines(), LunarYearList::BuiltInLines());
+TEST_F(ListFile, OnlyARegularFileIsReadAndAnythingElseIsReported) {
+    // A FIFO would block the read for ever and a device would never end; both are refused at
+    // once, as is a folder.
+    const fs::path file = LunarYearListFile(dir_);
+    const std::function<void()> makes[] = {
+        [&] { fs::create_directories(file); },
+        [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+        [&] { fs::create_symlink("/dev/zero", file); },
+    };
+    for (const auto& make : makes) {
+        fs::remove_all(file);
+        make();
+        const LunarListLoad load = LoadLunarYearList(file);
+        EXPECT_FALSE(load.fromFile);
+        ASSERT_TRUE(load.problem);
+        EXPECT_NE(load.message().find("不是普通文件"), std::string::npos) << load.message();
+        EXPECT_NE(load.message().find(file.generic_string()), std::string::npos);
+        EXPECT_EQ(load.list.lines(), LunarYearList::BuiltInLines());
+    }
 }
 
 TEST(LunarYearListParse, LaterHeaderAndOddMonthCharacters) {

@@ -15,6 +15,20 @@ TEST(Gb18030, RoundTripAndByteCounts) {
     EXPECT_EQ(EncodeGb18030("年"), "\xC4\xEA");
 }
 
+// The length is counted per character from what the converter made of each one; it must
+// agree with converting the whole text, also around bad bytes, cut sequences, surrogates and
+// characters outside GBK.
+TEST(Gb18030, ByteLengthAgreesWithTheWholeConversion) {
+    const char* texts[] = {
+        "", "abc", "√▉||季农日一六", "€☺️𠀀�", "a\xFF" "b日", "日\xE6\x97", "\xED\xA0\x80x",
+        "\xC0\xAF程", "\xF4\x90\x80\x80年", "【00月第2个】內容－－(1)", "\x80\xBF",
+    };
+    for (const char* t : texts) {
+        EXPECT_EQ(GbByteLength(t), EncodeGb18030(t).size()) << t;
+        EXPECT_EQ(GbByteLength(t), EncodeGb18030(t).size()) << t;  // once learnt, the same
+    }
+}
+
 TEST(Gb18030, InvalidBytesAreReported) {
     EXPECT_FALSE(DecodeGb18030("\xC4"));        // cut in the middle of a character
     EXPECT_FALSE(DecodeGb18030("ab\xFF\xFF"));  // not a GB18030 sequence

@@ -1,6 +1,7 @@
 #include "data/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,28 @@ TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNotOverwrittenByTheSaves) {
     s.skipTime = 40;
     ASSERT_TRUE(file.saveGeneral(s));
     EXPECT_NE(ReadBytes(ini()).find("skiptime=40\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, AFifoOrADeviceInPlaceOfTheFileIsReportedAndLeftAlone) {
+    // Reading either would never end; they are refused like an unreadable file: defaults,
+    // a message naming the file, and no save replaces what is there.
+    for (const bool fifo : {true, false}) {
+        fs::remove(ini());
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(ini().c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", ini());
+        }
+        SettingsFile file(dir.path());
+        const FileResult opened = file.open();
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.message.find("vq.ini"), std::string::npos) << opened.message;
+        EXPECT_NE(opened.message.find("不是普通文件"), std::string::npos) << opened.message;
+        EXPECT_EQ(file.load(), DefaultSettings(dir.path()));
+        EXPECT_FALSE(file.saveGeneral(file.load()));
+        EXPECT_EQ(fs::symlink_status(ini()).type(),
+                  fifo ? fs::file_type::fifo : fs::file_type::symlink);
+    }
 }
 
 // A new installation starts with "声音提醒" ticked; the built-in default stays off, and a

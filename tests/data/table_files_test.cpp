@@ -1,6 +1,7 @@
 #include "data/table_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <random>
@@ -327,6 +328,34 @@ TEST_F(StartupOpen, UnreadableUserFileIsKeptAsideAndReplacedByTheBackup) {
     const OpenResult again = OpenScheduleAtStartup(table, files, clock);
     ASSERT_EQ(again.outcome, OpenOutcome::Repaired);
     EXPECT_EQ(again.keptAside, dir / "user.cds.damaged-20240305-140709-2");
+}
+
+TEST_F(StartupOpen, AFifoOrADeviceIsTreatedAsADamagedFile) {
+    // Never opened: a FIFO would block start-up for ever. The user file is kept aside and
+    // replaced by the backup; a backup that is not a regular file is not read either.
+    const ScheduleTable backup = Sample(2, "b");
+    const std::function<void(const fs::path&)> makes[] = {
+        [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+        [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+    };
+    for (const auto& make : makes) {
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        ASSERT_TRUE(WriteTableFile(files.backup(), backup));
+        make(files.user());
+        const auto type = fs::symlink_status(files.user()).type();
+        const OpenResult r = OpenScheduleAtStartup(table, files, clock);
+        ASSERT_EQ(r.outcome, OpenOutcome::Repaired) << r.message;
+        EXPECT_EQ(fs::symlink_status(r.keptAside).type(), type);
+        EXPECT_EQ(table.records(), backup.records());
+        EXPECT_EQ(ReadBytes(files.user()), ReadBytes(files.backup()));
+
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        make(files.backup());
+        const OpenResult noBackup = OpenScheduleAtStartup(table, files, clock);
+        EXPECT_EQ(noBackup.outcome, OpenOutcome::Failed);
+        EXPECT_NE(noBackup.message.find("不是普通文件"), std::string::npos) << noBackup.message;
+        EXPECT_EQ(fs::symlink_status(files.backup()).type(), type);
+    }
 }
 
 TEST_F(StartupOpen, NothingReadableChangesNothing) {

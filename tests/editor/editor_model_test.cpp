@@ -186,6 +186,50 @@ TEST_F(EditorModelTest, PriorityButtons) {
     }
 }
 
+TEST_F(EditorModelTest, TextsStayWithinTheirFieldsWidthsAndARefusalChangesNothing) {
+    std::string chinese40;
+    for (int i = 0; i < 40; ++i) chinese40 += "会";
+    struct Case {
+        const char* name;
+        std::string subject;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"80 ASCII bytes", std::string(80, 'a'), true},
+        {"81 ASCII bytes", std::string(81, 'a'), false},
+        {"40 Chinese characters", chinese40, true},
+        {"40 Chinese characters and one more byte", chinese40 + "a", false},
+        {"a character outside GBK counts four bytes", std::string(77, 'a') + "\xF0\xA0\x80\x80",
+         false},
+        {"and fits where four bytes are left", std::string(76, 'a') + "\xF0\xA0\x80\x80", true},
+    };
+    for (const Case& c : cases) {
+        EditorModel m(LunarYearList::BuiltIn(), D(2012, 4, 5));
+        ASSERT_TRUE(m.setSubject("旧"));
+        EXPECT_EQ(m.setSubject(c.subject), c.fits) << c.name;
+        EXPECT_EQ(m.form().subject, c.fits ? c.subject : "旧") << c.name;
+        EXPECT_EQ(m.form().widthRefused == Field::Subject, !c.fits) << c.name;
+        if (c.fits) EXPECT_EQ(m.subjectRoom(), 80 - static_cast<int>(GbByteLength(c.subject)));
+    }
+
+    // The text counts as stored: every line with its CR LF. 333 lines of "a" take 999 bytes.
+    std::string lines;
+    for (int i = 0; i < 333; ++i) lines += "a\n";
+    ASSERT_TRUE(model.setText(lines));
+    EXPECT_EQ(model.textRoom(), 1);
+    EXPECT_FALSE(model.setText(lines + "b"));  // one more line: 1002 bytes
+    EXPECT_EQ(f.widthRefused, Field::Content);
+    EXPECT_EQ(GbByteLength(f.text), 999u);
+    // A priority tag without room is refused as well, and says so.
+    EXPECT_FALSE(model.applyPriority("【紧急】"));
+    EXPECT_EQ(GbByteLength(f.text), 999u);
+    EXPECT_EQ(f.widthRefused, Field::Content);
+    // The next edit that fits is taken and clears the refusal.
+    ASSERT_TRUE(model.setText("短"));
+    EXPECT_FALSE(f.widthRefused);
+    EXPECT_TRUE(model.applyPriority("【紧急】"));
+}
+
 struct CheckCase {
     const char* name;
     std::function<void(EditorModel&)> setup;
@@ -211,6 +255,7 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
          [&](EditorModel& m) {
              LoadedRecord r;
              r.active = "√";
+             r.subject = "会议";
              r.timeText = "12:00:00";
              m.load(r, D(2012, 4, 5));
              dates(m, D(2011, 12, 30), D(2012, 1, 2));
@@ -270,9 +315,19 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
          nullptr},
         {"empty time", [&](EditorModel& m) { m.setTimeText(""); },
          "时间不正确(例如 12:00:00)!不能添加!"},
+        {"empty subject", [&](EditorModel& m) { m.setSubject(""); }, "主题不能为空!不能添加!"},
+        {"blank subject, before every other check",
+         [&](EditorModel& m) {
+             m.setSubject(" \t　 ");
+             m.setTimeText("");
+         },
+         "主题不能为空!不能添加!"},
+        {"a subject with blanks around it", [&](EditorModel& m) { m.setSubject("　开会 "); },
+         nullptr},
     };
     for (const CheckCase& c : cases) {
         EditorModel m(LunarYearList::BuiltIn(), D(2012, 4, 5));
+        m.setSubject("会议");
         c.setup(m);
         const auto add = m.prepareAndCheck(EditorCommand::Add, false);
         const auto modify = m.prepareAndCheck(EditorCommand::Modify, false);
@@ -290,6 +345,7 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
 }
 
 TEST_F(EditorModelTest, WeekdayMoveForTheNthWeekdayTag) {
+    model.setSubject("例会");
     model.setSolar(true);
     model.setWeekdayText("周六");
     model.setStartDate(D(2012, 4, 5));  // a Thursday

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -217,6 +218,7 @@ TEST_F(EditorPageTest, EveryKindStoresItsFieldsAndLoadsBack) {
 }
 
 TEST_F(EditorPageTest, AddPlacesWeeklyDatesAndRefreshesTheViews) {
+    type("Edit1", "周会");
     click("CheckBox2");
     w<QComboBox>("ComboBox1")->setCurrentText("周六");
     click("SpeedButton10");
@@ -230,11 +232,18 @@ TEST_F(EditorPageTest, AddPlacesWeeklyDatesAndRefreshesTheViews) {
 }
 
 TEST_F(EditorPageTest, RefusedCommandsChangeNothing) {
+    // No subject (blanks only): a blank reminder would rise.
+    type("Edit1", "　 ");
+    click("SpeedButton10");
+    EXPECT_EQ(infos(), (std::vector<std::string>{"主题不能为空!不能添加!"}));
+    EXPECT_EQ(table.recordCount(), 0u);
+    type("Edit1", "年会");
+
     click("CheckBox2");
     w<QDateEdit>("DateTimePicker1")->setDate(QDate(2011, 12, 30));
     w<QDateEdit>("DateTimePicker2")->setDate(QDate(2012, 1, 2));
     click("SpeedButton10");
-    EXPECT_EQ(infos(), (std::vector<std::string>{"不在同一年!不能添加!"}));
+    EXPECT_EQ(infos().back(), "不在同一年!不能添加!");
     EXPECT_EQ(table.recordCount(), 0u);
     EXPECT_EQ(backups, 0);
     EXPECT_EQ(scanRestarts, 0);
@@ -260,6 +269,75 @@ TEST_F(EditorPageTest, RefusedCommandsChangeNothing) {
     click("SpeedButton9");
     EXPECT_EQ(infos().back(), "不在同一年!不能修改!");
     EXPECT_TRUE(table.record(0) == before);
+    w<QLineEdit>("Edit1")->selectAll();
+    QTest::keyClick(w<QLineEdit>("Edit1"), Qt::Key_Backspace);
+    click("SpeedButton9");
+    EXPECT_EQ(infos().back(), "主题不能为空!不能修改!");
+    EXPECT_TRUE(table.record(0) == before);
+}
+
+TEST_F(EditorPageTest, ChoosingDaysShiftsNothingAndTabGoesFromSubjectToNotes) {
+    page.resize(680, 260);
+    page.show();
+    click("CheckBox2");
+    QApplication::processEvents();
+    auto places = [this] {
+        std::vector<QRect> out;
+        for (const char* name : {"RadioButton6", "ComboBox1", "RadioButton7", "RadioButton5"})
+            out.push_back(w<QWidget>(name)->geometry());
+        return out;
+    };
+    const auto before = places();
+    click("RadioButton5");  // "天数": the day box and its "天" appear
+    QApplication::processEvents();
+    EXPECT_TRUE(w<QSpinBox>("SpinEdit4")->isVisible());
+    EXPECT_EQ(places(), before);
+    click("RadioButton3");
+    QApplication::processEvents();
+    EXPECT_FALSE(w<QSpinBox>("SpinEdit4")->isVisible());
+    EXPECT_EQ(places(), before);
+
+    // Tab from the subject goes on to the notes, where the user writes next.
+    QWidget* subject = w<QWidget>("Edit1");
+    QWidget* next = subject->nextInFocusChain();
+    while (next != subject &&
+           !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, w<QWidget>("Memo1"));
+}
+
+TEST_F(EditorPageTest, TypingStopsAtTheFieldsWidthAndSaysSoInsteadOfCuttingAtAdd) {
+    QString forty;
+    for (int i = 0; i < 40; ++i) forty += QStringLiteral("会");
+    type("Edit1", forty);
+    EXPECT_EQ(w<QLabel>("subjectRoom")->text(), QStringLiteral("还可输入0字节"));
+    type("Edit1", QStringLiteral("议"));  // one character too many: not taken, and said
+    EXPECT_EQ(w<QLineEdit>("Edit1")->text(), forty);
+    EXPECT_EQ(w<QLabel>("subjectRoom")->text(), QStringLiteral("已满,没有输入(最多80字节)"));
+    EXPECT_EQ(w<QLabel>("subjectRoom")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    // The notes: a paste that would overflow is refused whole; one that fits goes in.
+    auto* notes = w<QPlainTextEdit>("Memo1");
+    QApplication::clipboard()->setText(QString(999, QLatin1Char('x')));
+    notes->paste();
+    EXPECT_EQ(notes->toPlainText(), QString());
+    EXPECT_EQ(w<QLabel>("textRoom")->text(), QStringLiteral("备注已满,没有输入(最多1000字节)"));
+    QApplication::clipboard()->setText(QString(996, QLatin1Char('x')));
+    notes->paste();
+    EXPECT_EQ(notes->toPlainText().size(), 996);
+    EXPECT_EQ(w<QLabel>("textRoom")->text(), QStringLiteral("备注还可输入2字节"));
+    type("Memo1", QStringLiteral("会"));  // 996 + 2 + CR LF = 1000 bytes
+    type("Memo1", QStringLiteral("y"));
+    EXPECT_EQ(notes->toPlainText(), QString(996, QLatin1Char('x')) + QStringLiteral("会"));
+    // A priority tag without room changes nothing either.
+    click("urgentButton");
+    EXPECT_FALSE(notes->toPlainText().contains(QStringLiteral("【紧急】")));
+
+    // What the editor shows is what is stored.
+    click("SpeedButton10");
+    ASSERT_EQ(table.recordCount(), 1u);
+    EXPECT_EQ(field(0, Field::Subject), T(forty));
+    EXPECT_EQ(field(0, Field::Content), T(notes->toPlainText()) + "\r\n");
 }
 
 TEST_F(EditorPageTest, AtMostOneAddPerSecondAndNoneDuringAScan) {

@@ -88,6 +88,30 @@ TEST_F(VqcalEngine, DueRunsSuccessiveTicksOnOneTable) {
     EXPECT_EQ(ReadFile(file_), before);
 }
 
+TEST_F(VqcalEngine, ControlCharactersOfRecordsArePrintedEscaped) {
+    // A record written to fake a row and clear the screen stays one field of one line.
+    const std::string subject = "会\t假\x1b[2J列\r\n2012-05-01\t伪行";
+    ScheduleTable t;
+    t.assign({Make({.subject = subject,
+                    .start = "2012-05-01",
+                    .end = "2012-05-01",
+                    .time = "09:00:00",
+                    .key = "k\x07\\1"})});
+    const fs::path file = dir_ / "odd.cds";
+    ASSERT_TRUE(WriteTableFile(file, t));
+    const std::string shown = "会\\t假\\x1b[2J列\\r\\n2012-05-01\\t伪行";
+
+    const Outcome agenda = Exec({"agenda", file.string(), "2012-05-01"});
+    ASSERT_EQ(agenda.status, 0) << agenda.err;
+    EXPECT_EQ(agenda.out,
+              "2012-05-01\tk\\x07\\\\1\t" + shown + "\t2012-05-01\t2012-05-01\t09:00:00\n");
+    const Outcome due = Exec({"due", file.string(), "2012-05-01 09:00:00", "2012-05-03 09:00:00"});
+    ASSERT_EQ(due.status, 0) << due.err;
+    EXPECT_EQ(due.out, "2012-05-01 09:00:00\tk\\x07\\\\1\t" + shown +
+                           "\n"
+                           "2012-05-03 09:00:00\tk\\x07\\\\1\t激活\t√\t▉\n");
+}
+
 // A lunar record at the turn of the year, a month-end window and a time no reading
 // understands, through the file: agenda and due agree with each other and with the views.
 TEST_F(VqcalEngine, AgendaAndDueAgreeOnLunarMonthEndAndUnreadableTimes) {

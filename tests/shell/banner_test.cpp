@@ -1,10 +1,13 @@
 #include "shell/banner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/helpers.h"
@@ -32,6 +35,49 @@ TEST(BannerList, EntriesNeedBothMarksAndAPositiveTime) {
     EXPECT_TRUE(ParseBannerList("header\r\na.png 3000\r\n").empty());
 }
 
+TEST(BannerList, ShortTimesAreRaisedAndNamesMustStayInTheFolder) {
+    const std::string text =
+        "header\r\n"
+        "fast.png*1*https://a/*2*1\r\n"
+        "almost.png*1*https://b/*2*999\r\n"
+        "ok.png*1*https://c/*2*1000\r\n"
+        "../up.png*1*https://x/*2*3000\r\n"
+        "/etc/abs.png*1*https://x/*2*3000\r\n"
+        "sub/../../up.png*1*https://x/*2*3000\r\n"
+        "..\\win.png*1*https://x/*2*3000\r\n"
+        "sub/../back.png*1*https://d/*2*2000\r\n"
+        "sub/deep.png*1*https://e/*2*2000\r\n";
+    std::vector<std::pair<std::string, int>> got;
+    for (const BannerEntry& e : ParseBannerList(text)) got.emplace_back(e.picture, e.displayMs);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"fast.png", kMinBannerDisplayMs},
+                                                             {"almost.png", 1000},
+                                                             {"ok.png", 1000},
+                                                             {"sub/../back.png", 2000},
+                                                             {"sub/deep.png", 2000}}));
+}
+
+TEST(BannerList, APictureIsARegularFileInsideTheFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("quillet-banner-pics-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path folder = root / "vqdown";
+    fs::create_directories(folder / "sub");
+    for (const fs::path& f : {folder / "a.png", folder / "sub" / "b.png", root / "outside.png"})
+        std::ofstream(f, std::ios::binary) << "png";
+    fs::create_symlink(folder / "a.png", folder / "link-in.png");
+    fs::create_symlink(root / "outside.png", folder / "link-out.png");
+    fs::create_symlink(root, folder / "up");
+    ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+
+    for (const char* name : {"a.png", "sub/b.png", "sub/../a.png", "link-in.png"})
+        EXPECT_EQ(BannerPictureFile(folder, name), folder / name) << name;
+    for (const char* name : {"../outside.png", "link-out.png", "up/outside.png", "fifo.png",
+                             "missing.png", "sub", "", "/etc/passwd"})
+        EXPECT_FALSE(BannerPictureFile(folder, name)) << name;
+    fs::remove_all(root);
+}
+
 TEST(BannerList, FileIsReadOnlyWhenScrambledWithItsKey) {
     const auto dir = std::filesystem::temp_directory_path() / "quillet-banner-file";
     std::filesystem::create_directories(dir);
@@ -46,6 +92,11 @@ TEST(BannerList, FileIsReadOnlyWhenScrambledWithItsKey) {
     write(std::string("\x00\xff\xfe garbage", 11));
     EXPECT_TRUE(ReadBannerListFile((dir / "vqdown.txt").string()).empty());
     EXPECT_TRUE(ReadBannerListFile((dir / "missing.txt").string()).empty());
+    // Neither waited on nor read without end.
+    std::filesystem::remove(dir / "vqdown.txt");
+    ASSERT_EQ(::mkfifo((dir / "vqdown.txt").c_str(), 0600), 0);
+    EXPECT_TRUE(ReadBannerListFile((dir / "vqdown.txt").string()).empty());
+    EXPECT_TRUE(ReadBannerListFile("/dev/zero").empty());
     std::filesystem::remove_all(dir);
 }
 

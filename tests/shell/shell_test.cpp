@@ -3,6 +3,7 @@
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,7 +53,8 @@ TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
     EXPECT_TRUE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
     EXPECT_EQ(shell->miniCalendar().windowTitle().toStdString(), kInstanceTitle);
-    EXPECT_TRUE(shell->miniCalendar().isVisible());
+    // The mini calendar's frame has no calendar in it yet: it is never shown.
+    EXPECT_FALSE(shell->miniCalendar().isVisible());
     EXPECT_TRUE(fake.tray.visible);
     EXPECT_EQ(fake.tray.toolTip, "打开Quillet");
     EXPECT_FALSE(main().isVisible());  // never shown by start-up
@@ -84,6 +87,34 @@ TEST_F(ShellTest, BothScheduleFilesMissingSaysSoAndEndsWithoutWriting) {
     EXPECT_EQ(ended->count(), 1);
     EXPECT_FALSE(fs::exists(dir / "user.cds"));
     EXPECT_FALSE(fs::exists(dir / "vq.ini"));
+}
+
+TEST_F(ShellTest, FifosInPlaceOfTheOutsideFilesAreReportedAndStartUpGoesOn) {
+    // Each of these blocked start-up (or the window's first showing) for ever.
+    const fs::path down = dir / "vqdown";
+    for (const fs::path& f : {dir / "vq.ini", down / "RL.txt", down / "版本.txt",
+                              down / "新版本.txt", down / "vqdown.txt"}) {
+        fs::remove(f);
+        ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0) << f;
+    }
+    Start();
+    EXPECT_TRUE(fake.tray.visible);
+    EXPECT_TRUE(main().scanTimer()->isActive());
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_NE(infos()[0].find("RL.txt"), std::string::npos) << infos()[0];
+    EXPECT_NE(infos()[0].find("不是普通文件"), std::string::npos) << infos()[0];
+    EXPECT_EQ(fs::status(down / "新版本.txt").type(), fs::file_type::fifo);
+
+    main().aboutTimerTick();  // the splash reads the version file
+    EXPECT_EQ(shell->aboutWindow().versionText(), QStringLiteral("版本:"));
+    main().form1show();  // the window's first showing reads the banner list
+    QTest::qWait(20);
+    main().bannerTick();
+    EXPECT_EQ(infos().back(), std::string(kMissingFilesMessage));
+    EXPECT_EQ(main().bannerRotation().index(), -1);
+    // vq.ini could not be read, so it is not written over either.
+    main().close();
+    EXPECT_EQ(fs::status(dir / "vq.ini").type(), fs::file_type::fifo);
 }
 
 TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {
@@ -152,6 +183,39 @@ TEST_F(ShellTest, CloseAndMinimiseHideAndWriteTheFiles) {
     EXPECT_TRUE(main().isVisible());
 }
 
+TEST_F(ShellTest, TheMainWindowComesBackWhereTheUserLastHadIt) {
+    Start();
+    main().form1show();
+    // Moved by the user through the window manager, not by the program: the widget learns the
+    // new place, but nothing marks it as one the program asked for.
+    main().windowHandle()->setFramePosition(QPoint(321, 123));
+    QCoreApplication::processEvents();
+    const QPoint place = main().pos();
+    ASSERT_EQ(place, QPoint(321, 123));
+    ASSERT_FALSE(main().testAttribute(Qt::WA_Moved));
+    main().close();
+    // Shown by the program itself: the tray, a double click on a reminder row.
+    fake.tray.handler(TrayActivation::LeftClick);
+    // Shown again at a place the program asks for (a window manager places a window that asks
+    // for none wherever it likes).
+    EXPECT_EQ(main().pos(), place);
+    EXPECT_TRUE(main().testAttribute(Qt::WA_Moved));
+    main().close();
+    main().showScheduleList();
+    EXPECT_EQ(main().pos(), place);
+}
+
+TEST_F(ShellTest, TheClockLineHasRoomBeforeTheWindowsEdge) {
+    Start();
+    main().form1show();
+    main().secondTick();
+    QCoreApplication::processEvents();
+    auto* clock = main().findChild<QLabel*>("clockLine");
+    const int textRight = clock->geometry().right() - clock->contentsMargins().right();
+    EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
+    EXPECT_GE(main().width() - 1 - textRight, 10);
+}
+
 TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
     Write(dir / "vq.ini", EncodeGb18030("[vq]\r\nissound=1\r\nskiptime=3\r\npage1=2\r\n"
                                         "soundfilename=/no/such.wav\r\n总是显示日历=0\r\n"
@@ -166,6 +230,11 @@ TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
               (dir / "vq.wav").string());
     // Option off: the mini calendar sits wholly above the screen.
     EXPECT_EQ(shell->miniCalendar().y(), -(shell->miniCalendar().height() + 2));
+    // Ticking the option moves it into view, but the empty frame still stays hidden.
+    main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
+    EXPECT_GE(shell->miniCalendar().y(), 0);
+    EXPECT_FALSE(shell->miniCalendar().isVisible());
+    main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
     main().findChild<QPushButton*>("helpButton")->click();
     EXPECT_EQ(fake.launcher.webAddresses.back(), "https://help.example.net/");
 
@@ -355,6 +424,71 @@ TEST_F(ShellTest, ReplacementWaitsWhileTheClosingCopyStillRuns) {
     EXPECT_EQ(Read(dir / "vq"), "#!program newvq");
 }
 
+// An update started while the program runs: the running copy is asked to end and only once
+// it has given its titles up is vq deleted, copied over and started.
+TEST_F(ShellTest, ReplacementEndsTheRunningCopyBeforeReplacingIt) {
+    Write(dir / "vq", "old program");
+    fake.beacons.holdElsewhere(std::string(kInstanceTitle));
+    fake.beacons.holdElsewhere(std::string(kEndForUpdateTitle));
+    std::vector<std::string> vqWhileItRan;
+    fake.onPump = [&](int32_t ms) {
+        if (ms != 400 || !fake.beacons.elsewhere.count(std::string(kInstanceTitle))) return;
+        vqWhileItRan.push_back(Read(dir / "vq"));
+        // The old copy has been asked; it closes down on the second round.
+        if (vqWhileItRan.size() == 2) fake.beacons.elsewhere.clear();
+    };
+    Start("newvq");
+    EXPECT_EQ(fake.beacons.posted, std::vector<std::string>{std::string(kEndForUpdateTitle)});
+    EXPECT_EQ(vqWhileItRan, (std::vector<std::string>{"old program", "old program"}));
+    EXPECT_EQ(Read(dir / "vq"), "#!program newvq");
+    EXPECT_EQ(fake.launcher.programs, std::vector<std::string>{(dir / "vq").string()});
+    EXPECT_EQ(main().quitTimer()->interval(), 4000);
+}
+
+// A running copy that cannot be asked (an older version) or that does not end: nothing is
+// replaced or started, the user is told why, and this copy ends without touching the files.
+TEST_F(ShellTest, ReplacementRefusesWhileTheOldCopyKeepsRunning) {
+    for (const bool canBeAsked : {false, true}) {
+        SCOPED_TRACE(canBeAsked ? "does not end" : "cannot be asked");
+        shell.reset();
+        state.reset();
+        fake.beacons.elsewhere.clear();
+        fake.beacons.holdElsewhere(std::string(kInstanceTitle));
+        if (canBeAsked) fake.beacons.holdElsewhere(std::string(kEndForUpdateTitle));
+        fake.beacons.closeRemovesElsewhere = false;
+        fake.pumps.clear();
+        Write(dir / "vq", "old program");
+        const std::string table = Read(dir / "user.cds");
+        Start("newvq");
+        EXPECT_EQ(Read(dir / "vq"), "old program");
+        EXPECT_TRUE(fake.launcher.programs.empty());
+        ASSERT_FALSE(infos().empty());
+        EXPECT_EQ(infos().back(), kStillRunningMessage);
+        EXPECT_FALSE(fs::exists(dir / "newvq已经启动"));
+        EXPECT_EQ(std::count(fake.pumps.begin(), fake.pumps.end(), 400), canBeAsked ? 101 : 0);
+        EXPECT_TRUE(main().quitTimer()->isActive());
+        EXPECT_EQ(main().quitTimer()->interval(), 300);
+        main().quitTick();
+        EXPECT_EQ(ended->count(), 1);
+        EXPECT_EQ(Read(dir / "user.cds"), table);  // the running copy's table, untouched
+        for (const std::string& text : infos()) EXPECT_NE(text, kUpdateDoneText);
+    }
+}
+
+// The running copy's side: the update's request ends it as the exit command does.
+TEST_F(ShellTest, AnUpdatesRequestEndsTheRunningCopyWithItsFinalWrites) {
+    Start();
+    ASSERT_TRUE(fake.beacons.ownsTitle(std::string(kEndForUpdateTitle)));
+    addOneOff("会议", EncodeDate(2026, 3, 12));
+    EXPECT_TRUE(fake.beacons.postClose(std::string(kEndForUpdateTitle)));
+    EXPECT_EQ(ended->count(), 1);
+    std::vector<ScheduleRecord> saved;
+    ASSERT_TRUE(LoadTableFile(dir / "user.cds", saved));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
+    EXPECT_FALSE(fake.beacons.ownsTitle(std::string(kEndForUpdateTitle)));
+}
+
 TEST_F(ShellTest, NewVqCleansUpTheReplacementAndReportsSuccess) {
     Write(dir / "newvq", "fresh");
     Write(dir / "newvq已经启动", "x");
@@ -395,6 +529,24 @@ TEST_F(ShellTest, BannerRunsOnlyWhileTheWindowShowsAndClickOpensTheLink) {
     EXPECT_EQ(main().bannerTimer()->interval(), 4000);
     main().clickBanner();  // the update keyword: the download page
     EXPECT_EQ(fake.launcher.webAddresses.back(), "https://quillet.example.org/download");
+}
+
+TEST_F(ShellTest, BannerShowsOnlyPicturesOfItsFolderForAtLeastASecond) {
+    Write(dir / "vqdown" / "vqdown.txt",
+          ScrambleBannerList("h\r\n../outside.png*1*https://out.example/*2*5000\r\n"
+                             "b2.png*1*https://two.example/*2*1\r\n"));
+    QImage picture(669, 36, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (const fs::path& f : {dir / "outside.png", dir / "vqdown" / "b2.png"})
+        ASSERT_TRUE(picture.save(QString::fromStdString(f.string())));
+    Start();
+    main().form1show();
+    for (int tick = 0; tick < 3; ++tick) {
+        main().bannerTick();
+        EXPECT_EQ(main().bannerPicture(), QStringLiteral("b2.png"));
+        EXPECT_EQ(main().bannerTimer()->interval(), 1000);
+        EXPECT_EQ(main().bannerRotation().currentLink(), "https://two.example/");
+    }
 }
 
 TEST_F(ShellTest, MissingBannerFilesAreReportedWhenTheWindowShows) {

@@ -32,7 +32,9 @@ inline std::string Quote(const std::string& arg) {
 
 inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& scratch) {
-    std::string cmd = Quote(program);
+    // A program that hung (on a FIFO, say) would hold the test for ever: it is stopped after a
+    // while and the test fails with status 124.
+    std::string cmd = "timeout -k 5 60 " + Quote(program);
     for (const std::string& a : args) cmd += " " + Quote(a);
     cmd += " >" + Quote((scratch / "out").string()) + " 2>" + Quote((scratch / "err").string()) +
            " </dev/null";

@@ -1,5 +1,6 @@
 // vqcal run as a user runs it: output, messages and exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,19 @@ TEST_F(Vqcal, ReplacementListsFromOptionAndProgramFolder) {
     fs::create_directories(dir_ / "prog" / "vqdown");
     fs::copy_file(Data("rl_2010_2032.txt"), dir_ / "prog" / "vqdown" / "RL.txt");
     EXPECT_EQ(Exec(days, program.string()).out, extended);
+}
+
+TEST_F(Vqcal, AFifoOrADeviceAsTheListIsReportedAndTheBuiltInListUsed) {
+    // Reading either would never end; the program says so and goes on at once.
+    const fs::path fifo = dir_ / "RL.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& list : {fifo.string(), std::string("/dev/zero")}) {
+        const Outcome r = Exec({"--rl", list, "days", "2031-01-23", "2031-01-23"});
+        EXPECT_EQ(r.status, 0) << list;
+        EXPECT_EQ(r.out, "2031-01-23\t0000年00月零零\t\t\t\n") << list;
+        EXPECT_NE(r.err.find(list), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Vqcal, WrongArgumentsGiveUsageAndStatus2) {

@@ -8,6 +8,7 @@
 #include "core/helpers.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
+#include "tools/vqcal/terminal_text.h"
 
 namespace quillet::vqcal {
 namespace {
@@ -58,7 +59,7 @@ int RunMonth(const std::vector<std::string>& args, CommandContext& ctx) {
     } else if (auto parsed = ParseYearMonth(args[0])) {
         ym = *parsed;
     } else {
-        ctx.err << "vqcal: 月份应写作 YYYY-MM：" << args[0] << "\n";
+        ctx.err << "vqcal: 月份应写作 YYYY-MM：" << TerminalText(args[0]) << "\n";
         return kExitUsage;
     }
     const DateValue first = EncodeDate(ym.year, ym.month, 1);
@@ -126,7 +127,8 @@ int RunDays(const std::vector<std::string>& args, CommandContext& ctx) {
     const auto from = ParseIsoDate(args[0]);
     const auto to = ParseIsoDate(args[1]);
     if (!from || !to) {
-        ctx.err << "vqcal: 日期应写作 YYYY-MM-DD：" << (!from ? args[0] : args[1]) << "\n";
+        ctx.err << "vqcal: 日期应写作 YYYY-MM-DD：" << TerminalText(!from ? args[0] : args[1])
+                << "\n";
         return kExitUsage;
     }
     if (*to < *from) {

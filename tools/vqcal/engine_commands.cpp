@@ -2,6 +2,7 @@
 // file is copied to a private temporary folder and read from there, so the file itself (and any
 // journal beside it) is only ever read.
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/regular_file.h"
 #include "data/table_files.h"
 #include "engine/reminder_scan.h"
+#include "engine/occurrence_query.h"
 #include "engine/view_protocol.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
+#include "tools/vqcal/terminal_text.h"
+#include "tools/vqcal/line_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -47,25 +52,33 @@ class TempFolder {
 // Reads the records of a table file through a copy; false (with the message written) when the
 // file cannot be read.
 bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        ctx.err << "vqcal: 读不到日程文件 " << file << "（文件不存在或不是普通文件）\n";
+    // Read once, as a regular file only: a FIFO given as FILE would otherwise block for ever.
+    std::string bytes;
+    if (const FileRead read = ReadRegularFile(file, bytes); !read) {
+        ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << read.reason()
+                << "）\n";
         return false;
     }
     TempFolder temp;
     if (temp.path().empty()) {
-        ctx.err << "vqcal: 无法建立临时目录来读取 " << file << "\n";
+        ctx.err << "vqcal: 无法建立临时目录来读取 " << TerminalText(file) << "\n";
         return false;
     }
     const fs::path copy = temp.path() / "user.cds";
-    if (!fs::copy_file(file, copy, ec)) {
-        ctx.err << "vqcal: 读不到日程文件 " << file << "：" << ec.message() << "\n";
+    // A private scratch copy: nothing to gain from flushing it to disk.
+    std::ofstream out(copy, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        ctx.err << "vqcal: 无法在临时目录中复制日程文件 " << TerminalText(file) << "\n";
         return false;
     }
     std::vector<ScheduleRecord> records;
     const FileResult loaded = LoadTableFile(copy, records);
     if (!loaded) {
-        ctx.err << "vqcal: 日程文件 " << file << " 无法读取：" << loaded.message << "\n";
+        // The message may quote the file's own names (a column, SQLite's text).
+        ctx.err << "vqcal: 日程文件 " << TerminalText(file) << " 无法读取："
+                << TerminalText(loaded.message) << "\n";
         return false;
     }
     table.assign(std::move(records));
@@ -104,11 +117,36 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     ScheduleTable schedule;
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
     const int days = static_cast<int>(*to - *from) + 1;
-    for (const AgendaRow& row :
-         CollectAgenda(schedule, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{})) {
-        ctx.out << DayText(row.day) << '\t' << row.key << '\t' << row.displaySubject << '\t'
-                << row.start << '\t' << row.end << '\t' << row.time << '\n';
-    }
+    // The lines of each day go out as the query hands the day over; only one stretch of days
+    // is ever held. The views' display subject is a prefix of stars, learnt once per record.
+    constexpr uint8_t kUnknown = 0xFF;
+    std::vector<uint8_t> stars(schedule.recordCount(), kUnknown);
+    LineWriter out(ctx.out);
+    CompiledSchedule compiled;
+    QueryOccurrences(
+        schedule, compiled, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{},
+        [&](DateValue day, const std::vector<Occurrence>& hits) {
+            for (const Occurrence& hit : hits) {
+                const ScheduleRecord& r = schedule.record(hit.record);
+                uint8_t& star = stars[hit.record];
+                if (star == kUnknown) {
+                    const std::string& content = r.text(Field::Content);
+                    star = static_cast<uint8_t>(
+                        (content.find(kTagFairlyUrgent) != std::string::npos ? 1 : 0) +
+                        (content.find(kTagUrgent) != std::string::npos ? 2 : 0));
+                }
+                // Every text from the table is escaped, so that it keeps to its column.
+                out.date(day, "-").tab().escaped(r.text(Field::Key)).tab();
+                for (int k = 0; k < star; ++k) out.text("★");
+                out.escaped(r.text(Field::Subject)).tab();
+                out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
+                if (const auto t = r.date(Field::Time))
+                    out.time(*t);
+                else if (r.timeUnreadable())
+                    out.escaped(r.text(Field::Time)).text(kUnreadableTimeMark);
+                out.endLine();
+            }
+        });
     return kExitOk;
 }
 
@@ -118,7 +156,8 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
     for (size_t i = 1; i < args.size(); ++i) {
         const auto m = ParseMoment(args[i]);
         if (!m) {
-            ctx.err << "vqcal: 时刻要写成 \"YYYY-MM-DD hh:mm:ss\"：" << args[i] << "\n";
+            ctx.err << "vqcal: 时刻要写成 \"YYYY-MM-DD hh:mm:ss\"：" << TerminalText(args[i])
+                    << "\n";
             return kExitUsage;
         }
         moments.push_back(*m);
@@ -127,23 +166,33 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
 
     FakeClock clock;
+    LineWriter out(ctx.out);
+    std::vector<uint64_t> stamps(schedule.recordCount());
     for (size_t i = 0; i < moments.size(); ++i) {
         clock.set(moments[i]);
-        const std::string moment = args[i + 1];
-        std::vector<std::string> before;
-        before.reserve(schedule.recordCount());
-        for (size_t r = 0; r < schedule.recordCount(); ++r)
-            before.push_back(schedule.record(r).text(Field::Active));
+        const std::string& moment = args[i + 1];
+        // A record the tick did not write keeps its change stamp: only the written ones are
+        // compared.
+        for (size_t r = 0; r < schedule.recordCount(); ++r) stamps[r] = schedule.changeStamp(r);
+        std::vector<std::string> before(schedule.recordCount());
+        for (size_t r = 0; r < schedule.recordCount(); ++r) {
+            const std::string& a = schedule.record(r).text(Field::Active);
+            if (!a.empty()) before[r] = a;
+        }
         // A tick as the program runs it, without writing the table anywhere.
         PendingAlerts pending;
         Scan(schedule, clock, ctx.lunarList, false, pending, nullptr);
-        for (const PendingAlert& row : pending.rows)
-            ctx.out << moment << '\t' << row.key << '\t' << row.subject << '\n';
+        for (const PendingAlert& row : pending.rows) {
+            out.text(moment).tab().escaped(row.key).tab().escaped(row.subject);
+            out.endLine();
+        }
         for (size_t r = 0; r < schedule.recordCount(); ++r) {
+            if (schedule.changeStamp(r) == stamps[r]) continue;
             const ScheduleRecord& rec = schedule.record(r);
             if (rec.text(Field::Active) == before[r]) continue;
-            ctx.out << moment << '\t' << rec.text(Field::Key) << '\t' << "激活" << '\t' << before[r]
-                    << '\t' << rec.text(Field::Active) << '\n';
+            out.text(moment).tab().escaped(rec.text(Field::Key)).tab().text("激活").tab();
+            out.escaped(before[r]).tab().escaped(rec.text(Field::Active));
+            out.endLine();
         }
     }
     return kExitOk;
@@ -156,7 +205,8 @@ std::vector<Command> EngineCommands() {
         {"agenda", "agenda FILE FROM [TO]",
          "日程文件 FILE（只读取它的副本）中 FROM 到 TO（YYYY-MM-DD，默认只一天）\n"
          "每天落在当天的日程，一行一条，以制表符分隔：\n"
-         "日期、标记、显示主题、开始日期、结束日期、时间（都是滚动到当天后的）",
+         "日期、标记、显示主题、开始日期、结束日期、时间（都是滚动到当天后的）；\n"
+         "文字中的控制字符显示为 \\t、\\n、\\r、\\x1b 这样的转义，反斜杠显示为 \\\\",
          RunAgenda},
         {"due", "due FILE \"YYYY-MM-DD hh:mm:ss\" [...]",
          "在同一份内存中的日程上依次按每个时刻扫描一次（先滚动周期，再查到期），\n"

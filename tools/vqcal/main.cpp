@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
+#include "tools/vqcal/terminal_text.h"
 
 namespace fs = std::filesystem;
 using namespace quillet;
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         } else if (a.rfind("--rl=", 0) == 0) {
             rlFile = a.substr(5);
         } else if (a.size() > 1 && a[0] == '-' && !ParseIsoDate(a) && !ParseYearMonth(a)) {
-            std::cerr << "vqcal: 不认识的选项 " << a << "\n";
+            std::cerr << "vqcal: 不认识的选项 " << TerminalText(a) << "\n";
             PrintUsage(std::cerr);
             return kExitUsage;
         } else {
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
         listFile = *rlFile;
         std::error_code ec;
         if (!fs::exists(listFile, ec)) {
-            std::cerr << "vqcal: 找不到农历年表文件 " << *rlFile << "\n";
+            std::cerr << "vqcal: 找不到农历年表文件 " << TerminalText(*rlFile) << "\n";
             return kExitUsage;
         }
     } else {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     }
     const LunarListLoad load = LoadLunarYearList(listFile);
     // A broken list is said once; the built-in list is used instead.
-    if (load.problem) std::cerr << "vqcal: " << load.message() << "\n";
+    if (load.problem) std::cerr << "vqcal: " << TerminalText(load.message()) << "\n";
 
     // "vqcal" and "vqcal 2026-12" are the month view.
     std::string name = "month";
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return status;
     }
-    std::cerr << "vqcal: 不认识的命令 " << name << "\n";
+    std::cerr << "vqcal: 不认识的命令 " << TerminalText(name) << "\n";
     PrintUsage(std::cerr);
     return kExitUsage;
 }

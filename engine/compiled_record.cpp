@@ -1,0 +1,423 @@
+#include "engine/compiled_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "core/date_text.h"
+#include "core/text.h"
+#include "engine/view_protocol.h"
+
+namespace quillet {
+namespace {
+
+// --- civil dates on day numbers (days since 1899-12-30), in integers -------------------------
+
+constexpr int32_t kUnixDay = 25569;  // 1970-01-01
+
+struct Ymd {
+    int y, m, d;
+};
+
+Ymd CivilOf(int32_t serial) {
+    const int32_t z = serial - kUnixDay + 719468;
+    const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<uint32_t>(z - era * 146097);
+    const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const uint32_t mp = (5 * doy + 2) / 153;
+    const auto d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const auto m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {static_cast<int>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+int32_t SerialOf(int y, int m, int d) {
+    y -= m <= 2;
+    const int32_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<uint32_t>(y - era * 400);
+    const uint32_t doy = (153 * static_cast<uint32_t>(m > 2 ? m - 3 : m + 9) + 2) / 5 +
+                         static_cast<uint32_t>(d) - 1;
+    const uint32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int32_t>(doe) - 719468 + kUnixDay;
+}
+
+bool Leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int DaysIn(int y, int m) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && Leap(y) ? 29 : kDays[m - 1];
+}
+
+// SafeEncodeDate of parts that are in range (month 1..12, day 1..31): a day past the month's
+// end falls back to its last day.
+int32_t Build(int y, int m, int d) {
+    return SerialOf(y, m, std::min(d, DaysIn(y, m)));
+}
+
+// 1 = Sunday ... 7 = Saturday; day 0 (1899-12-30) was a Saturday.
+int Weekday(int32_t serial) {
+    return ((serial % 7) + 13) % 7 + 1;
+}
+
+int32_t LastOfMonth(int y, int m) {
+    return SerialOf(y, m, DaysIn(y, m));
+}
+
+// ys_hs on day numbers: the offset of the ordinal-th day with the weekday from first, or -1.
+int YsHs(int ordinal, int weekday, int32_t first) {
+    if (ordinal == 0) return Weekday(first) != weekday ? 0 : -1;
+    const int j = (weekday - Weekday(first) + 7) % 7 + 7 * (ordinal - 1);
+    if (j > 33) return -1;
+    const Ymd f = CivilOf(first);
+    return j < DaysIn(f.y, f.m) ? j : -1;
+}
+
+int32_t ParkingDay(int weekday) {
+    // The base is read from a date text with the current DateSep; learnt once per separator.
+    thread_local std::string sep;
+    thread_local int32_t base = 0;
+    if (sep.empty() || sep != DateSep()) {
+        sep = DateSep();
+        base = static_cast<int32_t>(std::floor(NthWeekdayParkingBase()));
+    }
+    for (int i = 0; i <= 7; ++i)
+        if (Weekday(base + i) == weekday) return base + i;
+    return base;
+}
+
+bool SameLunarKey(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
+    if (!a || !b) return !a && !b;
+    return a->year == b->year && a->month == b->month && a->day == b->day;
+}
+bool SameLunarMonthDay(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
+    if (!a || !b) return !a && !b;
+    return a->month == b->month && a->day == b->day;
+}
+bool SameLunarDayName(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
+    if (!a || !b) return !a && !b;
+    return a->day == b->day;
+}
+
+bool IsWholeSecondsUpTo(DateValue time, int lastSecond) {
+    const double seconds = time * 86400.0;
+    const double whole = std::round(seconds);
+    return std::fabs(seconds - whole) < 1e-6 && whole >= 0 && whole <= lastSecond;
+}
+
+const int32_t kFirstTarget = SerialOf(3, 1, 1);
+const int32_t kLastTarget = SerialOf(9997, 12, 31);
+const int32_t kFirstWindowDay = SerialOf(2, 1, 1);
+const int32_t kLastWindowDay = SerialOf(9998, 12, 31);
+
+}  // namespace
+
+bool IsCompiledTarget(int64_t day) {
+    return day >= kFirstTarget && day <= kLastTarget;
+}
+
+bool IsCompiledWindowDay(DateValue day) {
+    return std::isfinite(day) && day == std::floor(day) && day >= kFirstWindowDay &&
+           day <= kLastWindowDay;
+}
+
+CompiledRecord CompileRecord(const ScheduleRecord& r) {
+    CompiledRecord c;
+    const std::string& yearly = r.text(Field::Yearly);
+    const std::string& monthly = r.text(Field::Monthly);
+    const std::string& daily = r.text(Field::Daily);
+    const std::string& weekly = r.text(Field::Weekly);
+
+    // The rules in the order and with the comparisons of the record roll.
+    int rules = 0;
+    auto rule = [&](RuleKind kind) {
+        ++rules;
+        c.kind = kind;
+    };
+    if (yearly == kQuarterly) rule(RuleKind::kQuarterly);
+    if (Trim(yearly) == kLunar) rule(RuleKind::kLunarYearly);
+    if (Trim(monthly) == kLunar) rule(RuleKind::kLunarMonthly);
+    if (yearly == kMark) rule(RuleKind::kYearly);
+    if (monthly == kMark) rule(RuleKind::kMonthly);
+    if (daily == kMark) rule(RuleKind::kDaily);
+    if (!daily.empty() && daily != kMark) {
+        if (const auto n = EveryNDays(daily); n && *n >= 2) {
+            rule(RuleKind::kEveryN);
+            c.n = static_cast<uint8_t>(*n);
+        }
+    }
+    if (!weekly.empty()) {
+        const bool plainCode = weekly.find_first_of("10") != std::string::npos;
+        const WeekdayTag tag = plainCode ? WeekdayTag{} : getzy(r.text(Field::Content));
+        if (!plainCode && tag.month != -1 && tag.ordinal != -1) {
+            rule(RuleKind::kNthWeekday);
+            c.tagMonth = static_cast<int8_t>(tag.month);
+            c.n = static_cast<uint8_t>(tag.ordinal);
+        } else {
+            rule(RuleKind::kWeekly);
+            c.weekdays = static_cast<uint8_t>(WeekdayBits(weekly));
+        }
+    }
+    if (rules > 1) c.kind = RuleKind::kMixed;
+
+    if (r.text(Field::Active).empty()) c.filterClass |= kClassStopped;
+    const bool multiDay = yearly == kMark || yearly == kQuarterly || yearly == kLunar ||
+                          monthly == kLunar || monthly == kMark ||
+                          (!daily.empty() && daily != kMark) || !weekly.empty();
+    if (multiDay) c.filterClass |= kClassMultiDay;
+    if (daily == kMark) c.filterClass |= kClassSingleDay;
+
+    c.time = TimeOfRecord(r);
+    c.plainTime = IsWholeSecondsUpTo(c.time, 86398);
+    c.startEmpty = r.isEmpty(Field::StartDate);
+    c.endEmpty = r.isEmpty(Field::EndDate);
+    return c;
+}
+
+const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& table) {
+    records_.resize(table.recordCount());
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const uint64_t stamp = table.changeStamp(i);
+        if (records_[i].stamp == stamp) continue;
+        records_[i] = CompileRecord(table.record(i));
+        records_[i].stamp = stamp;
+    }
+    return records_;
+}
+
+RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
+                         const LunarYearList& lunar, RollRules rules, MadeDays days) {
+    const bool catchUp = rules == RollRules::kCatchUp;
+    // The days the window was made with (0: the window's own), for the rules that build it
+    // from its months.
+    auto startDay = [&] { return days.start > 0 ? days.start : CivilOf(w.start).d; };
+    auto endDay = [&] { return days.end > 0 ? days.end : CivilOf(w.end).d; };
+    auto move = [&w](int32_t start, int32_t end) {
+        w = DayWindow{start, end};
+        return RollOutcome::kMove;
+    };
+    switch (c.kind) {
+        case RuleKind::kNone:
+        case RuleKind::kMixed:
+            return RollOutcome::kStay;
+
+        case RuleKind::kQuarterly: {
+            const Ymd s = CivilOf(w.start), e = CivilOf(w.end), xp = CivilOf(x);
+            const int qs = (s.m - 1) / 3 + 1, qx = (xp.m - 1) / 3 + 1;
+            const int sd = startDay(), ed = endDay();
+            if (qs == qx) {
+                if (s.y != xp.y) return move(Build(xp.y, s.m, sd), Build(xp.y, e.m, ed));
+                return RollOutcome::kStay;
+            }
+            int sm = s.m + 3 * ((qx - qs + 4) % 4);
+            if (sm > 12) sm -= 12;
+            const int em = sm + (e.m - s.m);
+            if (em < 1 || em > 12) return RollOutcome::kFail;
+            return move(Build(xp.y, sm, sd), Build(xp.y, em, ed));
+        }
+
+        case RuleKind::kLunarYearly: {
+            // The occurrence in x's lunar year of the end date's lunar month and day.
+            const auto endLunar = lunar.Lookup(w.end);
+            const auto xLunar = lunar.Lookup(x);
+            if (!endLunar || !xLunar || endLunar->year == xLunar->year) return RollOutcome::kStay;
+            const int32_t span = std::abs(w.start - w.end);
+            const auto estimate = static_cast<int32_t>(
+                x + std::round((endLunar->month - xLunar->month) * 29.53 +
+                               (endLunar->day - xLunar->day)));
+            for (int i = -62; i <= 62; ++i) {
+                const auto l = lunar.Lookup(estimate + i);
+                if (!l || l->year != xLunar->year || l->month != endLunar->month ||
+                    l->day != endLunar->day)
+                    continue;
+                if (estimate + i == w.end) return RollOutcome::kStay;
+                return move(estimate + i - span, estimate + i);
+            }
+            return RollOutcome::kStay;
+        }
+
+        case RuleKind::kLunarMonthly: {
+            const auto endLunar = lunar.Lookup(w.end);
+            if (SameLunarKey(endLunar, lunar.Lookup(x))) return RollOutcome::kStay;
+            const int32_t span = std::abs(w.start - w.end);
+            for (int i = 0; i <= 68; ++i) {
+                if (!SameLunarDayName(lunar.Lookup(x + i), endLunar)) continue;
+                if (x + i == w.end) return RollOutcome::kStay;
+                return move(x + i - span, x + i);
+            }
+            return RollOutcome::kStay;
+        }
+
+        case RuleKind::kYearly: {
+            const Ymd s = CivilOf(w.start), e = CivilOf(w.end), xp = CivilOf(x);
+            if (s.y != xp.y) return move(Build(xp.y, s.m, startDay()), Build(xp.y, e.m, endDay()));
+            return RollOutcome::kStay;
+        }
+
+        case RuleKind::kMonthly: {
+            const Ymd s = CivilOf(w.start), xp = CivilOf(x);
+            if (s.m == xp.m && s.y == xp.y) return RollOutcome::kStay;
+            return move(Build(xp.y, xp.m, startDay()), Build(xp.y, xp.m, endDay()));
+        }
+
+        case RuleKind::kDaily:
+            // Two days in a row never share their day of the month.
+            if (w.start == x) return RollOutcome::kStay;
+            if (w.start == x - 1 || catchUp || CivilOf(w.start).d != CivilOf(x).d)
+                return move(x, x);
+            return RollOutcome::kStay;
+
+        case RuleKind::kEveryN: {
+            const int n = c.n;
+            if (std::abs(x - w.start) % n == 0) {
+                if (catchUp && w.start != x) return move(x, x);
+                return RollOutcome::kStay;
+            }
+            int32_t t = x + 1;
+            for (int k = 1; k <= n; ++k) {
+                if (std::abs(x + k - w.start) % n == 0) {
+                    t = x + k;
+                    break;
+                }
+            }
+            if (t != w.start) return move(t, t);
+            return RollOutcome::kStay;
+        }
+
+        case RuleKind::kWeekly: {
+            const unsigned set = c.weekdays;
+            int j = 7;
+            for (int k = 0; k <= 6 && set; ++k) {
+                if (set & (1u << Weekday(x + k))) {
+                    j = k;
+                    break;
+                }
+            }
+            const bool single = set == 0 || (set & (set - 1)) == 0;
+            if (single && j == 0) {
+                if (catchUp && w.end != x) return move(x, x);
+                return RollOutcome::kStay;
+            }
+            if (w.end != x + j) return move(x + j, x + j);
+            return RollOutcome::kStay;
+        }
+
+        case RuleKind::kNthWeekday: {
+            const int weekday = Weekday(w.start);
+            const Ymd xp = CivilOf(x);
+            const int32_t first = SerialOf(xp.y, c.tagMonth != 0 ? c.tagMonth : xp.m, 1);
+            const int p = YsHs(c.n, weekday, first);
+            if (p != -1) {
+                if (w.end != first + p) return move(first + p, first + p);
+                return RollOutcome::kStay;
+            }
+            const int32_t parked = ParkingDay(weekday);
+            return move(parked, parked);
+        }
+    }
+    return RollOutcome::kStay;
+}
+
+int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const LunarYearList& lunar) {
+    constexpr int32_t kForever = std::numeric_limits<int32_t>::max() / 2;
+    const int32_t next = x + 1;
+    switch (c.kind) {
+        case RuleKind::kNone:
+            return kForever;
+        case RuleKind::kMixed:
+            return x;
+
+        case RuleKind::kQuarterly: {
+            // Left alone while the day is in the start's quarter of the start's year.
+            const Ymd s = CivilOf(w.start);
+            const int q = (s.m - 1) / 3;
+            const int32_t begin = SerialOf(s.y, 3 * q + 1, 1);
+            const int32_t end = LastOfMonth(s.y, 3 * q + 3);
+            return next >= begin && next <= end ? end : x;
+        }
+
+        case RuleKind::kLunarYearly: {
+            // Left alone while the day is in the end date's lunar year, and wherever either
+            // date is outside the lunar list.
+            const auto endLunar = lunar.Lookup(w.end);
+            if (!endLunar) return kForever;
+            const auto nextLunar = lunar.Lookup(next);
+            if (!nextLunar) return next > w.end ? kForever : x;
+            if (nextLunar->year != endLunar->year) return x;
+            // The last day of that lunar year: month by month to the next year's first day.
+            int32_t monthStart = next - (nextLunar->day - 1);
+            for (int k = 0; k < 15; ++k) {
+                int32_t following = monthStart + 29;
+                auto l = lunar.Lookup(following);
+                if (l && l->day != 1) l = lunar.Lookup(++following);
+                if (!l) return kForever;  // the list ends within the year
+                if (l->year != endLunar->year) return following - 1;
+                monthStart = following;
+            }
+            return x;
+        }
+
+        case RuleKind::kLunarMonthly: {
+            // Up to the end date, the first day with its lunar day name is the end date itself
+            // when no day before it has that name.
+            if (w.end < next || w.end - next > 68) return x;
+            const auto endLunar = lunar.Lookup(w.end);
+            for (int32_t d = next; d < w.end; ++d)
+                if (SameLunarDayName(lunar.Lookup(d), endLunar)) return x;
+            return w.end;
+        }
+
+        case RuleKind::kYearly: {
+            const Ymd s = CivilOf(w.start);
+            return CivilOf(next).y == s.y ? SerialOf(s.y, 12, 31) : x;
+        }
+
+        case RuleKind::kMonthly: {
+            const Ymd s = CivilOf(w.start), n = CivilOf(next);
+            return n.y == s.y && n.m == s.m ? LastOfMonth(s.y, s.m) : x;
+        }
+
+        case RuleKind::kDaily:
+            if (w.start == x) return x;  // the next day's day of the month differs
+            return CivilOf(next).d == CivilOf(w.start).d ? next : x;
+
+        case RuleKind::kEveryN:
+            // The next occurrence of the start's phase is the start itself.
+            return next <= w.start && next > w.start - c.n ? w.start : x;
+
+        case RuleKind::kWeekly: {
+            const unsigned set = c.weekdays;
+            if (set == 0) return x;
+            // Until the end date, when it is the first day of the set from the next day on.
+            if (w.end >= next && w.end - next <= 6 && (set & (1u << Weekday(w.end)))) {
+                bool first = true;
+                for (int32_t d = next; d < w.end && first; ++d)
+                    first = !(set & (1u << Weekday(d)));
+                if (first) return w.end;
+            }
+            // A single weekday's own day leaves any window.
+            const bool single = (set & (set - 1)) == 0;
+            if (single && (set & (1u << Weekday(next)))) return next;
+            return x;
+        }
+
+        case RuleKind::kNthWeekday: {
+            // The month (or the year, for a tag naming a month) of the next day gives the same
+            // occurrence, or the same parking day, on every day of it.
+            const Ymd n = CivilOf(next);
+            const int weekday = Weekday(w.start);
+            const int32_t first = SerialOf(n.y, c.tagMonth != 0 ? c.tagMonth : n.m, 1);
+            const int32_t periodEnd = c.tagMonth != 0 ? SerialOf(n.y, 12, 31) : LastOfMonth(n.y, n.m);
+            const int p = YsHs(c.n, weekday, first);
+            if (p != -1) return w.end == first + p ? periodEnd : x;
+            const int32_t parked = ParkingDay(weekday);
+            return w.start == parked && w.end == parked ? periodEnd : x;
+        }
+    }
+    return x;
+}
+
+}  // namespace quillet

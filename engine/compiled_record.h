@@ -1,0 +1,100 @@
+// The compiled form of a record: what the roll and the views' tests read of it, decoded once
+// into numbers (the rule that applies, N, the weekday set as bits, the n-th-weekday tag, the
+// filter class, the kind of time), and the roll itself on whole day numbers. The query of the
+// views and the scan use it so that no text is read on the per-day path.
+//
+// The record roll of occurrence.h stays the definition: a compiled roll gives exactly its
+// result (tested against it on random records), and a record that the compiled form does not
+// cover (several rules at once, dates far outside the calendar) is rolled by it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "calendar/lunar_year_list.h"
+#include "data/schedule_table.h"
+#include "engine/occurrence.h"
+
+namespace quillet {
+
+// The rule of the record roll that applies to a record. kMixed: more than one rule applies
+// (no record the editor writes), rolled by RollWindow itself.
+enum class RuleKind : uint8_t {
+    kNone,  // one-off, or recurrence values no rule reads: never moved
+    kQuarterly,
+    kLunarYearly,
+    kLunarMonthly,
+    kYearly,
+    kMonthly,
+    kDaily,
+    kEveryN,
+    kWeekly,      // plain weekly, weekday set in weekdays (may be empty)
+    kNthWeekday,  // the n-th-weekday tag
+    kMixed,
+};
+
+// Filter classes, as PassesViewFilters reads them.
+inline constexpr uint8_t kClassStopped = 1;    // 激活 empty
+inline constexpr uint8_t kClassMultiDay = 2;   // governed by "多日循环"
+inline constexpr uint8_t kClassSingleDay = 4;  // governed by "单日" (每天 "√")
+
+struct CompiledRecord {
+    RuleKind kind = RuleKind::kNone;
+    uint8_t n = 0;           // every N days: N; n-th weekday: the ordinal
+    uint8_t weekdays = 0;    // plain weekly: bits 1..7, 1 = Sunday
+    int8_t tagMonth = 0;     // n-th weekday: 0 (every month) or 1..12
+    uint8_t filterClass = 0;
+    // The time of day in whole seconds up to 23:59:58: the record falls on exactly the days of
+    // its window. Otherwise (23:59:59, which also reaches the next day, or a time that is not
+    // whole seconds) the falls-on test itself is asked.
+    bool plainTime = false;
+    bool startEmpty = false;  // 开始日期 / 结束日期 empty: read as now - 365 days by the views
+    bool endEmpty = false;
+    DateValue time = 0;   // TimeOfRecord
+    uint64_t stamp = 0;   // the table's change stamp of the record this was made from
+};
+
+CompiledRecord CompileRecord(const ScheduleRecord& record);
+
+// The compiled forms of a table's records, made again only for records whose change stamp
+// moved since the last sync.
+class CompiledSchedule {
+  public:
+    const std::vector<CompiledRecord>& sync(const ScheduleTable& table);
+    const std::vector<CompiledRecord>& records() const { return records_; }
+
+  private:
+    std::vector<CompiledRecord> records_;
+};
+
+// --- the roll on day numbers ------------------------------------------------------------------
+
+// Day numbers (days since 1899-12-30) for which the compiled roll holds: years 3 to 9997 for
+// the target, 2 to 9998 for a window, so that no rule reaches outside years 1 to 9999.
+bool IsCompiledTarget(int64_t day);
+bool IsCompiledWindowDay(DateValue day);
+
+struct DayWindow {
+    int32_t start = 0;
+    int32_t end = 0;
+    friend bool operator==(const DayWindow&, const DayWindow&) = default;
+};
+
+enum class RollOutcome : uint8_t {
+    kStay,   // the record is left as it is
+    kMove,   // moved (a parked record also when it already stood on its parking day)
+    kFail,   // the rule cannot build its dates: the roll leaves the record and counts it
+};
+
+// The record roll of a compiled record (not kMixed) with window w to day x, both in the
+// compiled range: the same outcome and window as RollWindow.
+// days: the days the window was made with (ScheduleRecord::madeDays; 0 takes the window's).
+RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
+                         const LunarYearList& lunar, RollRules rules, MadeDays days);
+
+// The last day y >= x up to which the views' rolls (kPlain) at x + 1 ... y leave the window w
+// where it is; x when that is not known. Used after a roll at x.
+int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const LunarYearList& lunar);
+
+}  // namespace quillet

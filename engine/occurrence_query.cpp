@@ -1,0 +1,166 @@
+#include "engine/occurrence_query.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/occurrence.h"
+#include "engine/record_roll.h"
+
+namespace quillet {
+namespace {
+
+// Days handled together: each record is advanced over a block of days before the block's days
+// are handed out, so the memory held is that of one block's occurrences however long the range.
+constexpr int kBlockDays = 16;
+// wholist lists at most this many days of a window.
+constexpr int32_t kMaxListedDays = 999999;
+
+struct RecordRun {
+    uint32_t index = 0;
+    bool compiled = false;
+    DayWindow window;  // compiled: the window as rolled so far
+    int32_t nextRoll = 0;  // compiled: the first day whose roll may change the window
+    Window stored;         // otherwise: the window as rolled so far by the record roll itself
+    MadeDays days;         // the days the copy's window was made with
+};
+
+// The stored date as the views' copy holds it: an empty one reads as now - 365 days.
+DateValue CopiedDate(const ScheduleRecord& r, Field f, bool empty, DateValue emptyDate) {
+    if (empty) return emptyDate;
+    return *r.date(f);
+}
+
+// ScheduleRecord::madeDays of the views' copy of a record: its kept days while they belong to
+// the window, else the window's own (an empty date of the record has a date in the copy).
+MadeDays CopiedMadeDays(const ScheduleRecord& r, DateValue start, DateValue end) {
+    const auto& kept = r.keptDays();
+    if (kept && kept->windowStart == start && kept->windowEnd == end) return kept->days;
+    return MadeDays{DecodeDate(start).day, DecodeDate(end).day};
+}
+
+RecurrenceFields CopiedRecurrence(const ScheduleRecord& r, MadeDays days) {
+    RecurrenceFields fields = RecurrenceOf(r);
+    fields.startDay = days.start;
+    fields.endDay = days.end;
+    return fields;
+}
+
+}  // namespace
+
+bool PassesViewFilters(uint8_t filterClass, const ViewFilters& filters) {
+    if (!filters.stopped && (filterClass & kClassStopped)) return false;
+    if (!filters.multiDay && (filterClass & kClassMultiDay)) return false;
+    if (!filters.singleDay && (filterClass & kClassSingleDay)) return false;
+    return true;
+}
+
+void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled, DateValue first,
+                      int dayCount, const LunarYearList& lunar, DateValue now,
+                      const ViewFilters& filters, const OccurrenceDayVisitor& visit) {
+    const std::vector<CompiledRecord>& forms = compiled.sync(schedule);
+    const DateValue firstDay = DateOf(first);
+    if (dayCount <= 0 || !std::isfinite(firstDay) || !std::isfinite(now)) return;
+    const DateValue emptyDate = DateOf(now) - 365;
+    // The compiled roll holds on every day of the range and its warm-up, or on none.
+    const bool compiledRange = std::fabs(firstDay) < 1e7 &&
+                               IsCompiledTarget(static_cast<int64_t>(firstDay) - 33) &&
+                               IsCompiledTarget(static_cast<int64_t>(firstDay) + dayCount);
+    const auto firstNumber = compiledRange ? static_cast<int32_t>(firstDay) : 0;
+
+    std::vector<RecordRun> runs;
+    runs.reserve(forms.size());
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const CompiledRecord& c = forms[i];
+        if (!PassesViewFilters(c.filterClass, filters)) continue;
+        const ScheduleRecord& r = schedule.record(i);
+        RecordRun run;
+        run.index = static_cast<uint32_t>(i);
+        const DateValue start = CopiedDate(r, Field::StartDate, c.startEmpty, emptyDate);
+        const DateValue end = CopiedDate(r, Field::EndDate, c.endEmpty, emptyDate);
+        run.days = CopiedMadeDays(r, start, end);
+        run.compiled = compiledRange && c.kind != RuleKind::kMixed && IsCompiledWindowDay(start) &&
+                       IsCompiledWindowDay(end);
+        if (run.compiled) {
+            run.window = DayWindow{static_cast<int32_t>(start), static_cast<int32_t>(end)};
+            for (const int32_t x : {firstNumber - 33, firstNumber - 1})
+                RollCompiled(c, run.window, x, lunar, RollRules::kPlain, run.days);
+            run.nextRoll = StableUntil(c, run.window, firstNumber - 1, lunar) + 1;
+        } else {
+            run.stored = Window{start, end};
+            const RecurrenceFields fields = CopiedRecurrence(r, run.days);
+            for (const DateValue x : {firstDay - 33, firstDay - 1}) {
+                try {
+                    if (auto moved = RollWindow(run.stored, fields, x, lunar, RollRules::kPlain))
+                        run.stored = *moved;
+                } catch (const std::exception&) {
+                    // The roll leaves a record whose dates a rule cannot build.
+                }
+            }
+        }
+        runs.push_back(run);
+    }
+
+    std::vector<std::vector<Occurrence>> block(kBlockDays);
+    DateValue moments[kBlockDays];
+    for (int blockStart = 0; blockStart < dayCount; blockStart += kBlockDays) {
+        const int blockDays = std::min(kBlockDays, dayCount - blockStart);
+        for (int k = 0; k < blockDays; ++k) {
+            block[k].clear();
+            moments[k] = FallsOnMoment(firstDay + blockStart + k);
+        }
+        const int32_t a = firstNumber + blockStart;
+        const int32_t b = a + blockDays - 1;
+
+        for (RecordRun& run : runs) {
+            const CompiledRecord& c = forms[run.index];
+            if (!run.compiled) {
+                const RecurrenceFields fields =
+                    CopiedRecurrence(schedule.record(run.index), run.days);
+                for (int k = 0; k < blockDays; ++k) {
+                    try {
+                        if (auto moved = RollWindow(run.stored, fields,
+                                                    firstDay + blockStart + k, lunar,
+                                                    RollRules::kPlain))
+                            run.stored = *moved;
+                    } catch (const std::exception&) {
+                    }
+                    if (wholist(run.stored.start, run.stored.end, c.time, moments[k]) >= 0)
+                        block[k].push_back({run.index, run.stored.start, run.stored.end});
+                }
+                continue;
+            }
+            int32_t d = a;
+            while (d <= b) {
+                if (d >= run.nextRoll) {
+                    RollCompiled(c, run.window, d, lunar, RollRules::kPlain, run.days);
+                    run.nextRoll = StableUntil(c, run.window, d, lunar) + 1;
+                }
+                // The window holds from d to the end of this stretch.
+                const int32_t stretchEnd = std::min(b, run.nextRoll - 1);
+                const DayWindow w = run.window;
+                const int32_t last = w.start + std::clamp(w.end - w.start, 0, kMaxListedDays - 1);
+                const Occurrence hit{run.index, static_cast<DateValue>(w.start),
+                                     static_cast<DateValue>(w.end)};
+                if (c.plainTime) {
+                    // The falls-on test of a time before 23:59:59: the listed days themselves.
+                    for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last);
+                         ++day)
+                        block[day - a].push_back(hit);
+                } else {
+                    // 23:59:59 reaches into the next day: the test itself decides there.
+                    for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last + 1);
+                         ++day) {
+                        if (wholist(hit.start, hit.end, c.time, moments[day - a]) >= 0)
+                            block[day - a].push_back(hit);
+                    }
+                }
+                d = stretchEnd + 1;
+            }
+        }
+        if (!visit) continue;
+        for (int k = 0; k < blockDays; ++k) visit(firstDay + blockStart + k, block[k]);
+    }
+}
+
+}  // namespace quillet

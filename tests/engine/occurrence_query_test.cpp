@@ -1,0 +1,287 @@
+// The occurrence query against the views' protocol it is defined by (RunViewProtocol: copy,
+// warm-up rolls, roll per day, wholist), and the compiled roll against the record roll, on
+// random tables of every kind: garbage fields, paused and stopped records, lunar records around
+// leap months and the ends of the lunar table, month ends, Feb 29, ranges of 1 to 800 days.
+#include "engine/occurrence_query.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "engine/compiled_record.h"
+#include "engine/record_roll.h"
+#include "engine_test_util.h"
+
+namespace quillet {
+namespace {
+
+using test::D;
+
+const LunarYearList& Lunar() {
+    return LunarYearList::BuiltIn();
+}
+
+std::string DayText(DateValue d) {
+    return FormatDateSep(d, "-");
+}
+
+// Days around which the random records and ranges lie: the lunar table's first and last
+// years, leap lunar months (2012 四月, 2020 四月, 2023 二月, 2025 六月), Feb 29, turns of
+// the year and of the lunar year.
+const char* const kAnchors[] = {"2010-02-10", "2010-03-01", "2012-02-27", "2012-05-20",
+                                "2016-12-28", "2020-05-25", "2023-03-20", "2025-07-25",
+                                "2028-02-28", "2030-12-20", "2031-02-01", "2019-01-31"};
+
+class RandomRecords {
+  public:
+    explicit RandomRecords(unsigned seed) : rng_(seed) {}
+
+    template <class T, size_t N>
+    const T& pick(const T (&values)[N]) {
+        return values[rng_() % N];
+    }
+    int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+    std::string date(DateValue center) {
+        const int roll = below(100);
+        if (roll < 6) return "";
+        if (roll < 8) return pick({"0001-01-01", "9999-12-31", "1899-12-30", "2000-01-01"});
+        DateValue d = center + below(1000) - 500;
+        // Month ends and Feb 29 often.
+        if (roll < 30) {
+            const CivilDate c = DecodeDate(d);
+            const int day = pick({28, 29, 30, 31});
+            if (auto v = TryEncodeDate(c.year, c.month, day)) d = *v;
+        }
+        return DayText(d);
+    }
+
+    test::Rec record(DateValue center) {
+        static const char* const kYearly[] = {"", "", "", "", "√", "季", "农", " 农", "x", "√√"};
+        static const char* const kMonthly[] = {"", "", "", "", "√", "农", "农 ", "?"};
+        static const char* const kDaily[] = {"", "", "", "", "√", "2", "3", "7", "30",
+                                             "99", "100", "0", "1", "-3", "abc", " 5"};
+        static const char* const kWeekly[] = {"", "", "", "", "日", "一", "二", "三", "四",
+                                              "五", "六", "15", "16", "60", "x", "10", "一二"};
+        static const char* const kContent[] = {
+            "",           "",           "【00月第2个】", "【5月第1个】", "【00月第5个】",
+            "【12月第0个】", "【00月第9个】", "【2月第4个】",   "月第个】",    "【紧急】",
+            "a【较急】",    "𠀀月第3个】",  "【紧急】【00月第1个】"};
+        static const char* const kActive[] = {"√", "√", "√", "", "||", "▉", "x"};
+        static const char* const kTime[] = {"",         "00:00:00", "09:30:00", "12:00:00",
+                                            "23:59:58", "23:59:59", "12:00:01", "23:00:00"};
+        test::Rec r;
+        r.active = pick(kActive);
+        r.subject = "事" + std::to_string(serial_++);
+        r.content = pick(kContent);
+        r.time = pick(kTime);
+        r.exact = below(10) == 0 ? "√" : "";
+        // Mostly one rule, as the editor writes; sometimes any mixture.
+        if (below(4) == 0) {
+            r.yearly = pick(kYearly);
+            r.monthly = pick(kMonthly);
+            r.daily = pick(kDaily);
+            r.weekly = pick(kWeekly);
+        } else {
+            switch (below(5)) {
+                case 0: r.yearly = pick(kYearly); break;
+                case 1: r.monthly = pick(kMonthly); break;
+                case 2: r.daily = pick(kDaily); break;
+                case 3: r.weekly = pick(kWeekly); break;
+                default: break;
+            }
+        }
+        r.start = date(center);
+        const int span = pick({0, 0, 0, 0, 1, 2, 6, 30, 400, 40000, -3});
+        if (below(10) == 0) {
+            r.end = date(center);
+        } else if (r.start.empty()) {
+            r.end = "";
+        } else {
+            const DateValue start = D(r.start);
+            const auto end = start + span;
+            r.end = end >= 1 && end < D("9999-12-31") ? DayText(end) : r.start;
+        }
+        if (r.end.empty()) r.end = below(2) ? "" : r.start;
+        // Make leaves an empty end at the start date: an empty end needs a written empty.
+        return r;
+    }
+
+    ScheduleTable table(DateValue center, int count) {
+        std::vector<ScheduleRecord> records;
+        for (int i = 0; i < count; ++i) {
+            test::Rec r = record(center);
+            ScheduleRecord rec = test::Make(r);
+            if (r.end.empty()) rec.clear(Field::EndDate);
+            // Days kept from a window made longer than a short month allows, and times a file
+            // held that no reading understands.
+            if (below(3) == 0) rec.keepMadeDays(MadeDays{1 + below(31), 1 + below(31)});
+            if (below(20) == 0) rec.keepUnreadableTime(pick({"abc", "25:61:00"}));
+            records.push_back(std::move(rec));
+        }
+        ScheduleTable t;
+        t.assign(std::move(records));
+        return t;
+    }
+
+    std::mt19937& rng() { return rng_; }
+
+  private:
+    std::mt19937 rng_;
+    int serial_ = 0;
+};
+
+// The protocol itself, written out as the views do it.
+std::vector<AgendaRow> ReferenceAgenda(ScheduleTable& schedule, DateValue first, int days,
+                                       DateValue now, const ViewFilters& filters) {
+    std::vector<AgendaRow> rows;
+    DisplayTable display;
+    RunViewProtocol(
+        schedule, display, first, days, Lunar(), now, filters,
+        [&rows](DateValue day, const DisplayTable& table, const std::vector<size_t>& hits) {
+            for (size_t i : hits) {
+                const ScheduleRecord& r = table.record(i);
+                rows.push_back(AgendaRow{day, r.text(Field::Key), DisplaySubject(r),
+                                         r.asText(Field::StartDate), r.asText(Field::EndDate),
+                                         ShownTimeText(r), r.timeUnreadable()});
+            }
+        });
+    return rows;
+}
+
+std::string RowText(const AgendaRow& r) {
+    return DayText(r.day) + " " + r.key + " " + r.displaySubject + " " + r.start + " " + r.end +
+           " " + r.time + (r.timeUnreadable ? " !" : "");
+}
+
+TEST(OccurrenceQuery, GivesExactlyTheViewsProtocolOnRandomTables) {
+    RandomRecords random(20261224);
+    size_t compared = 0;
+    for (int round = 0; round < 160; ++round) {
+        const DateValue center = D(random.pick(kAnchors)) + random.below(200) - 100;
+        ScheduleTable schedule = random.table(center, 20 + random.below(30));
+        const int days = random.pick({1, 1, 2, 7, 31, 42, 92, 366, 800}) - random.below(2);
+        const DateValue first = center + random.below(400) - 200;
+        const DateValue now = center + random.below(800) - 400 + 0.37;
+        const ViewFilters filters{random.below(4) != 0, random.below(4) != 0,
+                                  random.below(4) != 0};
+        const std::vector<ScheduleRecord> before = schedule.records();
+
+        const std::vector<AgendaRow> expected =
+            ReferenceAgenda(schedule, first, std::max(days, 0), now, filters);
+        const std::vector<AgendaRow> got =
+            CollectAgenda(schedule, first, std::max(days, 0), Lunar(), now, filters);
+        ASSERT_EQ(got.size(), expected.size()) << "round " << round << " from " << DayText(first);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(RowText(got[i]), RowText(expected[i])) << "round " << round << " row " << i;
+        compared += got.size();
+        EXPECT_EQ(schedule.records(), before);
+    }
+    EXPECT_GT(compared, 20000u);
+}
+
+// A table that changes between queries: only the changed records are compiled again, and the
+// answers follow the table.
+TEST(OccurrenceQuery, FollowsChangesOfTheTable) {
+    RandomRecords random(7);
+    ScheduleTable schedule = random.table(D("2020-05-01"), 40);
+    const DateValue first = D("2020-04-20"), now = D("2020-05-01");
+    for (int change = 0; change < 30; ++change) {
+        schedule.moveTo(static_cast<size_t>(random.below(static_cast<int>(schedule.recordCount()))));
+        schedule.edit();
+        const test::Rec r = random.record(D("2020-05-01"));
+        schedule.setText(Field::Weekly, r.weekly);
+        schedule.setText(Field::Daily, r.daily);
+        schedule.setText(Field::Content, r.content);
+        schedule.setText(Field::StartDate, r.start);
+        if (change % 3 == 0) schedule.setText(Field::Active, r.active);
+        if (change % 2 == 0) schedule.post();  // else the query posts it, as the views' copy does
+        const auto got = CollectAgenda(schedule, first, 60, Lunar(), now);
+        const auto expected = ReferenceAgenda(schedule, first, 60, now, {});
+        ASSERT_EQ(got.size(), expected.size()) << change;
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(RowText(got[i]), RowText(expected[i]));
+    }
+}
+
+// The compiled roll is the record roll: same outcome and window for random records, windows and
+// days, with the views' rules and with the catch-up rules of the user's table.
+TEST(CompiledRoll, IsTheRecordRoll) {
+    RandomRecords random(42);
+    size_t moved = 0, failed = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const DateValue center = D(random.pick(kAnchors));
+        const test::Rec rec = random.record(center);
+        const ScheduleRecord r = test::Make(rec);
+        const CompiledRecord c = CompileRecord(r);
+        if (c.kind == RuleKind::kMixed) continue;
+        const Window stored = StoredWindow(r, center);
+        if (!IsCompiledWindowDay(stored.start) || !IsCompiledWindowDay(stored.end)) continue;
+        const DateValue x = center + random.below(900) - 450;
+        const RollRules rules = random.below(2) ? RollRules::kPlain : RollRules::kCatchUp;
+
+        std::optional<Window> expected;
+        bool threw = false;
+        try {
+            expected = RollWindow(stored, RecurrenceOf(r), x, Lunar(), rules);
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        DayWindow w{static_cast<int32_t>(stored.start), static_cast<int32_t>(stored.end)};
+        const RecurrenceFields fields = RecurrenceOf(r);
+        const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(x), Lunar(), rules,
+                                                 MadeDays{fields.startDay, fields.endDay});
+        const std::string what = rec.yearly + "|" + rec.monthly + "|" + rec.daily + "|" +
+                                 rec.weekly + "|" + rec.content + " " + DayText(stored.start) +
+                                 ".." + DayText(stored.end) + " to " + DayText(x);
+        ASSERT_EQ(outcome == RollOutcome::kFail, threw) << what;
+        ASSERT_EQ(outcome == RollOutcome::kMove, expected.has_value()) << what;
+        if (expected) {
+            ASSERT_EQ(DayText(w.start), DayText(expected->start)) << what;
+            ASSERT_EQ(DayText(w.end), DayText(expected->end)) << what;
+            ++moved;
+        }
+        failed += threw;
+    }
+    EXPECT_GT(moved, 50000u);
+}
+
+// After a roll at x the window stays where it is through the day StableUntil names.
+TEST(CompiledRoll, StableUntilNeverPassesAChange) {
+    RandomRecords random(4242);
+    size_t skipped = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const DateValue center = D(random.pick(kAnchors));
+        const ScheduleRecord r = test::Make(random.record(center));
+        const CompiledRecord c = CompileRecord(r);
+        if (c.kind == RuleKind::kMixed || c.kind == RuleKind::kNone) continue;
+        const Window stored = StoredWindow(r, center);
+        if (!IsCompiledWindowDay(stored.start) || !IsCompiledWindowDay(stored.end)) continue;
+        const auto x = static_cast<int32_t>(center + random.below(900) - 450);
+        DayWindow w{static_cast<int32_t>(stored.start), static_cast<int32_t>(stored.end)};
+        const RecurrenceFields fields = RecurrenceOf(r);
+        RollCompiled(c, w, x, Lunar(), RollRules::kPlain, MadeDays{fields.startDay, fields.endDay});
+        const int32_t until = StableUntil(c, w, x, Lunar());
+        ASSERT_GE(until, x);
+        const Window held{static_cast<DateValue>(w.start), static_cast<DateValue>(w.end)};
+        for (int32_t d = x + 1; d <= std::min(until, x + 400); ++d) {
+            std::optional<Window> moved;
+            try {
+                moved = RollWindow(held, fields, d, Lunar(), RollRules::kPlain);
+            } catch (const std::exception&) {
+            }
+            ASSERT_TRUE(!moved || *moved == held)
+                << r.text(Field::Yearly) << r.text(Field::Monthly) << r.text(Field::Daily)
+                << r.text(Field::Weekly) << r.text(Field::Content) << " " << DayText(held.start)
+                << " rolled at " << DayText(x) << ", stable until " << DayText(until)
+                << ", moves at " << DayText(d);
+        }
+        skipped += static_cast<size_t>(until - x);
+    }
+    EXPECT_GT(skipped, 100000u);
+}
+
+}  // namespace
+}  // namespace quillet
