@@ -26,6 +26,8 @@ struct PageHooks {
     std::function<void(DateValue today)> setDayAgendaDate;
     std::function<void()> fireViewDateChanges;  // on every activation of the main window
     std::function<void(int ms)> restartMiniCalendarRefresh;
+    // The desk calendar's day notes still being typed, written at the end of the program.
+    std::function<void()> saveDayNotes;
     // Alerts (the scan tick itself goes through the alerts' dispatcher): the one-second
     // tick's snooze re-arm and blinking, and stopping the playing sound.
     std::function<void()> secondTick;
