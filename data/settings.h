@@ -44,21 +44,22 @@ inline constexpr std::string_view kCalendarTop = "日历top";
 inline constexpr std::string_view kCalendarLeft = "日历left";
 }  // namespace settings_key
 
-// The three filter boxes of a view: "多日循环", "单日" (or "单日循环") and "未激活".
-struct ViewFilters {
+// The three filter boxes of a view as the settings keep them: "多日循环", "单日" (or "单日循环")
+// and "未激活" (the query takes them as the engine's ViewFilters).
+struct FilterBoxSettings {
     bool periodic = true;
     bool daily = true;
     bool stopped = false;
-    friend bool operator==(const ViewFilters&, const ViewFilters&) = default;
+    friend bool operator==(const FilterBoxSettings&, const FilterBoxSettings&) = default;
 };
 
 struct Settings {
     bool isSound = false;
     bool isBeep = false;
-    ViewFilters agenda;      // day agenda
-    ViewFilters monthPage;   // month page
-    ViewFilters monthChart;  // month chart
-    ViewFilters desk;        // desk calendar
+    FilterBoxSettings agenda;      // day agenda
+    FilterBoxSettings monthPage;   // month page
+    FilterBoxSettings monthChart;  // month chart
+    FilterBoxSettings desk;        // desk calendar
     bool deskFestivals = true;
     bool calendarLunar = false;
     bool alwaysShowCalendar = true;

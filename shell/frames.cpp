@@ -82,17 +82,43 @@ int MiniCalendarFrame::HeightForLines(int lines) {
     return h;
 }
 
-void MiniCalendarFrame::sizeForLines(int lines) {
-    const int h = HeightForLines(lines);
+void MiniCalendarFrame::sizeForLines(int lines, int maxHeight) {
+    int h = HeightForLines(lines);
+    if (maxHeight > 0 && h > maxHeight) h = maxHeight;
     setFixedSize(kWidth, h);
     QPainterPath path;
     path.addRoundedRect(QRectF(1, 1, kWidth - 1, h - 1), 3.5, 3.5);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+void MiniCalendarFrame::showDay(const QStringList& header, const QStringList& records) {
+    header_ = header;
+    records_ = records;
+    update();
+}
+
 void MiniCalendarFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
+    // The header lines at their tops and heights, then the record lines 14 pixels apart.
+    struct Line {
+        int top, height, pixels;
+    };
+    static constexpr Line kHeader[4] = {{5, 33, 19}, {38, 50, 35}, {88, 25, 14}, {113, 24, 14}};
+    QFont font = p.font();
+    p.setPen(Qt::white);
+    for (int i = 0; i < header_.size() && i < 4; ++i) {
+        font.setPixelSize(kHeader[i].pixels);
+        p.setFont(font);
+        p.drawText(QRect(0, kHeader[i].top, width(), kHeader[i].height), Qt::AlignCenter,
+                   header_[i]);
+    }
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(QColor(166, 166, 166));
+    for (int i = 0; i < records_.size(); ++i)
+        p.drawText(QRect(4, 161 + 14 * i, width() - 8, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   records_[i]);
 }
 
 }  // namespace quillet::shell

@@ -44,10 +44,19 @@ class MiniCalendarFrame : public QWidget {
     static constexpr int kWidth = 175;
     // changhe: the height for n list lines.
     static int HeightForLines(int lines);
-    void sizeForLines(int lines);
+    // Sizes the window for n lines (at most maxHeight when that is given) with its rounded shape.
+    void sizeForLines(int lines, int maxHeight = 0);
+    // A day's four header lines (year and month, day, lunar line, weekday line) and records.
+    void showDay(const QStringList& header, const QStringList& records);
+    QStringList header() const { return header_; }
+    QStringList records() const { return records_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
+
+  private:
+    QStringList header_;
+    QStringList records_;
 };
 
 // Shared frame set-up: fixed client size, caption, hide on close.

@@ -246,6 +246,9 @@ QWidget* MainWindow::buildOptionsPage() {
     });
     connect(pauseAllBox_, &QCheckBox::clicked, this, [this](bool on) { setPauseAll(on); });
     connect(autorunBox_, &QCheckBox::clicked, this, [this](bool on) { setAutorun(on); });
+    connect(lunarBox_, &QCheckBox::clicked, this, [this] {
+        if (hooks_.lunarCaptionsChanged) hooks_.lunarCaptionsChanged();
+    });
     connect(alwaysMiniBox_, &QCheckBox::clicked, this, [this](bool on) {
         s_.settings.alwaysShowCalendar = on;
         placeMiniCalendar(true);
@@ -637,6 +640,24 @@ void MainWindow::showSearchWindow() {
     peers_.search->show();
     peers_.search->raise();
     peers_.search->activateWindow();
+}
+
+void MainWindow::showDeskCalendar() {
+    if (!peers_.deskCalendar) return;
+    peers_.deskCalendar->show();
+    peers_.deskCalendar->raise();
+    peers_.deskCalendar->activateWindow();
+}
+
+void MainWindow::showMonthChart() {
+    if (!peers_.monthChart) return;
+    peers_.monthChart->show();
+    peers_.monthChart->raise();
+    peers_.monthChart->activateWindow();
+}
+
+bool MainWindow::lunarCaptions() const {
+    return lunarBox_->isChecked();
 }
 
 void MainWindow::setAutorun(bool on) {

@@ -60,6 +60,7 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     void setPeers(const PeerWindows& peers);
+    const PeerWindows& peers() const { return peers_; }
 
     // The notebooks: upper 0 "提醒内容", 1 "倒计时", 2 "选 项"; lower 0 "Quillet列表",
     // 1 (tab hidden), 2 "单日[日程查询]", 3 "单月[日程查询]".
@@ -98,6 +99,10 @@ class MainWindow : public QWidget {
     void showScheduleList();    // form1show on the lower notebook's "Quillet列表"
     void raiseReminderWindow();
     void showSearchWindow();
+    void showDeskCalendar();  // the month page's "台 历"
+    void showMonthChart();    // the month page's "分 布"
+    // The options page's "日历显示[农历]": the month page's captions carry the lunar day.
+    bool lunarCaptions() const;
     void checkForUpdate();     // "检查更新": the download page
     void showAboutBox();       // "关  于"
     void setAutorun(bool on);  // the "开机自动运行" box's change handling

@@ -235,6 +235,8 @@ void MainWindow::loadSettingsIntoControls() {
     trayPauseAll_->setChecked(pauseAllBox_->isChecked());
     // The autorun box shows its initial unticked state until the about-window timer runs.
     autorunBox_->setChecked(false);
+    // The views' filter boxes: the settings values are theirs, the boxes show them.
+    if (hooks_.loadViewSettings) hooks_.loadViewSettings();
     applyingSettings_ = false;
 }
 

@@ -9,6 +9,10 @@
 
 #include "core/date_value.h"
 
+namespace quillet::editor {
+class EditorCommands;
+}  // namespace quillet::editor
+
 namespace quillet::shell {
 
 struct PageHooks {
@@ -22,9 +26,19 @@ struct PageHooks {
     // Load (xg) of the schedule table's current record into the editor: the list's double
     // click, and the search window and the views after making their record current.
     std::function<void()> loadCurrentIntoEditor;
+    // The editor page's commands, for the views' open and quick add.
+    std::function<editor::EditorCommands*()> editorCommands;
     // Views: the day agenda and the month page pickers; the mini calendar's refresh timer.
     std::function<void(DateValue today)> setDayAgendaDate;
     std::function<void()> fireViewDateChanges;  // on every activation of the main window
+    // The day agenda's rebuild and the month page's change request, one by one.
+    std::function<void()> rebuildDayAgenda;
+    std::function<void()> requestMonthBuild;
+    // After the editor's add or modify: the visible one of the two views moves to the end date.
+    std::function<void(DateValue endDate)> showVisibleViewAt;
+    // The views' filter boxes from the settings just read; "日历显示[农历]" ticked or unticked.
+    std::function<void()> loadViewSettings;
+    std::function<void()> lunarCaptionsChanged;
     std::function<void(int ms)> restartMiniCalendarRefresh;
     // The desk calendar's day notes still being typed, written at the end of the program.
     std::function<void()> saveDayNotes;

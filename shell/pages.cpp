@@ -5,19 +5,62 @@
 #include "editor/editor_commands.h"
 #include "editor/editor_page.h"
 #include "editor/schedule_list_page.h"
+#include "shell/frames.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
+#include "views/day_agenda_page.h"
+#include "views/month_page.h"
 
 namespace quillet::shell {
 
 namespace {
-QWidget* EmptyPage(const char* name) {
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    return page;
+
+void RestartMiniCalendarRefresh(MainWindow& w, int ms) {
+    if (w.hooks().restartMiniCalendarRefresh) w.hooks().restartMiniCalendarRefresh(ms);
 }
+
+// What both calendar pages get from the program; tableChanged reaches the other views.
+views::ViewLinks MakeViewLinks(ProgramState& s, MainWindow& w) {
+    views::ViewLinks links{w.editorEnvironment()};
+    links.editorCommands = [&w]() -> editor::EditorCommands* {
+        return w.hooks().editorCommands ? w.hooks().editorCommands() : nullptr;
+    };
+    links.restartMiniCalendarRefresh = [&w](int ms) { RestartMiniCalendarRefresh(w, ms); };
+    links.lunarCaptions = [&w] { return w.lunarCaptions(); };
+    links.openDeskCalendar = [&w] { w.showDeskCalendar(); };
+    links.openMonthChart = [&w] { w.showMonthChart(); };
+    links.previewDay = [&s, &w](const views::DayPreview& p) { PreviewOnMiniCalendar(s, w, p); };
+    return links;
+}
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
+
+void PreviewOnMiniCalendar(ProgramState& s, MainWindow& w, const views::DayPreview& preview) {
+    MiniCalendarFrame* mini = w.peers().miniCalendar;
+    if (!mini) return;
+    const QRect main = w.frameGeometry();
+    const views::ScreenRect mainRect{main.x(), main.y(), main.width(), main.height()};
+    const views::ScreenRect miniRect{mini->x(), mini->y(), mini->width(), mini->height()};
+    // A docked or hidden mini calendar never overwrites the place it goes back to.
+    if (views::RemembersMiniCalendarPlace(s.settings.alwaysShowCalendar, miniRect, mainRect)) {
+        s.settings.calendarTop = mini->y();
+        s.settings.calendarLeft = mini->x();
+    }
+    QStringList records;
+    for (const std::string& subject : preview.subjects) records << Q(subject);
+    mini->showDay(
+        {Q(preview.title), Q(preview.dayLine), Q(preview.lunarLine), Q(preview.weekdayLine)},
+        records);
+    mini->sizeForLines(static_cast<int>(records.size()), 300);
+    const views::ScreenRect docked =
+        views::DockBesideMainWindow(mainRect, mini->width(), mini->height());
+    mini->move(docked.left, docked.top);
+}
 
 std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& s, MainWindow& w) {
     return std::make_unique<editor::EditorEnvironment>(editor::EditorEnvironment{
@@ -35,8 +78,10 @@ std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& s
             return SaveBackup(s, error) ? std::string() : error;
         },
         [&w] { w.showEditorPage(); },
-        // The month page and the day agenda refresh here once the views are plugged in.
-        [](DateValue) {},
+        // After an add or modify the visible calendar view shows the end date.
+        [&w](DateValue end) {
+            if (w.hooks().showVisibleViewAt) w.hooks().showVisibleViewAt(end);
+        },
         [&w] { w.raiseReminderWindow(); },
         // "【声音】" shares the open dialog of the options page's "浏 览".
         [&s] { return ChooseSoundFile(s.services.dialogs, s.folder.string()); },
@@ -78,6 +123,7 @@ QWidget* MakeEditorPage(ProgramState&, MainWindow& window) {
     h.setEditorText = [page](const QString& text) { page->setText(text); };
     h.editorSecondTick = [page] { page->secondTick(); };
     h.loadCurrentIntoEditor = [page] { page->loadCurrent(); };
+    h.editorCommands = [page] { return &page->commands(); };
     return page;
 }
 
@@ -105,12 +151,58 @@ QWidget* MakeListPage(ProgramState&, MainWindow& window) {
         [&window] { window.showSearchWindow(); });
 }
 
-// The two query views come with the calendar views.
-QWidget* MakeDayAgendaPage(ProgramState&, MainWindow&) {
-    return EmptyPage("dayAgendaPage");
+// The day agenda on the settings' agenda boxes. A change of records from it reaches the month
+// page and the mini calendar; each activation of the main window rebuilds both views.
+QWidget* MakeDayAgendaPage(ProgramState& s, MainWindow& w) {
+    views::ViewLinks links = MakeViewLinks(s, w);
+    links.tableChanged = [&w] {
+        if (w.hooks().requestMonthBuild) w.hooks().requestMonthBuild();
+        RestartMiniCalendarRefresh(w, 100);
+    };
+    auto* page = new views::DayAgendaPage(std::move(links), s.settings.agenda);
+    PageHooks& h = w.hooks();
+    h.setDayAgendaDate = [page](DateValue today) { page->setDay(today); };
+    h.rebuildDayAgenda = [page] { page->rebuild(); };
+    h.fireViewDateChanges = [&w] {
+        if (w.hooks().rebuildDayAgenda) w.hooks().rebuildDayAgenda();
+        if (w.hooks().requestMonthBuild) w.hooks().requestMonthBuild();
+    };
+    QTabWidget* lower = w.lowerNotebook();
+    QObject::connect(lower, &QTabWidget::currentChanged, page, [lower, page](int index) {
+        if (lower->widget(index) == page) page->pageShown();
+    });
+    return page;
 }
-QWidget* MakeMonthPage(ProgramState&, MainWindow&) {
-    return EmptyPage("monthPage");
+
+// The month page on the settings' month-page boxes; the options page's "日历显示[农历]"
+// rebuilds it.
+QWidget* MakeMonthPage(ProgramState& s, MainWindow& w) {
+    views::ViewLinks links = MakeViewLinks(s, w);
+    links.tableChanged = [&w] {
+        if (w.hooks().rebuildDayAgenda) w.hooks().rebuildDayAgenda();
+        RestartMiniCalendarRefresh(w, 100);
+    };
+    auto* page = new views::MonthPage(std::move(links), s.settings.monthPage);
+    PageHooks& h = w.hooks();
+    h.requestMonthBuild = [page] { page->changeRequest(); };
+    h.lunarCaptionsChanged = [page] { page->changeRequest(); };
+    h.loadViewSettings = [&w, page] {
+        page->applyFilterBoxes();
+        if (auto* agenda = w.lowerNotebook()->findChild<views::DayAgendaPage*>())
+            agenda->applyFilterBoxes();
+    };
+    h.showVisibleViewAt = [&w, page](DateValue end) {
+        QWidget* shown = w.lowerNotebook()->currentWidget();
+        if (shown == page)
+            page->showDate(end);
+        else if (auto* agenda = qobject_cast<views::DayAgendaPage*>(shown))
+            agenda->showDay(end);
+    };
+    QTabWidget* lower = w.lowerNotebook();
+    QObject::connect(lower, &QTabWidget::currentChanged, page, [lower, page](int index) {
+        if (lower->widget(index) == page) page->changeRequest();
+    });
+    return page;
 }
 
 }  // namespace quillet::shell

@@ -14,6 +14,10 @@ namespace quillet::editor {
 struct EditorEnvironment;
 }  // namespace quillet::editor
 
+namespace quillet::views {
+struct DayPreview;
+}  // namespace quillet::views
+
 namespace quillet::shell {
 
 struct ProgramState;
@@ -33,5 +37,11 @@ QWidget* MakeCountdownPage(ProgramState& state, MainWindow& window);  // "倒计
 QWidget* MakeListPage(ProgramState& state, MainWindow& window);       // "Quillet列表"
 QWidget* MakeDayAgendaPage(ProgramState& state, MainWindow& window);  // "单日[日程查询]"
 QWidget* MakeMonthPage(ProgramState& state, MainWindow& window);      // "单月[日程查询]"
+
+// The month page's hover: the day into the mini calendar, sized for its records (at most 300
+// pixels) and docked against the main window's left edge, after remembering the mini
+// calendar's place when it stood free.
+void PreviewOnMiniCalendar(ProgramState& state, MainWindow& window,
+                           const views::DayPreview& preview);
 
 }  // namespace quillet::shell

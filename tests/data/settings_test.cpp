@@ -48,8 +48,8 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndTheFirstCloseWritesAllKeys) {
     ASSERT_TRUE(file.open());
     Settings s = file.load();
     EXPECT_EQ(s, DefaultSettings(dir.path()));
-    for (const ViewFilters& v : {s.agenda, s.monthPage, s.monthChart, s.desk})
-        EXPECT_EQ(v, (ViewFilters{true, true, false}));
+    for (const FilterBoxSettings& v : {s.agenda, s.monthPage, s.monthChart, s.desk})
+        EXPECT_EQ(v, (FilterBoxSettings{true, true, false}));
     EXPECT_FALSE(s.isSound);
     EXPECT_FALSE(s.isBeep);
     EXPECT_EQ(s.skipTime, 10);

@@ -1,0 +1,154 @@
+// The calendar pages' costs on 10,000 varied records, through the code the pages run: stepping
+// the month page (the change request, the month build on the engine's query, the buttons and
+// list set, the page painted) and stepping the day agenda (rebuild, list filled, painted). The
+// model-only figures beside them show how much of it is the query.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "data/schedule_table.h"
+#include "editor/editor_page.h"
+#include "platform/fakes/fake_services.h"
+#include "views/day_agenda_page.h"
+#include "views/month_page.h"
+
+namespace quillet {
+namespace {
+
+// Every kind of record, with stopped, paused and expired ones and priority tags, over a few
+// years around the shown months.
+ScheduleTable VariedTable(size_t count) {
+    struct Kind {
+        const char* yearly;
+        const char* monthly;
+        const char* daily;
+        const char* weekly;
+        int span;
+    };
+    static const Kind kinds[] = {
+        {"", "", "", "", 0},   {"", "", "", "", 3},   {"", "", "", "", 2000}, {"", "", "√", "", 0},
+        {"", "", "3", "", 0},  {"", "", "", "三", 0}, {"", "", "", "15", 0},  {"", "√", "", "", 1},
+        {"√", "", "", "", 0},  {"季", "", "", "", 0}, {"农", "", "", "", 0},  {"", "农", "", "", 0},
+        {"", "", "", "60", 0}, {"", "", "", "二", 0},
+    };
+    static const char* tags[] = {"", "【紧急】", "【较急】", "【普通】", "说明"};
+    const DateValue base = EncodeDate(2012, 1, 1);
+    std::vector<ScheduleRecord> records;
+    records.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Kind& k = kinds[i % std::size(kinds)];
+        ScheduleRecord r;
+        r.setText(Field::Active,
+                  i % 17 == 0 ? "" : (i % 23 == 0 ? "||" : (i % 29 == 0 ? "▉" : "√")));
+        r.setText(Field::Subject, "记录" + std::to_string(i));
+        r.setText(Field::Content, std::string(tags[i % std::size(tags)]) +
+                                      (k.weekly == std::string("二") ? "【00月第2个】" : ""));
+        const DateValue start = base + static_cast<double>(i * 7 % 900);
+        r.setDate(Field::StartDate, start);
+        r.setDate(Field::EndDate, start + k.span);
+        r.setDate(Field::Time, static_cast<double>(i % 1440) / 1440.0);
+        r.setText(Field::Yearly, k.yearly);
+        r.setText(Field::Monthly, k.monthly);
+        r.setText(Field::Daily, k.daily);
+        r.setText(Field::Weekly, k.weekly);
+        r.setText(Field::SoundPath, i % 3 ? "" : "/home/u/sounds/a.wav");
+        r.setText(Field::Key, MakeRecordKey(r.text(Field::Subject), static_cast<uint32_t>(i)));
+        records.push_back(std::move(r));
+    }
+    ScheduleTable table;
+    table.assign(std::move(records));
+    return table;
+}
+
+// The program's pieces the pages stand on, with fake services (no waits, no dialogs).
+struct Pages {
+    explicit Pages(size_t records) : table(VariedTable(records)) {
+        boxes.stopped = true;
+        agenda.resize(677, 300);
+        month.resize(677, 300);
+        agenda.show();
+        month.show();
+    }
+    FakeServices fake{EncodeDate(2013, 5, 14) + 0.4, 1000};
+    ScheduleTable table;
+    ScanBusy scanBusy;
+    FilterBoxSettings boxes;
+    editor::EditorEnvironment env{
+        table, LunarYearList::BuiltIn(), fake.services(), scanBusy, {}, {}, {}, {}, {}, {}};
+    editor::EditorPage editor{env};
+    views::ViewLinks links() {
+        views::ViewLinks l{env};
+        l.editorCommands = [this] { return &editor.commands(); };
+        l.lunarCaptions = [] { return true; };
+        return l;
+    }
+    views::DayAgendaPage agenda{links(), boxes};
+    views::MonthPage month{links(), boxes};
+};
+
+// "月>>" and "<<月" in turn: the click's change request, the build its timer runs, the page
+// painted.
+void BM_MonthPageStep(benchmark::State& state) {
+    Pages pages(static_cast<size_t>(state.range(0)));
+    views::MonthPage& page = pages.month;
+    page.showDate(EncodeDate(2013, 5, 14));
+    page.buildNow();
+    int direction = 1;
+    for (auto _ : state) {
+        page.stepMonth(direction);
+        page.buildNow();
+        QPixmap painted = page.grab();
+        benchmark::DoNotOptimize(painted);
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_MonthPageStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The month build alone, without widgets.
+void BM_MonthBuildModel(benchmark::State& state) {
+    ScheduleTable table = VariedTable(static_cast<size_t>(state.range(0)));
+    views::MonthPageModel model;
+    FilterBoxSettings boxes{true, true, true};
+    model.setDate(EncodeDate(2013, 5, 14));
+    int direction = 1;
+    for (auto _ : state) {
+        model.stepMonth(direction);
+        model.build(table, LunarYearList::BuiltIn(), EncodeDate(2013, 5, 14), boxes, true);
+        benchmark::DoNotOptimize(model.daySubjects().size());
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_MonthBuildModel)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// "日>>": the rebuild of the next day, the list filled, the page painted.
+void BM_DayAgendaStep(benchmark::State& state) {
+    Pages pages(static_cast<size_t>(state.range(0)));
+    views::DayAgendaPage& page = pages.agenda;
+    DateValue day = EncodeDate(2013, 5, 1);
+    for (auto _ : state) {
+        page.showDay(day);
+        QPixmap painted = page.grab();
+        benchmark::DoNotOptimize(painted);
+        day += 1;
+        if (day > EncodeDate(2013, 8, 1)) day = EncodeDate(2013, 5, 1);
+    }
+}
+BENCHMARK(BM_DayAgendaStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillet
+
+int main(int argc, char** argv) {
+    // The pages are painted offscreen unless a display is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

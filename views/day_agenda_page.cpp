@@ -1,0 +1,266 @@
+#include "views/day_agenda_page.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/helpers.h"
+#include "editor/list_commands.h"
+#include "editor/messages.h"
+#include "views/page_widgets.h"
+
+namespace quillet::views {
+
+namespace {
+const QColor kMaroon(128, 0, 0);
+}  // namespace
+
+// The record list's rows straight from the model's rows: a day with thousands of records costs
+// no item objects.
+class DayAgendaPage::RowsModel : public QAbstractTableModel {
+  public:
+    RowsModel(const DayAgendaModel& model, QObject* parent)
+        : QAbstractTableModel(parent), model_(model) {}
+
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(model_.rows().size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 5;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const DayAgendaRow& r = model_.rows()[static_cast<size_t>(index.row())];
+        // A time that cannot be read is shown in red, as the schedule list marks it.
+        if (role == Qt::ForegroundRole && index.column() == 3 && r.timeUnreadable)
+            return QColor(255, 0, 0);
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+        const std::string* cells[5] = {&r.subject, &r.start, &r.end, &r.time, &r.sound};
+        return Q(*cells[index.column()]);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const char* titles[5] = {"主题", "开始日期", "结束日期", "提醒时间",
+                                        "声音(执行对像)"};
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= 5)
+            return {};
+        return QString::fromUtf8(titles[section]);
+    }
+
+  private:
+    const DayAgendaModel& model_;
+};
+
+DayAgendaPage::DayAgendaPage(ViewLinks links, FilterBoxSettings& boxes, QWidget* parent)
+    : QWidget(parent), links_(std::move(links)), boxes_(boxes) {
+    setObjectName(QStringLiteral("dayAgendaPage"));
+    model_.setDay(links_.env.clock().now());
+    build();
+    wire();
+    applyFilterBoxes();
+    setDay(model_.day());
+}
+
+void DayAgendaPage::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(3);
+
+    auto* bar = new QHBoxLayout;
+    back_ = FlatButton("SpeedButton3", QStringLiteral("<<日"));
+    forward_ = FlatButton("SpeedButton4", QStringLiteral("日>>"));
+    dateDisplay_ = FlatButton("SpeedButton22", QString());
+    picker_ = new QDateEdit;
+    picker_->setObjectName(QStringLiteral("DateTimePicker3"));
+    picker_->setCalendarPopup(true);
+    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker_->setFixedWidth(22);  // drop-down only: the date shows in the display beside it
+    today_ = FlatButton("SpeedButton32", QStringLiteral("【今天】"));
+    weekday_ = new QLabel;
+    weekday_->setObjectName(QStringLiteral("Label12"));
+    SetTextColour(weekday_, kMaroon);
+    for (QToolButton* b : {back_, forward_, dateDisplay_}) SetTextColour(b, Qt::red);
+    bar->addWidget(back_);
+    bar->addWidget(dateDisplay_);
+    bar->addWidget(picker_);
+    bar->addWidget(forward_);
+    bar->addWidget(today_);
+    bar->addSpacing(6);
+    bar->addWidget(weekday_);
+    bar->addStretch(1);
+    column->addLayout(bar);
+
+    auto* boxes = new QHBoxLayout;
+    periodic_ = new QCheckBox(QStringLiteral("多日循环"));
+    periodic_->setObjectName(QStringLiteral("CheckBox15"));
+    periodic_->setToolTip(QStringLiteral("包含周期(年月周)"));
+    daily_ = new QCheckBox(QStringLiteral("单日"));
+    daily_->setObjectName(QStringLiteral("CheckBox14"));
+    daily_->setToolTip(QStringLiteral("包含周期(日)"));
+    stopped_ = new QCheckBox(QStringLiteral("未激活"));
+    stopped_->setObjectName(QStringLiteral("CheckBox13"));
+    stopped_->setToolTip(QStringLiteral("包含未激活的日程"));
+    boxes->addWidget(periodic_);
+    boxes->addWidget(daily_);
+    boxes->addWidget(stopped_);
+    boxes->addWidget(new QLabel(QStringLiteral("<--设置同时应用于小日历")));
+    boxes->addStretch(1);
+    column->addLayout(boxes);
+
+    list_ = new QTableView;
+    list_->setObjectName(QStringLiteral("elist"));
+    list_->setToolTip(QStringLiteral("双击显示内容"));
+    rowsModel_ = new RowsModel(model_, list_);
+    list_->setModel(rowsModel_);
+    list_->setShowGrid(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(18);
+    list_->horizontalHeader()->setHighlightSections(false);
+    const int widths[5] = {216, 84, 84, 70, 198};
+    for (int c = 0; c < 5; ++c) list_->setColumnWidth(c, widths[c]);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+    column->addWidget(list_, 1);
+
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName(QStringLiteral("elistMenu"));
+    listMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
+    listMenu_->addSeparator();
+    listMenu_->addAction(QStringLiteral("删除 (del键)"), this, [this] { deleteSelected(); });
+    dateMenu_ = new QMenu(this);
+    dateMenu_->setObjectName(QStringLiteral("dateDisplayMenu"));
+    dateMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
+    dateDisplay_->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void DayAgendaPage::wire() {
+    connect(back_, &QToolButton::clicked, this, [this] { showDay(model_.day() - 1); });
+    connect(forward_, &QToolButton::clicked, this, [this] { showDay(model_.day() + 1); });
+    connect(dateDisplay_, &QToolButton::clicked, this, [this] { showDay(model_.day() + 1); });
+    connect(today_, &QToolButton::clicked, this, [this] { showDay(links_.env.clock().now()); });
+    connect(picker_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        model_.setDay(FromQDate(d));
+        rebuild();
+    });
+    for (QCheckBox* box : {periodic_, daily_, stopped_})
+        connect(box, &QCheckBox::clicked, this, [this] { boxClicked(); });
+    connect(list_, &QTableView::doubleClicked, this, [this] { openSelected(); });
+    connect(list_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { listMenu_->popup(list_->viewport()->mapToGlobal(pos)); });
+    connect(dateDisplay_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { dateMenu_->popup(dateDisplay_->mapToGlobal(pos)); });
+}
+
+void DayAgendaPage::applyFilterBoxes() {
+    periodic_->setChecked(boxes_.periodic);
+    daily_->setChecked(boxes_.daily);
+    stopped_->setChecked(boxes_.stopped);
+}
+
+void DayAgendaPage::boxClicked() {
+    // The settings keep the boxes; the general save writes them.
+    boxes_.periodic = periodic_->isChecked();
+    boxes_.daily = daily_->isChecked();
+    boxes_.stopped = stopped_->isChecked();
+    rebuild();
+}
+
+void DayAgendaPage::setDay(DateValue day) {
+    model_.setDay(day);
+    const QSignalBlocker block(picker_);
+    picker_->setDate(ToQDate(model_.day()));
+    dateDisplay_->setText(Q(model_.dateText()));
+}
+
+void DayAgendaPage::showDay(DateValue day) {
+    setDay(day);
+    rebuild();
+}
+
+void DayAgendaPage::pageShown() {
+    if (links_.restartMiniCalendarRefresh) links_.restartMiniCalendarRefresh(100);
+    rebuild();
+}
+
+void DayAgendaPage::rebuild() {
+    ScheduleTable& table = links_.env.table;
+    list_->setColumnWidth(3, TimeColumnWidth(table.asText(Field::Time)));
+    if (model_.clamp()) {
+        // Nothing before the earliest day: the picker goes there, the list stays as it was.
+        setDay(model_.day());
+        return;
+    }
+    const DateValue now = links_.env.clock().now();
+    SetTextColour(today_, model_.isToday(now) ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    weekday_->setText(Q(model_.weekdayLine(links_.env.lunar)));
+    dateDisplay_->setText(Q(model_.dateText()));
+    links_.waitAndPushScan();
+    model_.collect(table, links_.env.lunar, links_.env.clock().now(), boxes_);
+    fill();
+}
+
+void DayAgendaPage::fill() {
+    list_->clearSelection();
+    rowsModel_->reset();
+}
+
+std::vector<size_t> DayAgendaPage::selectedRows() const {
+    std::vector<size_t> rows;
+    if (!list_->selectionModel()) return rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows.push_back(static_cast<size_t>(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DayAgendaPage::openSelected() {
+    editor::EditorCommands* editor = links_.editorCommands ? links_.editorCommands() : nullptr;
+    if (!editor) return;
+    const std::vector<size_t> rows = selectedRows();
+    std::optional<size_t> row;
+    if (!rows.empty()) row = rows.front();
+    editor::OpenDayAgendaRow(links_.env, *editor, model_.keys(), row);
+}
+
+void DayAgendaPage::deleteSelected() {
+    // The keys decide: a record deleted or changed elsewhere since the rebuild is skipped.
+    const int deleted = editor::DeleteDayAgendaRows(links_.env, model_.keys(), selectedRows());
+    rebuild();
+    if (deleted > 0 && links_.tableChanged) links_.tableChanged();
+}
+
+void DayAgendaPage::lunarJump() {
+    DateValue day = model_.day();
+    if (const auto message = LunarJump(day, links_.env.lunar)) {
+        editor::Inform(links_.env.dialogs(), *message);
+        return;
+    }
+    showDay(day);
+}
+
+bool DayAgendaPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // Whatever modifier keys are held.
+        deleteSelected();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quillet::views

@@ -1,0 +1,510 @@
+#include "views/month_page.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+#include <algorithm>
+
+#include "core/helpers.h"
+#include "editor/list_commands.h"
+#include "editor/messages.h"
+#include "editor/pause_commands.h"
+#include "views/page_widgets.h"
+
+namespace quillet::views {
+
+namespace {
+
+// Button geometry: rows of eight, the last row of seven one pixel lower.
+constexpr int kLefts[8] = {3, 63, 123, 183, 241, 301, 361, 418};
+constexpr int kTops[4] = {3, 57, 111, 163};
+constexpr int kGridWidth = 481;
+constexpr int kGridHeight = 219;
+
+// The decorative picture behind the day grid and the side panel: a quiet wash of our own.
+class PicturePanel : public QWidget {
+  public:
+    PicturePanel(QColor top, QColor bottom, QWidget* parent = nullptr)
+        : QWidget(parent), top_(top), bottom_(bottom) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, width() * 0.3, height());
+        g.setColorAt(0, top_);
+        g.setColorAt(1, bottom_);
+        p.fillRect(rect(), g);
+        p.setPen(QColor(255, 255, 255, 70));
+        for (int x = -height(); x < width(); x += 18) p.drawLine(x, height(), x + height(), 0);
+    }
+
+  private:
+    QColor top_, bottom_;
+};
+
+// ListBox2 draws every row itself: white, the record's priority colour, grey when selected.
+class RecordRowDelegate : public QStyledItemDelegate {
+  public:
+    RecordRowDelegate(const MonthPageModel& model, const ScheduleTable& table, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), table_(table) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data().toString();
+        const QRect r = option.rect;
+        const auto row = static_cast<size_t>(index.row());
+        const size_t rows = static_cast<size_t>(index.model()->rowCount());
+        const QColor colour = ToQColor(RowColour(table_, model_.listKeys(), rows, row, T(text)));
+        p->save();
+        p->fillRect(r, (option.state & QStyle::State_Selected) ? QColor(200, 200, 200) : Qt::white);
+        p->setFont(option.font);
+        p->setPen(colour);
+        p->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 14);
+    }
+
+  private:
+    const MonthPageModel& model_;
+    const ScheduleTable& table_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Day buttons
+
+DayButton::DayButton(int day, QWidget* parent) : QToolButton(parent), day_(day) {
+    setObjectName(Q(DayButtonName(day)));
+    setAutoRaise(true);
+    setFont(PageFont(14));
+    look_.lines[0] = std::to_string(day) + "号";
+    setText(Q(look_.lines[0]));
+}
+
+void DayButton::setLook(const DayButtonLook& look) {
+    look_ = look;
+    setEnabled(look.enabled);
+    QString caption;
+    if (look.enabled)
+        caption = Q(look.lines[0]) + '\n' + Q(look.lines[1]) + '\n' + Q(look.lines[2]);
+    setText(caption);
+    update();
+}
+
+void DayButton::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    p.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (!isEnabled()) return;
+    p.setFont(font());
+    p.setPen(ToQColor(look_.text));
+    // Three lines of 16 pixels, whatever line spacing the face has, so they fit the button.
+    constexpr int kLine = 16;
+    const int top = (height() - 3 * kLine) / 2;
+    for (int i = 0; i < 3; ++i)
+        p.drawText(QRect(0, top + i * kLine, width(), kLine), Qt::AlignCenter, Q(look_.lines[i]));
+    // The dot in the lower right corner, clear of the centred lines.
+    if (look_.dot != DayDot::None) p.drawPixmap(width() - 16, height() - 16, DotPicture(look_.dot));
+}
+
+void DayButton::enterEvent(QEnterEvent* event) {
+    QToolButton::enterEvent(event);
+    emit entered(day_);
+}
+
+void DayButton::mouseReleaseEvent(QMouseEvent* event) {
+    QToolButton::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton)
+        emit rightReleased(day_, event->globalPosition().toPoint());
+}
+
+// ---------------------------------------------------------------------------------------
+// The page
+
+MonthPage::MonthPage(ViewLinks links, FilterBoxSettings& boxes, QWidget* parent)
+    : QWidget(parent), links_(std::move(links)), boxes_(boxes) {
+    setObjectName(QStringLiteral("monthPage"));
+    buildTimer_.setObjectName(QStringLiteral("monthBuildTimer"));
+    buildTimer_.setSingleShot(true);
+    buildTimer_.setInterval(100);
+    model_.setDate(links_.env.clock().now());
+    build();
+    wire();
+    applyFilterBoxes();
+    dateButton_->setText(Q(model_.dateText()));
+}
+
+void MonthPage::build() {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(4);
+
+    auto* grid = new PicturePanel(QColor(236, 242, 255), QColor(196, 214, 244));
+    grid->setObjectName(QStringLiteral("Image2"));
+    grid->setFixedSize(kGridWidth, kGridHeight + 30);
+    for (int day = 1; day <= kDayButtons; ++day) {
+        auto* b = new DayButton(day, grid);
+        const int r = (day - 1) / 8, c = (day - 1) % 8;
+        b->setGeometry(kLefts[c], kTops[r], 60, r == 3 ? 53 : 54);
+        buttons_[day - 1] = b;
+    }
+    auto* desk = new QToolButton(grid);
+    desk->setObjectName(QStringLiteral("deskCalendarButton"));
+    desk->setText(QStringLiteral("台 历"));
+    desk->setToolTip(QStringLiteral("打开 台历"));
+    desk->setGeometry(kLefts[7], kTops[3], 60, 26);
+    auto* chart = new QToolButton(grid);
+    chart->setObjectName(QStringLiteral("monthChartButton"));
+    chart->setText(QStringLiteral("分 布"));
+    chart->setGeometry(kLefts[7], kTops[3] + 27, 60, 26);
+    connect(desk, &QToolButton::clicked, this, [this] {
+        if (links_.openDeskCalendar) links_.openDeskCalendar();
+    });
+    connect(chart, &QToolButton::clicked, this, [this] {
+        if (links_.openMonthChart) links_.openMonthChart();
+    });
+    row->addWidget(grid, 0, Qt::AlignTop);
+
+    auto* side = new PicturePanel(QColor(250, 246, 236), QColor(232, 222, 200));
+    side->setObjectName(QStringLiteral("Image3"));
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(2);
+
+    auto* dateRow = new QHBoxLayout;
+    dateButton_ = FlatButton("SpeedButton23", QString());
+    SetTextColour(dateButton_, Qt::red);
+    dateButton_->setContextMenuPolicy(Qt::CustomContextMenu);
+    picker_ = FlatButton("DateTimePicker4", QString(), QStringLiteral("单击回到本月"));
+    picker_->setPopupMode(QToolButton::MenuButtonPopup);
+    picker_->setFixedWidth(21 + 12);
+    auto* calendarMenu = new QMenu(picker_);
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("monthCalendar"));
+    auto* calendarAction = new QWidgetAction(calendarMenu);
+    calendarAction->setDefaultWidget(calendar);
+    calendarMenu->addAction(calendarAction);
+    picker_->setMenu(calendarMenu);
+    connect(calendarMenu, &QMenu::aboutToShow, this,
+            [this, calendar] { calendar->setSelectedDate(ToQDate(model_.date())); });
+    connect(calendar, &QCalendarWidget::clicked, this, [this, calendarMenu](const QDate& d) {
+        calendarMenu->close();
+        showDate(FromQDate(d));
+    });
+    dateRow->addWidget(dateButton_, 1);
+    dateRow->addWidget(picker_);
+    column->addLayout(dateRow);
+
+    auto* navRow = new QHBoxLayout;
+    back_ = FlatButton("SpeedButton15", QStringLiteral("<<月"));
+    forward_ = FlatButton("SpeedButton14", QStringLiteral("月>>"));
+    today_ = FlatButton("SpeedButton31", QStringLiteral("今天"));
+    SetTextColour(back_, Qt::red);
+    SetTextColour(forward_, Qt::red);
+    navRow->addWidget(back_);
+    navRow->addWidget(today_);
+    navRow->addWidget(forward_);
+    column->addLayout(navRow);
+
+    auto* boxRow = new QHBoxLayout;
+    periodic_ = new QCheckBox(QStringLiteral("多日循环"));
+    periodic_->setObjectName(QStringLiteral("CheckBox8"));
+    periodic_->setToolTip(QStringLiteral("包含周期(年月周)"));
+    daily_ = new QCheckBox(QStringLiteral("单日"));
+    daily_->setObjectName(QStringLiteral("CheckBox10"));
+    daily_->setToolTip(QStringLiteral("包含周期(日)"));
+    stopped_ = new QCheckBox(QStringLiteral("未激活"));
+    stopped_->setObjectName(QStringLiteral("CheckBox7"));
+    stopped_->setToolTip(QStringLiteral("包含未激活的日程"));
+    boxRow->addWidget(periodic_);
+    boxRow->addWidget(daily_);
+    boxRow->addWidget(stopped_);
+    column->addLayout(boxRow);
+
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("ListBox2"));
+    list_->setToolTip(QStringLiteral("双击显示内容"));
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setFont(PageFont(12));
+    list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new RecordRowDelegate(model_, links_.env.table, list_));
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    column->addWidget(list_, 3);
+
+    memo_ = new QPlainTextEdit;
+    memo_->setObjectName(QStringLiteral("Memo6"));
+    memo_->setReadOnly(true);
+    column->addWidget(memo_, 2);
+    row->addWidget(side, 1);
+
+    dayMenu_ = new QMenu(this);
+    dayMenu_->setObjectName(QStringLiteral("PopupMenu4"));
+    dayMenu_->addAction(QStringLiteral("添加当日 日程提醒"), this,
+                        [this] { quickAdd(editor::QuickAdd::Day); });
+    dayMenu_->addAction(QStringLiteral("添加日程提醒(提前 3天)"), this,
+                        [this] { quickAdd(editor::QuickAdd::DayEarly); });
+    dayMenu_->addSeparator();
+    dayMenu_->addAction(QStringLiteral("添加(农历)每年 当日 日程"), this,
+                        [this] { quickAdd(editor::QuickAdd::LunarYearly); });
+    dayMenu_->addAction(QStringLiteral("添加(农历)每年日程 (提前 3天)"), this,
+                        [this] { quickAdd(editor::QuickAdd::LunarYearlyEarly); });
+    dayMenu_->addSeparator();
+    dayMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
+
+    recordMenu_ = new QMenu(this);
+    recordMenu_->setObjectName(QStringLiteral("PopupMenu8"));
+    pauseAction_ = recordMenu_->addAction(QStringLiteral("暂停 下周期再提醒"), this,
+                                          [this] { pauseFocused(false); });
+    resumeAction_ = recordMenu_->addAction(QStringLiteral("恢复 此周期的提醒"), this,
+                                           [this] { pauseFocused(true); });
+    modifyAction_ =
+        recordMenu_->addAction(QStringLiteral("修改这个 日程"), this, [this] { openSelected(); });
+    recordMenu_->addSeparator();
+    deleteAction_ =
+        recordMenu_->addAction(QStringLiteral("删除 (del键 )"), this, [this] { deleteSelected(); });
+
+    dateMenu_ = new QMenu(this);
+    dateMenu_->setObjectName(QStringLiteral("PopupMenu9"));
+    dateMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
+}
+
+void MonthPage::wire() {
+    connect(&buildTimer_, &QTimer::timeout, this, [this] { buildNow(); });
+    for (DayButton* b : buttons_) {
+        connect(b, &QToolButton::clicked, this, [this, b] { clickDay(b->day()); });
+        connect(b, &DayButton::entered, this, [this](int day) { hoverDay(day); });
+        connect(b, &DayButton::rightReleased, this,
+                [this](int day, const QPoint& at) { openDayMenu(day, at); });
+    }
+    connect(dateButton_, &QToolButton::clicked, this, [this] { stepMonth(1); });
+    connect(dateButton_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { dateMenu_->popup(dateButton_->mapToGlobal(pos)); });
+    connect(picker_, &QToolButton::clicked, this, [this] { goToToday(); });
+    connect(back_, &QToolButton::clicked, this, [this] { stepMonth(-1); });
+    connect(forward_, &QToolButton::clicked, this, [this] { stepMonth(1); });
+    connect(today_, &QToolButton::clicked, this, [this] { goToToday(); });
+    for (QCheckBox* box : {periodic_, daily_, stopped_})
+        connect(box, &QCheckBox::clicked, this, [this] { boxClicked(); });
+    connect(list_, &QListWidget::clicked, this,
+            [this](const QModelIndex& index) { rowClicked(index.row()); });
+    connect(list_, &QListWidget::doubleClicked, this, [this] { openSelected(); });
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        prepareRecordMenu();
+        recordMenu_->popup(list_->viewport()->mapToGlobal(pos));
+    });
+}
+
+void MonthPage::applyFilterBoxes() {
+    periodic_->setChecked(boxes_.periodic);
+    daily_->setChecked(boxes_.daily);
+    stopped_->setChecked(boxes_.stopped);
+}
+
+void MonthPage::boxClicked() {
+    boxes_.periodic = periodic_->isChecked();
+    boxes_.daily = daily_->isChecked();
+    boxes_.stopped = stopped_->isChecked();
+    changeRequest();
+}
+
+void MonthPage::setDate(DateValue date) {
+    model_.setDate(date);
+}
+
+void MonthPage::showDate(DateValue date) {
+    model_.setDate(date);
+    changeRequest();
+}
+
+void MonthPage::changeRequest() {
+    dateButton_->setText(Q(model_.dateText()));
+    links_.waitAndPushScan();
+    buildTimer_.start(100);
+}
+
+void MonthPage::buildNow() {
+    buildTimer_.stop();
+    const bool lunarCaptions = links_.lunarCaptions && links_.lunarCaptions();
+    const auto result = model_.build(links_.env.table, links_.env.lunar, links_.env.clock().now(),
+                                     boxes_, lunarCaptions);
+    if (result == MonthPageModel::Build::Clamped) {
+        // The next tick builds the earliest month.
+        dateButton_->setText(Q(model_.dateText()));
+        buildTimer_.start(100);
+        return;
+    }
+    ++builds_;
+    for (int day = 1; day <= kDayButtons; ++day)
+        buttons_[day - 1]->setLook(model_.buttons()[day - 1]);
+    showSelection();
+}
+
+void MonthPage::showSelection() {
+    for (DayButton* b : buttons_) b->setAutoRaise(b->day() != model_.raisedDay());
+    list_->clear();
+    for (const std::string& subject : model_.listRows()) list_->addItem(Q(subject));
+    dateButton_->setText(Q(model_.dateText()));
+    SetTextColour(today_,
+                  model_.isToday(links_.env.clock().now()) ? QColor(255, 0, 0) : QColor(0, 0, 0));
+}
+
+void MonthPage::stepMonth(int months) {
+    model_.stepMonth(months);
+    changeRequest();
+}
+
+void MonthPage::goToToday() {
+    showDate(links_.env.clock().now());
+}
+
+void MonthPage::clickDay(int day) {
+    model_.selectDay(day);
+    showSelection();
+}
+
+void MonthPage::openDayMenu(int day, const QPoint& globalPos) {
+    clickDay(day);
+    model_.setMenuCell(DayButtonName(day));
+    dayMenu_->popup(globalPos);
+}
+
+void MonthPage::hoverDay(int day) {
+    if (links_.env.scanBusy.set || model_.daySubjects().empty()) return;
+    const QString name = Q(DayButtonName(day));
+    if (name == lastHovered_) return;
+    lastHovered_ = name;
+    if (const auto preview = model_.preview(day, links_.env.lunar))
+        if (links_.previewDay) links_.previewDay(*preview);
+}
+
+void MonthPage::lunarJump() {
+    DateValue date = model_.date();
+    if (const auto message = LunarJump(date, links_.env.lunar)) {
+        editor::Inform(links_.env.dialogs(), *message);
+        return;
+    }
+    showDate(date);
+}
+
+void MonthPage::rowClicked(int row) {
+    if (row < 0) return;
+    links_.waitAndPushScan();
+    const auto& keys = model_.listKeys();
+    if (static_cast<size_t>(row) >= keys.size()) return;
+    // The located record stays the table's current record, so the list grid shows it too.
+    ScheduleTable& table = links_.env.table;
+    if (table.locate(keys[row])) {
+        const std::vector<std::string> lines = SplitLines(table.text(Field::Content));
+        QString text;
+        for (const std::string& line : lines) {
+            if (!text.isEmpty()) text += '\n';
+            text += Q(line);
+        }
+        memo_->setPlainText(text);
+    }
+}
+
+std::string MonthPage::focusedKey() const {
+    const int row = list_->currentRow();
+    const auto& keys = model_.listKeys();
+    if (row < 0 || static_cast<size_t>(row) >= keys.size()) return {};
+    return keys[row];
+}
+
+void MonthPage::prepareRecordMenu() {
+    const bool empty = list_->count() == 0;
+    modifyAction_->setEnabled(!empty);
+    deleteAction_->setEnabled(!empty);
+    const std::string key = empty ? std::string() : focusedKey();
+    pauseAction_->setEnabled(!key.empty() && editor::PauseRecordPeriod(links_.env, key, false));
+    resumeAction_->setEnabled(!key.empty() && editor::ResumeRecordPeriod(links_.env, key, false));
+}
+
+void MonthPage::pauseFocused(bool resume) {
+    // The key of the row as it was when the menu opened; a record gone since does nothing.
+    const std::string key = focusedKey();
+    if (key.empty()) return;
+    const bool done = resume ? editor::ResumeRecordPeriod(links_.env, key, true)
+                             : editor::PauseRecordPeriod(links_.env, key, true);
+    if (!done) return;
+    changeRequest();
+    if (links_.tableChanged) links_.tableChanged();
+}
+
+std::vector<size_t> MonthPage::selectedRows() const {
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
+        rows.push_back(static_cast<size_t>(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void MonthPage::openSelected() {
+    editor::EditorCommands* editor = links_.editorCommands ? links_.editorCommands() : nullptr;
+    if (!editor) return;
+    const std::vector<size_t> rows = selectedRows();
+    list_->setEnabled(false);
+    editor::OpenMonthPageRows(links_.env, *editor, model_.listKeys(), rows);
+    list_->setEnabled(true);
+}
+
+void MonthPage::deleteSelected() {
+    const std::vector<size_t> rows = selectedRows();
+    if (rows.empty()) return;
+    list_->setEnabled(false);
+    // The keys decide: a record deleted or changed elsewhere since the build is skipped.
+    const int deleted = editor::DeleteMonthPageRows(links_.env, model_.listKeys(), rows);
+    list_->setEnabled(true);
+    changeRequest();
+    if (deleted > 0 && links_.tableChanged) links_.tableChanged();
+}
+
+void MonthPage::quickAdd(editor::QuickAdd which) {
+    editor::EditorCommands* editor = links_.editorCommands ? links_.editorCommands() : nullptr;
+    if (!editor) return;
+    editor::RunQuickAdd(*editor, which, model_.date(), model_.menuCell(), links_.env.clock().now());
+}
+
+bool MonthPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        deleteSelected();
+        return true;
+    }
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            // The row under the pointer is selected before the menu opens.
+            const QModelIndex index = list_->indexAt(mouse->position().toPoint());
+            if (index.isValid() && !list_->selectionModel()->isSelected(index))
+                list_->setCurrentRow(index.row());
+            else if (index.isValid())
+                list_->setCurrentRow(index.row(), QItemSelectionModel::NoUpdate);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quillet::views

@@ -1,0 +1,135 @@
+// The month page "单月[日程查询]" without widgets: the MonthPageDate with its month stepping and
+// clamp, the month build over the engine's query (MonthDates, MonthDayMarkers,
+// MonthDaySubjects), the look of the 31 day buttons (captions, text colours, dots, the days a
+// month lacks), the day selection (MonthSelectedDay) and its record list, the priority colour of
+// a list row, and the hover's texts for the mini calendar.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "views/view_query.h"
+
+namespace quillet::views {
+
+struct Rgb {
+    int red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// Day button text: records on the day or not, weekday or weekend.
+inline constexpr Rgb kDayEmpty{180, 180, 180};
+inline constexpr Rgb kDayBusy{0, 0, 0};
+inline constexpr Rgb kWeekendEmpty{250, 180, 180};
+inline constexpr Rgb kWeekendBusy{250, 0, 0};
+// Priority colours of the record list.
+inline constexpr Rgb kUrgentColour{255, 0, 0};
+inline constexpr Rgb kFairlyUrgentColour{150, 126, 0};
+inline constexpr Rgb kNormalColour{11, 185, 3};
+
+// The dot of a day button by its number of records.
+enum class DayDot { None, Yellow, LightRed, Red, DarkRed };
+DayDot DotForCount(size_t records);
+Rgb DotColour(DayDot dot);  // the disc's core colour
+
+inline constexpr int kDayButtons = 31;
+// "ph01" ... "ph31"; the two digits at positions 3-4 are the day.
+std::string DayButtonName(int day);
+int DayOfButtonName(std::string_view name);
+
+struct DayButtonLook {
+    bool enabled = true;
+    // Three caption lines: "5号", the lunar day or nothing, "周一" or " 一".
+    std::array<std::string, 3> lines;
+    DayDot dot = DayDot::None;
+    Rgb text = kDayEmpty;
+};
+
+// What the hover hands the mini calendar for a day.
+struct DayPreview {
+    std::string title;        // "2010年04月"
+    std::string dayLine;      // "05 号"
+    std::string lunarLine;    // "农:二月廿一 清明" and the lunar festival
+    std::string weekdayLine;  // "星期一 " and the Gregorian festival
+    std::vector<std::string> subjects;
+};
+
+class MonthPageModel {
+  public:
+    // MonthPageDate: the page shows its month; its day is the selected day.
+    DateValue date() const { return date_; }
+    void setDate(DateValue date) { date_ = DateOf(date); }
+    // "<<月" (-1) and "月>>" (+1): the same day in the next or previous month, or its last day.
+    void stepMonth(int months);
+
+    // The month build. Clamped: the date was before the earliest day and became it; nothing
+    // was built (the page asks for another build).
+    enum class Build { Built, Clamped };
+    Build build(const ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,
+                const FilterBoxSettings& boxes, bool lunarCaptions);
+
+    // The per-month lists; entry k-1 belongs to day k.
+    const std::vector<std::string>& monthDates() const { return monthDates_; }
+    const std::vector<std::vector<std::string>>& dayMarkers() const { return markers_; }
+    const std::vector<std::vector<std::string>>& daySubjects() const { return subjects_; }
+    const std::array<DayButtonLook, kDayButtons>& buttons() const { return buttons_; }
+
+    // The day selection (a click on day k's button): MonthSelectedDay, the list's rows and,
+    // when the day exists, the MonthPageDate. The page then draws that button raised.
+    void selectDay(int day);
+    int selectedDay() const { return selectedDay_; }  // MonthSelectedDay, 0-based; -1 before any
+    int raisedDay() const { return raisedDay_; }
+    const std::vector<std::string>& listRows() const { return listRows_; }
+    // The keys behind the list's rows: the selected day's MonthDayMarkers entry.
+    const std::vector<std::string>& listKeys() const;
+
+    // MonthMenuCell: the name of the button the day menu was opened on.
+    const std::string& menuCell() const { return menuCell_; }
+    void setMenuCell(std::string name) { menuCell_ = std::move(name); }
+
+    // The date button's caption; "今天" is red while the date is today.
+    std::string dateText() const;
+    bool isToday(DateValue now) const;
+
+    // The hover over day k; nothing when the month has no such day or nothing is built.
+    std::optional<DayPreview> preview(int day, const LunarYearList& lunar) const;
+
+  private:
+    void lookOfButtons(const LunarYearList& lunar, bool lunarCaptions);
+
+    DateValue date_ = EarliestViewDay();
+    std::vector<std::string> monthDates_;
+    std::vector<std::vector<std::string>> markers_;
+    std::vector<std::vector<std::string>> subjects_;
+    std::array<DayButtonLook, kDayButtons> buttons_;
+    int selectedDay_ = -1;
+    int raisedDay_ = 0;
+    std::vector<std::string> listRows_;
+    std::string menuCell_;
+    CompiledSchedule compiled_;  // the query's cache of the table's compiled records
+};
+
+// The colour a record-list row is drawn in: the record behind the row is found by its key when
+// the list holds as many rows as the day has keys, else by its subject; its 内容's tags set
+// the colour in the order 【紧急】, 【较急】, 【普通】. Black when no record is found (a record
+// deleted since the build) or it carries no tag.
+Rgb RowColour(const ScheduleTable& schedule, const std::vector<std::string>& keys, size_t rowCount,
+              size_t row, std::string_view rowText);
+
+// The mini calendar docked against the main window's left edge, its bottom 2 pixels below the
+// main window's bottom, for the hover.
+struct ScreenRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+ScreenRect DockBesideMainWindow(const ScreenRect& mainWindow, int miniWidth, int miniHeight);
+// Whether the hover remembers the mini calendar's place first ("总是显示小日历" ticked and the
+// window neither docked beside the main window nor hidden above the screen).
+bool RemembersMiniCalendarPlace(bool alwaysShow, const ScreenRect& mini,
+                                const ScreenRect& mainWindow);
+// The hover's height of the mini calendar: changhe's height for the lines, at most 300.
+int PreviewHeight(int changheHeight);
+
+}  // namespace quillet::views
