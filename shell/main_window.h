@@ -247,6 +247,7 @@ class MainWindow : public QWidget {
     bool saveFailing_ = false;      // the last save failed: the tray warns
     bool saveFailureTold_ = false;  // the user has been told of this failure streak
     bool quiet_ = false;            // ending with nobody to answer: no message boxes
+    std::string settingsError_;     // the last failure of the general settings save
     bool alertMemoryRead_ = false;  // only a copy that read the memory file writes it
     ClockJumpWatch jumpWatch_;
     std::unique_ptr<MissedWindow> missedWindow_;
