@@ -150,12 +150,14 @@ std::optional<AlertMemory> ParseAlertMemory(std::string_view text) {
     return memory;
 }
 
-std::vector<AlertMemory::Snooze> SnoozesToCome(const SnoozeList& snoozed, DateValue now) {
+std::vector<AlertMemory::Snooze> SnoozesToCome(const SnoozeList& snoozed) {
     std::vector<AlertMemory::Snooze> out;
-    const long long nowSecond = WholeSecond(now);
     for (const SnoozedAlert& row : snoozed.rows) {
+        // What the re-arm has put back is done; anything else is still owed, even when its
+        // second has just passed between two re-arm ticks.
+        if (row.cameBack) continue;
         const auto due = BaseStrToDateTime(row.dueTime);
-        if (!due || WholeSecond(*due) <= nowSecond) continue;
+        if (!due) continue;
         AlertMemory::Snooze s{FromSecond(WholeSecond(*due)), row.subject, row.key};
         bool seen = false;
         for (const AlertMemory::Snooze& o : out) seen = seen || o == s;

@@ -37,8 +37,8 @@ struct AlertMemory {
 std::string FormatAlertMemory(const AlertMemory& memory);
 std::optional<AlertMemory> ParseAlertMemory(std::string_view text);
 
-// The SnoozeList rows still to come after moment now (their second lies after it), each once.
-std::vector<AlertMemory::Snooze> SnoozesToCome(const SnoozeList& snoozed, DateValue now);
+// The SnoozeList rows still to come (not yet put back by the re-arm), each once.
+std::vector<AlertMemory::Snooze> SnoozesToCome(const SnoozeList& snoozed);
 
 struct AlertMemoryLoad {
     AlertMemory memory;

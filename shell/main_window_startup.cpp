@@ -108,6 +108,9 @@ void MainWindow::runStartup() {
             alertMemoryRead_ = true;
             if (!error.empty()) message(Q(error));
             error.clear();
+            // Written again at once: the snoozes that passed are queued now, and a program
+            // stopped before its first scan must not bring them back a second time.
+            rememberAlerts();
         }
         if (!RollForward(s_, s_.clock.now(), error) && !error.empty()) message(Q(error));
 

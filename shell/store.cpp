@@ -82,7 +82,7 @@ void RestoreAlertMemory(ProgramState& state, std::string& error) {
 bool RememberAlerts(ProgramState& state, std::string& error) {
     AlertMemory memory;
     memory.lastScan = state.scanClock.latest();
-    memory.snoozes = SnoozesToCome(state.snoozed, state.clock.now());
+    memory.snoozes = SnoozesToCome(state.snoozed);
     const FileResult r = SaveAlertMemory(state.file(kAlertMemoryFile), memory);
     return Report(r, error);
 }

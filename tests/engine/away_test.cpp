@@ -89,10 +89,11 @@ TEST(AlertMemory, RearmedOnceAtStartAndDeletedRecordsDroppedQuietly) {
     SnoozeList running;
     running.append("甲", a, "2026-12-24 09:10:00");
     running.append("甲", a, "2026-12-24 09:10:00");  // ticked twice: one snooze
-    running.append("乙", b, "2026-12-24 08:00:00");  // already came back
+    running.append("乙", b, "2026-12-24 08:00:00");
+    running.rows.back().cameBack = true;  // put back by the re-arm: done
     running.append("乙", b, "2026-12-24 11:00:00");
     AlertMemory m;
-    m.snoozes = SnoozesToCome(running, DT("2026-12-24 09:00:00"));
+    m.snoozes = SnoozesToCome(running);
     ASSERT_EQ(m.snoozes.size(), 2u);
     m.snoozes.push_back({DT("2026-12-24 09:20:00"), "甲", a});
     m.snoozes.push_back({DT("2026-12-24 09:30:00"), "丙", "删掉的　－－(9)"});
