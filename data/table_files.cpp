@@ -107,6 +107,13 @@ constexpr const char* kMadeDaysInsert = "INSERT OR REPLACE INTO made_days VALUES
 constexpr const char* kMadeDaysSelect =
     "SELECT \"标记\", \"开始日\", \"结束日\", \"开始日期\", \"结束日期\" FROM made_days";
 
+// The UIDs of imported calendar events, per record key, in a table of their own for the same
+// reason.
+constexpr const char* kImportedSchema =
+    "CREATE TABLE imported_events(\"标记\" TEXT PRIMARY KEY NOT NULL, uid TEXT NOT NULL);";
+constexpr const char* kImportedInsert = "INSERT OR REPLACE INTO imported_events VALUES(?,?)";
+constexpr const char* kImportedSelect = "SELECT \"标记\", uid FROM imported_events";
+
 std::string Name(const fs::path& file) {
     return file.string();
 }
@@ -301,15 +308,16 @@ void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
     }
 }
 
-// Rows with rowid from..to in stored order, appended to records.
+// Rows with rowid from..to in stored order; each is read into the record slotFor(rowid) gives.
+template <class SlotFor>
 FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long long to,
-                        std::vector<ScheduleRecord>& records) {
+                        SlotFor slotFor) {
     static const std::string sql = [] {
         std::string s = SelectSql();
         s.insert(s.find(" ORDER BY"), " WHERE rowid BETWEEN ?1 AND ?2");
+        s.insert(std::string_view("SELECT ").size(), "rowid,");
         return s;
     }();
-    records.reserve(records.size() + static_cast<size_t>(std::min<long long>(to - from + 1, 1 << 22)));
     Stmt st;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
         return ReadFail(file, sqlite3_errmsg(db));
@@ -317,14 +325,14 @@ FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long 
     sqlite3_bind_int64(st.handle, 2, to);
     int rc;
     while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
-        ScheduleRecord& r = records.emplace_back();
+        ScheduleRecord& r = slotFor(sqlite3_column_int64(st.handle, 0));
         for (size_t i = 0; i < kFieldCount; ++i) {
             const Field f = kFields[i].field;
-            const auto* p =
-                reinterpret_cast<const char*>(sqlite3_column_text(st.handle, static_cast<int>(i)));
+            const int col = static_cast<int>(i) + 1;
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, col));
             if (!p) continue;
-            const std::string_view text(
-                p, static_cast<size_t>(sqlite3_column_bytes(st.handle, static_cast<int>(i))));
+            const std::string_view text(p,
+                                        static_cast<size_t>(sqlite3_column_bytes(st.handle, col)));
             if (IsTextField(f)) {
                 if (IsValidUtf8(text))
                     r.setText(f, text);
@@ -394,16 +402,30 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
     const long long span = hi - lo + 1;
     const long long cores = std::max(1u, std::thread::hardware_concurrency());
     const long long parts = std::clamp(span / kRowsPerPart, 1LL, std::min(kMostParts, cores));
-    if (parts > 1 && openParts) {
+    // The parts fill one slot per rowid: only for files whose rowids are about as many as the
+    // rows they can hold (a row takes more than 16 bytes of the file).
+    long long pageSize = 0, pageCount = 0;
+    const bool dense = PragmaInt(db, "PRAGMA page_size", pageSize) &&
+                       PragmaInt(db, "PRAGMA page_count", pageCount) && span < (1LL << 24) &&
+                       span <= pageSize * pageCount / 16;
+    if (parts > 1 && dense && openParts) {
         std::vector<Db> more(static_cast<size_t>(parts - 1));
         if (openParts(more)) {
-            std::vector<std::vector<ScheduleRecord>> got(static_cast<size_t>(parts));
+            // Each row goes to the slot of its rowid, so that the parts fill one array in
+            // place; the slots of rowids no row has (a file with deleted rows) are dropped after.
+            records.resize(static_cast<size_t>(span));
+            std::vector<uint8_t> filled(static_cast<size_t>(span), 0);
             std::vector<FileResult> results(static_cast<size_t>(parts));
             auto readPart = [&](long long k, sqlite3* handle) {
                 const long long from = lo + span * k / parts;
                 const long long to = lo + span * (k + 1) / parts - 1;
                 try {
-                    results[k] = ReadRowRange(handle, file, from, to, got[k]);
+                    results[k] = ReadRowRange(handle, file, from, to,
+                                              [&](long long rowid) -> ScheduleRecord& {
+                                                  const auto slot = static_cast<size_t>(rowid - lo);
+                                                  filled[slot] = 1;
+                                                  return records[slot];
+                                              });
                 } catch (const std::exception& e) {
                     results[k] = ReadFail(file, e.what());
                 }
@@ -415,17 +437,19 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
             for (std::thread& t : threads) t.join();
             for (const FileResult& r : results)
                 if (!r) return r;
-            size_t total = 0;
-            for (const auto& g : got) total += g.size();
-            records = std::move(got[0]);
-            records.reserve(total);
-            for (size_t k = 1; k < got.size(); ++k)
-                records.insert(records.end(), std::make_move_iterator(got[k].begin()),
-                               std::make_move_iterator(got[k].end()));
+            size_t kept = 0;
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (!filled[i]) continue;
+                if (kept != i) records[kept] = std::move(records[i]);
+                ++kept;
+            }
+            records.resize(kept);
             return {};
         }
     }
-    return ReadRowRange(db, file, lo, hi, records);
+    records.reserve(static_cast<size_t>(std::min<long long>(span, 1 << 22)));
+    return ReadRowRange(db, file, lo, hi,
+                        [&records](long long) -> ScheduleRecord& { return records.emplace_back(); });
 }
 
 // Gives each record the days kept for its key. A file without the table (written before it
@@ -490,6 +514,20 @@ void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
     for (; inStep && next < records.size(); ++next)
         if (HasMadeDaysRow(records[next])) inStep = false;
     if (!inStep) ReadMadeDaysByKey(db, records);
+}
+
+// Gives each record the UID it was imported with; a missing or unreadable table gives none.
+void ReadImportedUids(sqlite3* db, std::vector<ScheduleRecord>& records) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, kImportedSelect, -1, &st.handle, nullptr) != SQLITE_OK) return;
+    std::unordered_map<std::string, std::string> uids;
+    while (sqlite3_step(st.handle) == SQLITE_ROW)
+        uids[ColumnText(st.handle, 0)] = ColumnText(st.handle, 1);
+    if (uids.empty()) return;
+    for (ScheduleRecord& r : records) {
+        const auto it = uids.find(r.text(Field::Key));
+        if (it != uids.end()) r.setImportedUid(it->second);
+    }
 }
 
 void FormatStored(Field f, DateValue v, char* buf, size_t size) {
@@ -591,6 +629,24 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
             sqlite3_reset(st.handle);
         }
     }
+    if (auto r = exec(kImportedSchema); !r) return r;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(db.handle, kImportedInsert, -1, &st.handle, nullptr) != SQLITE_OK)
+            return WriteFail(target, db.error());
+        for (size_t n = 0; n < table.recordCount(); ++n) {
+            const ScheduleRecord& r = table.record(n);
+            const std::string& key = r.text(Field::Key);
+            const std::string& uid = r.importedUid();
+            if (key.empty() || uid.empty()) continue;
+            sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(st.handle, 2, uid.data(), static_cast<int>(uid.size()),
+                              SQLITE_STATIC);
+            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(target, db.error());
+            sqlite3_reset(st.handle);
+        }
+    }
     if (auto r = exec("COMMIT;"); !r) return r;
     if (const int rc = db.close(); rc != SQLITE_OK)
         return WriteFail(target, WriteReason(db.handle, rc));
@@ -689,6 +745,7 @@ FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& reco
         return r;
     }
     ReadMadeDays(db.handle, records);
+    ReadImportedUids(db.handle, records);
     return r;
 }
 
@@ -719,6 +776,7 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
         return r;
     }
     ReadMadeDays(db.handle, records);
+    ReadImportedUids(db.handle, records);
     return r;
 }
 

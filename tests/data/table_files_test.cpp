@@ -172,6 +172,14 @@ TEST(TableFiles, LargeTablesAndImagesReadWhatWasWritten) {
     EXPECT_FALSE(cut);
     EXPECT_NE(cut.message.find("cut.cds"), std::string::npos);
     EXPECT_TRUE(records.empty());
+
+    // Rows deleted by another program leave rowids without rows.
+    ASSERT_EQ(RunSql(dir / "user.cds", "DELETE FROM schedule WHERE rowid % 3 = 0 OR rowid < 5"),
+              "");
+    std::vector<ScheduleRecord> expected;
+    for (size_t i = 0; i < table.recordCount(); ++i)
+        if ((i + 1) % 3 != 0 && i + 1 >= 5) expected.push_back(table.record(i));
+    EXPECT_EQ(Load(dir / "user.cds"), expected);
 }
 
 TEST(TableFiles, ValuesAreStoredAsTheFixedTexts) {
