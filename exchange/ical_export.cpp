@@ -224,7 +224,10 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
         const int span = static_cast<int>(rule->end - rule->start);
 
         icalcomponent* ev = icalcomponent_new_vevent();
-        icalcomponent_add_property(ev, icalproperty_new_uid(key.c_str()));
+        // A record that came from another calendar keeps that event's UID, so that the other
+        // calendar sees its own event again and not a copy.
+        const std::string& uid = r.importedUid().empty() ? key : r.importedUid();
+        icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
         icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
         icalcomponent_add_property(ev, icalproperty_new_summary(subject.c_str()));
         if (!r.text(Field::Content).empty())

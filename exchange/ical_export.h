@@ -1,7 +1,8 @@
 // Export of the schedule as iCalendar (RFC 5545): one VEVENT per record with its window, time
-// and a VALARM that reminds on every day of the window, the key as UID, the recurrence as an
-// RRULE (lunar ones as RFC 7529 RSCALE=CHINESE rules) and the states and paths that other
-// calendars have no place for in X-QUILLET- properties. Written through libical.
+// and a VALARM that reminds on every day of the window, the key as UID (or the UID of the event
+// a record was imported from), the recurrence as an RRULE (lunar ones as RFC 7529
+// RSCALE=CHINESE rules) and the states and paths that other calendars have no place for in
+// X-QUILLET- properties. Written through libical.
 #pragma once
 
 #include <string>

@@ -62,6 +62,12 @@ TEST(RoundTrip, EveryKindComesBackEqualButForItsKey) {
 
     // Again into the table that now holds them, or into the one they were exported from.
     EXPECT_TRUE(PlanImport(exported.text, plan.records, lunar, clock).records.empty());
+    // The imported records export under the UIDs they came with.
+    EXPECT_EQ(ExportCalendar(plan.records, lunar, clock.now()).text.find("UID:" + plan.records[0].text(Field::Key)),
+              std::string::npos);
+    EXPECT_TRUE(PlanImport(ExportCalendar(plan.records, lunar, clock.now()).text, records, lunar,
+                           clock)
+                    .records.empty());
     const ImportPlan again = PlanImport(exported.text, records, lunar, clock);
     EXPECT_TRUE(again.records.empty());
     EXPECT_EQ(again.alreadyThere, static_cast<int>(records.size()));
