@@ -57,6 +57,10 @@ class ScheduleTable {
     // for two record versions anywhere in the program), so that forms derived from a record
     // are made again only when it changed.
     uint64_t changeStamp(size_t index) const { return rows_[index].stamp; }
+    // The identity of the record at index within this table and its copies: it stays while the
+    // record is edited and is never given to another record of the table (a save matches the
+    // records it wrote before by it).
+    uint64_t rowId(size_t index) const { return rows_[index].id; }
     // Replaces all records by copies of source's (reusing this table's text buffers, so a
     // copy rebuilt again and again costs little); the first record becomes current.
     void assignCopyOf(const ScheduleTable& source);
