@@ -921,8 +921,8 @@ bool WriteMadeDaysOf(sqlite3* db, const ScheduleTable& table, std::vector<std::s
         return false;
     for (size_t k = 0; k < keys.size(); ++k) {
         sqlite3_stmt* st = drop.handle;
+        MadeDaysRow row;  // bound as it stands: it must outlive the step
         if (last[k] != ScheduleTable::kNoRecord) {
-            MadeDaysRow row;
             MadeDaysOf(table.record(last[k]), row);
             BindMadeDays(put.handle, row);
             st = put.handle;
