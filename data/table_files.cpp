@@ -935,43 +935,69 @@ Difference FindDifference(const ScheduleTable& table, const SavedImage& image) {
 
 enum class DiffOutcome { Written, WriteWhole, Failed };
 
-// The made_days rows of the keys the save touched, as a whole-file write would leave them: the
-// last record of each key that keeps days, or none.
-bool WriteMadeDaysOf(sqlite3* db, const ScheduleTable& table, std::vector<std::string>& keys) {
+// The side tables' rows of the keys the save touched, as a whole-file write would leave them:
+// for each key, made_days from the last record of the key that keeps days and imported_events
+// from the last one imported, or no row.
+bool WriteSideRowsOf(sqlite3* db, const ScheduleTable& table, std::vector<std::string>& keys) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::erase(keys, std::string());
     if (keys.empty()) return true;
-    std::vector<size_t> last(keys.size(), ScheduleTable::kNoRecord);
-    size_t left = keys.size();
+    constexpr size_t kNone = ScheduleTable::kNoRecord;
+    std::vector<size_t> days(keys.size(), kNone), uids(keys.size(), kNone);
+    size_t left = 2 * keys.size();
     for (size_t i = table.recordCount(); i-- > 0 && left > 0;) {
-        const std::string& key = table.record(i).text(Field::Key);
+        const ScheduleRecord& r = table.record(i);
+        const std::string& key = r.text(Field::Key);
         const auto it = std::lower_bound(keys.begin(), keys.end(), key);
         if (it == keys.end() || *it != key) continue;
-        size_t& slot = last[static_cast<size_t>(it - keys.begin())];
+        const auto k = static_cast<size_t>(it - keys.begin());
         MadeDaysRow row;
-        if (slot != ScheduleTable::kNoRecord || !MadeDaysOf(table.record(i), row)) continue;
-        slot = i;
-        --left;
+        if (days[k] == kNone && MadeDaysOf(r, row)) {
+            days[k] = i;
+            --left;
+        }
+        if (uids[k] == kNone && !r.importedUid().empty()) {
+            uids[k] = i;
+            --left;
+        }
     }
-    Stmt put, drop;
-    if (sqlite3_prepare_v2(db, kMadeDaysInsert, -1, &put.handle, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "DELETE FROM made_days WHERE \"标记\"=?", -1, &drop.handle,
+    Stmt putDays, dropDays, putUid, dropUid;
+    if (sqlite3_prepare_v2(db, kMadeDaysInsert, -1, &putDays.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "DELETE FROM made_days WHERE \"标记\"=?", -1, &dropDays.handle,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kImportedInsert, -1, &putUid.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "DELETE FROM imported_events WHERE \"标记\"=?", -1, &dropUid.handle,
                            nullptr) != SQLITE_OK)
         return false;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        sqlite3_stmt* st = drop.handle;
-        MadeDaysRow row;  // bound as it stands: it must outlive the step
-        if (last[k] != ScheduleTable::kNoRecord) {
-            MadeDaysOf(table.record(last[k]), row);
-            BindMadeDays(put.handle, row);
-            st = put.handle;
-        } else {
-            sqlite3_bind_text(st, 1, keys[k].data(), static_cast<int>(keys[k].size()),
-                              SQLITE_STATIC);
-        }
-        if (sqlite3_step(st) != SQLITE_DONE) return false;
+    auto step = [](sqlite3_stmt* st) {
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
+        return done;
+    };
+    auto bindKey = [](sqlite3_stmt* st, const std::string& key) {
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    };
+    for (size_t k = 0; k < keys.size(); ++k) {
+        MadeDaysRow row;  // bound as it stands: it must outlive the step
+        if (days[k] != kNone) {
+            MadeDaysOf(table.record(days[k]), row);
+            BindMadeDays(putDays.handle, row);
+            if (!step(putDays.handle)) return false;
+        } else {
+            bindKey(dropDays.handle, keys[k]);
+            if (!step(dropDays.handle)) return false;
+        }
+        if (uids[k] != kNone) {
+            const std::string& uid = table.record(uids[k]).importedUid();
+            bindKey(putUid.handle, keys[k]);
+            sqlite3_bind_text(putUid.handle, 2, uid.data(), static_cast<int>(uid.size()),
+                              SQLITE_STATIC);
+            if (!step(putUid.handle)) return false;
+        } else {
+            bindKey(dropUid.handle, keys[k]);
+            if (!step(dropUid.handle)) return false;
+        }
     }
     return true;
 }
@@ -998,15 +1024,16 @@ DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, Sa
     // a kill or a power cut at any moment leaves the old contents or the new.
     if (exec("PRAGMA journal_mode=DELETE;PRAGMA synchronous=FULL;BEGIN IMMEDIATE;") != SQLITE_OK)
         return DiffOutcome::WriteWhole;
-    // Still the file remembered, with its side table (a file written before made_days existed
-    // gets it from a whole write).
-    long long highest = -1, hasMadeDays = 0;
+    // Still the file remembered, with its side tables (a file written before they existed
+    // gets them from a whole write).
+    long long highest = -1, sideTables = 0;
     if (!PragmaInt(db.handle, "SELECT ifnull(max(rowid),0) FROM schedule", highest) ||
         highest != d.highest ||
         !PragmaInt(db.handle,
-                   "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='made_days'",
-                   hasMadeDays) ||
-        hasMadeDays != 1) {
+                   "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                   "name IN ('made_days','imported_events')",
+                   sideTables) ||
+        sideTables != 2) {
         exec("ROLLBACK");
         return DiffOutcome::WriteWhole;
     }
@@ -1049,7 +1076,7 @@ DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, Sa
             if ((rc = sqlite3_step(put.handle)) != SQLITE_DONE) return fail(rc);
             sqlite3_reset(put.handle);
         }
-        if (!WriteMadeDaysOf(db.handle, table, keys)) return fail(sqlite3_errcode(db.handle));
+        if (!WriteSideRowsOf(db.handle, table, keys)) return fail(sqlite3_errcode(db.handle));
     }  // the statements end before the commit, so that the connection can close after it
     if ((rc = exec("COMMIT")) != SQLITE_OK) return fail(rc);
     if ((rc = db.close()) != SQLITE_OK) {

@@ -630,7 +630,8 @@ std::string Contents(const fs::path& file) {
     for (const FieldInfo& f : kFields)
         columns += (columns.empty() ? "\"" : "||'|'||\"") + std::string(f.name) + "\"";
     return QueryText(file, "SELECT " + columns + " FROM schedule ORDER BY rowid") + "\n--\n" +
-           QueryText(file, "SELECT * FROM made_days ORDER BY 1");
+           QueryText(file, "SELECT * FROM made_days ORDER BY 1") + "\n--\n" +
+           QueryText(file, "SELECT * FROM imported_events ORDER BY 1");
 }
 
 ino_t InodeOf(const fs::path& file) {
@@ -640,7 +641,13 @@ ino_t InodeOf(const fs::path& file) {
 }
 
 TEST_F(Saving, SavesWriteTheChangedRecordsInPlaceAndLeaveWhatAWholeWriteWould) {
-    ASSERT_TRUE(WriteTableFile(files.user(), Sample(40, "s")));
+    {
+        auto records = Sample(40, "s").records();
+        for (const size_t i : {4u, 8u, 9u}) records[i].setImportedUid("uid-" + std::to_string(i));
+        ScheduleTable imported;
+        imported.assign(records);
+        ASSERT_TRUE(WriteTableFile(files.user(), imported));
+    }
     ASSERT_TRUE(OpenScheduleAtStartup(table, files, clock).ok());
     const ino_t inode = InodeOf(files.user());
     const fs::path whole = dir / "whole.cds";
@@ -679,6 +686,15 @@ TEST_F(Saving, SavesWriteTheChangedRecordsInPlaceAndLeaveWhatAWholeWriteWould) {
     table.moveTo(5);
     table.setText(Field::Key, "另一个标记");
     check("a key changed");
+    // Records 4, 8 and 9 were imported; 0 is gone, so they stand at 3, 7 and 8.
+    ASSERT_EQ(table.record(3).importedUid(), "uid-4");
+    table.moveTo(3);
+    table.deleteRecord();
+    table.moveTo(6);
+    table.setText(Field::Key, "导入的新标记");
+    table.moveTo(7);
+    table.setText(Field::Subject, "导入后改过");
+    check("imported records deleted, given a new key, changed");
 
     // A file another program wrote is written whole, and followed in place again afterwards.
     ASSERT_TRUE(WriteTableFile(files.user(), Sample(2, "other")));
