@@ -398,6 +398,14 @@ void ReminderWindow::waitForScan() {
     if (hooks_.restartScanTimer) hooks_.restartScanTimer(5000);
 }
 
+bool ReminderWindow::storeChange() {
+    if (!hooks_.saveSchedule) return true;
+    const std::string error = hooks_.saveSchedule();
+    if (error.empty()) return true;
+    services_.dialogs.information(error, kMessageTitle);
+    return false;
+}
+
 void ReminderWindow::flashStatus(const QString& text, int ms) {
     showStatus(text);
     services_.pumpDelay(ms);
@@ -415,7 +423,8 @@ void ReminderWindow::extendOneDay() {
     if (key.empty() || !table_.locate(key)) return;
     const DateValue now = services_.clock.now();
     table_.setDate(Field::EndDate, DateOf(table_.asDate(Field::EndDate, now)) + 1);
-    flashStatus(QStringLiteral("延长成功"), 1000);
+    table_.post();
+    if (storeChange()) flashStatus(QStringLiteral("延长成功"), 1000);
 }
 
 void ReminderWindow::deactivate() {
@@ -423,7 +432,8 @@ void ReminderWindow::deactivate() {
     waitForScan();
     if (key.empty() || !table_.locate(key)) return;
     table_.setText(Field::Active, kActiveStopped);
-    flashStatus(QStringLiteral("设置成功"), 1000);
+    table_.post();
+    if (storeChange()) flashStatus(QStringLiteral("设置成功"), 1000);
 }
 
 void ReminderWindow::pauseForPeriod() {
@@ -431,6 +441,7 @@ void ReminderWindow::pauseForPeriod() {
     if (key.empty()) return;
     waitForScan();
     const PauseResult result = zt(table_, key, PauseMode::kCarryOut, services_.clock.now());
+    if (result.possible && !storeChange()) return;
     if (!result.message.empty()) services_.dialogs.information(result.message, kMessageTitle);
 }
 
@@ -442,7 +453,7 @@ void ReminderWindow::deleteRecord() {
     waitForScan();
     if (!table_.locate(key)) return;
     table_.deleteRecord();
-    flashStatus(QStringLiteral("删除成功"), 1000);
+    if (storeChange()) flashStatus(QStringLiteral("删除成功"), 1000);
 }
 
 // --- rise, snooze, close ----------------------------------------------------------------------

@@ -48,6 +48,9 @@ struct ReminderHooks {
     std::function<void(int ms)> restartScanTimer;
     // save_size: re-save the schedule table through the template.
     std::function<void()> saveSize;
+    // The table to user.cds after a command of the list's menu changed it; an error text when
+    // that failed, "" otherwise.
+    std::function<std::string()> saveSchedule;
     // Double-click on a row: bring the main window back (form1show) on its "Quillet列表" page.
     std::function<void()> showScheduleList;
     // The main window's list of reminded alerts, re-filled at every close.
@@ -128,6 +131,8 @@ class ReminderWindow : public QDialog {
     void showStatus(const QString& text);
     void flashStatus(const QString& text, int ms);
     void waitForScan();
+    // The change to user.cds before the command says it is done; a failure is shown.
+    bool storeChange();
     // The close step for the first listedRows rows of the list (all of them when negative).
     void closeRows(int listedRows);
     void extendOneDay();

@@ -8,6 +8,7 @@
 #include "shell/app_icon.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
+#include "shell/session_end.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +26,10 @@ int main(int argc, char** argv) {
     quillet::shell::Shell shell(state);
     QObject::connect(&shell.mainWindow(), &quillet::shell::MainWindow::terminateRequested, &app,
                      &QCoreApplication::quit, Qt::QueuedConnection);
-    // An ending session also ends the program with its final writes.
+    // An ending session also ends the program with its final writes: a logout or shutdown
+    // (SIGTERM, SIGHUP, the login manager) runs the exit command's writes, the application's
+    // own end at least the final ones.
+    quillet::shell::SessionEnd sessionEnd(shell.mainWindow(), true);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &shell.mainWindow(),
                      [&shell] { shell.mainWindow().finalWrites(); });
     return app.exec();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 #include "core/regular_file.h"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Describe(const std::string& what, const fs::path& file, int error) {
-    return what + " " + file.string() + ": " + SystemErrorText(error);
+    return what + " " + file.string() + "：" + SystemErrorText(error);
 }
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
@@ -29,14 +30,15 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-// fsync of the file's data and of the folder entry that names it.
-FileResult SyncFile(const fs::path& file) {
+// fsync of the file's data. Messages name the target: the temporary name means nothing to the
+// user.
+FileResult SyncFile(const fs::path& file, const fs::path& target) {
     const int fd = OpenRetrying(file.c_str(), O_RDONLY);
-    if (fd < 0) return FileResult::Fail(Describe("无法打开文件", file, errno));
+    if (fd < 0) return FileResult::Fail(Describe("无法写入文件", target, errno));
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
-    if (rc != 0) return FileResult::Fail(Describe("无法写入磁盘", file, err));
+    if (rc != 0) return FileResult::Fail(Describe("无法写入文件", target, err));
     return {};
 }
 
@@ -52,7 +54,69 @@ void SyncFolder(const fs::path& folder) {
 }  // namespace
 
 std::string SystemErrorText(int error) {
-    return std::error_code(error, std::generic_category()).message();
+    const char* what = "系统错误";
+    switch (error) {
+        case ENOSPC:
+            what = "磁盘空间不足";
+            break;
+        case EDQUOT:
+            what = "超出磁盘配额";
+            break;
+        case EACCES:
+        case EPERM:
+            what = "没有权限";
+            break;
+        case EROFS:
+            what = "文件系统是只读的";
+            break;
+        case EIO:
+            what = "磁盘读写错误";
+            break;
+        case ENOENT:
+            what = "文件或文件夹不存在";
+            break;
+        case EISDIR:
+            what = "路径是一个文件夹";
+            break;
+        case ENOTDIR:
+            what = "路径中有一段不是文件夹";
+            break;
+        case ENAMETOOLONG:
+            what = "文件名太长";
+            break;
+        case EMFILE:
+        case ENFILE:
+            what = "打开的文件太多";
+            break;
+        case EBUSY:
+        case ETXTBSY:
+            what = "文件正被占用";
+            break;
+        default:
+            break;
+    }
+    return std::string(what) + "（" + std::error_code(error, std::generic_category()).message() +
+           "）";
+}
+
+std::string ModifiedTimeText(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    struct tm local {};
+    const time_t secs = st.st_mtim.tv_sec;
+    localtime_r(&secs, &local);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return buf;
+}
+
+bool ModifiedLater(const fs::path& file, const fs::path& than) {
+    struct stat a {
+    }, b{};
+    if (::stat(file.c_str(), &a) != 0 || ::stat(than.c_str(), &b) != 0) return false;
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+    return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
 fs::path TempPathFor(const fs::path& target) {
@@ -67,7 +131,7 @@ FileResult ReplaceFileAtomically(const fs::path& target,
     // A temporary file left by a crash in an earlier write is stale by definition.
     ::unlink(temp.c_str());
     FileResult result = fill(temp);
-    if (result) result = SyncFile(temp);
+    if (result) result = SyncFile(temp, target);
     if (result && ::rename(temp.c_str(), target.c_str()) != 0)
         result = FileResult::Fail(Describe("无法替换文件", target, errno));
     if (!result) {
@@ -81,7 +145,7 @@ FileResult ReplaceFileAtomically(const fs::path& target,
 FileResult WriteFileAtomically(const fs::path& target, std::string_view bytes) {
     return ReplaceFileAtomically(target, [&](const fs::path& temp) -> FileResult {
         const int fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) return FileResult::Fail(Describe("无法创建文件", temp, errno));
+        if (fd < 0) return FileResult::Fail(Describe("无法写入文件", target, errno));
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -89,11 +153,11 @@ FileResult WriteFileAtomically(const fs::path& target, std::string_view bytes) {
             if (n <= 0) {
                 const int err = n < 0 ? errno : EIO;
                 ::close(fd);
-                return FileResult::Fail(Describe("无法写入文件", temp, err));
+                return FileResult::Fail(Describe("无法写入文件", target, err));
             }
             done += static_cast<size_t>(n);
         }
-        if (::close(fd) != 0) return FileResult::Fail(Describe("无法写入文件", temp, errno));
+        if (::close(fd) != 0) return FileResult::Fail(Describe("无法写入文件", target, errno));
         return {};
     });
 }

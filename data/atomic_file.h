@@ -40,7 +40,13 @@ FileResult CopyFileAtomically(const std::filesystem::path& source,
 // file (a FIFO or a device is never opened for reading).
 FileResult ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
 
-// The system's text for the last error of a file call, for messages.
+// The system's text for the error of a file call, for messages: what happened in Chinese, the
+// system's own text in brackets after it.
 std::string SystemErrorText(int error);
+
+// When a file was last written, as local "YYYY-MM-DD hh:mm:ss" (empty when there is no such
+// file), and whether one file was written later than another (false when either is missing).
+std::string ModifiedTimeText(const std::filesystem::path& file);
+bool ModifiedLater(const std::filesystem::path& file, const std::filesystem::path& than);
 
 }  // namespace quillet

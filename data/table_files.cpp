@@ -113,6 +113,48 @@ FileResult WriteFail(const fs::path& file, const std::string& why) {
     return FileResult::Fail("无法写入日程文件 " + Name(file) + "：" + why);
 }
 
+// What went wrong in a write, in Chinese first, with SQLite's own text (and the system's,
+// when a system call failed) after it.
+std::string WriteReason(sqlite3* db, int rc) {
+    if (!db) return "内存不足";
+    const char* what = "数据库出错";
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            what = "磁盘空间不足";
+            break;
+        case SQLITE_CANTOPEN:
+            what = "无法创建文件";
+            break;
+        case SQLITE_READONLY:
+            what = "文件是只读的";
+            break;
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            what = "没有权限";
+            break;
+        case SQLITE_IOERR:
+            what = "磁盘读写错误";
+            break;
+        case SQLITE_NOMEM:
+            what = "内存不足";
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            what = "文件正被占用";
+            break;
+        default:
+            break;
+    }
+    std::string detail = sqlite3_errmsg(db);
+    if (const int err = sqlite3_system_errno(db); err != 0) {
+        const std::string system = SystemErrorText(err);
+        // A failed system call says it best; SQLite's text then follows.
+        return system.substr(0, system.find("（")) + "（" + detail + "；" +
+               std::error_code(err, std::generic_category()).message() + "）";
+    }
+    return std::string(what) + "（" + detail + "）";
+}
+
 // One-row integer pragma.
 bool PragmaInt(sqlite3* db, const char* sql, long long& value) {
     Stmt st;
@@ -328,21 +370,21 @@ void FormatStored(Field f, DateValue v, char* buf, size_t size) {
     }
 }
 
-// Builds the new database at path (a fresh temporary file). Nothing else reads it while it is
-// written and it is flushed and renamed afterwards, so the journal and SQLite's own syncs
-// would only cost time.
-FileResult BuildDatabase(const fs::path& path, const ScheduleTable& table) {
+// Builds the new database at path (a fresh temporary file) for target, which the messages
+// name. Nothing else reads it while it is written and it is flushed and renamed afterwards, so
+// the journal and SQLite's own syncs would only cost time.
+FileResult BuildDatabase(const fs::path& path, const fs::path& target, const ScheduleTable& table) {
     Db db;
-    if (sqlite3_open_v2(path.c_str(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        return WriteFail(path, db.error());
-    char* err = nullptr;
+    if (const int rc = sqlite3_open_v2(path.c_str(), &db.handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK)
+        return WriteFail(target, WriteReason(db.handle, rc));
     auto exec = [&](const char* sql) -> FileResult {
-        if (sqlite3_exec(db.handle, sql, nullptr, nullptr, &err) == SQLITE_OK) return {};
-        std::string why = err ? err : db.error();
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db.handle, sql, nullptr, nullptr, &err);
         sqlite3_free(err);
-        err = nullptr;
-        return WriteFail(path, why);
+        if (rc == SQLITE_OK) return {};
+        return WriteFail(target, WriteReason(db.handle, rc));
     };
     if (auto r = exec("PRAGMA journal_mode=OFF;PRAGMA synchronous=OFF;"
                       "PRAGMA locking_mode=EXCLUSIVE;PRAGMA cache_size=-32768;BEGIN;");
@@ -351,9 +393,10 @@ FileResult BuildDatabase(const fs::path& path, const ScheduleTable& table) {
     if (auto r = exec(SchemaSql().c_str()); !r) return r;
     {
         Stmt st;
-        if (sqlite3_prepare_v2(db.handle, InsertSql().c_str(), -1, &st.handle, nullptr) !=
-            SQLITE_OK)
-            return WriteFail(path, db.error());
+        if (const int rc =
+                sqlite3_prepare_v2(db.handle, InsertSql().c_str(), -1, &st.handle, nullptr);
+            rc != SQLITE_OK)
+            return WriteFail(target, WriteReason(db.handle, rc));
         char buf[4][32];
         for (size_t n = 0; n < table.recordCount(); ++n) {
             const ScheduleRecord& r = table.record(n);
@@ -377,7 +420,8 @@ FileResult BuildDatabase(const fs::path& path, const ScheduleTable& table) {
                     sqlite3_bind_text(st.handle, col, "", 0, SQLITE_STATIC);
                 }
             }
-            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(path, db.error());
+            if (const int rc = sqlite3_step(st.handle); rc != SQLITE_DONE)
+                return WriteFail(target, WriteReason(db.handle, rc));
             sqlite3_reset(st.handle);
         }
     }
@@ -406,23 +450,24 @@ FileResult BuildDatabase(const fs::path& path, const ScheduleTable& table) {
         }
     }
     if (auto r = exec("COMMIT;"); !r) return r;
-    if (db.close() != SQLITE_OK) return WriteFail(path, db.error());
+    if (const int rc = db.close(); rc != SQLITE_OK)
+        return WriteFail(target, WriteReason(db.handle, rc));
     return {};
 }
 
-std::string DamagedSuffix(DateValue now) {
+std::string StampSuffix(std::string_view tag, DateValue now) {
     const CivilDate d = DecodeDate(now);
     const ClockTime t = DecodeTime(now);
     char buf[40];
-    std::snprintf(buf, sizeof buf, ".damaged-%04d%02d%02d-%02d%02d%02d", d.year, d.month, d.day,
-                  t.hour, t.minute, t.second);
-    return buf;
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", d.year, d.month, d.day, t.hour,
+                  t.minute, t.second);
+    return "." + std::string(tag) + "-" + buf;
 }
 
-// A free name for keeping the unreadable file: the stamped name, then with -2, -3, ...
-fs::path AsideName(const fs::path& file, DateValue now) {
+// A free name for keeping a file aside: the stamped name, then with -2, -3, ...
+fs::path AsideName(const fs::path& file, std::string_view tag, DateValue now) {
     fs::path base = file;
-    base += DamagedSuffix(now);
+    base += StampSuffix(tag, now);
     std::error_code ec;
     if (!fs::exists(base, ec)) return base;
     for (int n = 2;; ++n) {
@@ -430,6 +475,46 @@ fs::path AsideName(const fs::path& file, DateValue now) {
         p += "-" + std::to_string(n);
         if (!fs::exists(p, ec)) return p;
     }
+}
+
+// Whether the backup holds other records than the user file: only asked when the backup was
+// written later, which the ordinary saves never leave with different contents.
+bool BackupDiffers(const fs::path& user, const fs::path& backup,
+                   const std::vector<ScheduleRecord>& userRecords) {
+    // Only regular files are read: a FIFO in the backup's place would block the start.
+    std::error_code ec;
+    if (!fs::is_regular_file(user, ec) || !fs::is_regular_file(backup, ec)) return false;
+    std::string a, b;
+    if (ReadWholeFile(user, a) && ReadWholeFile(backup, b) && a == b) return false;
+    std::vector<ScheduleRecord> saved;
+    if (!LoadTableFile(backup, saved)) return false;  // an unreadable backup is no better
+    return saved != userRecords;
+}
+
+// user.cds aside under the tag, source copied in its place and loaded into the table.
+FileResult ReplaceUserFile(ScheduleTable& table, const TableFiles& files, const fs::path& source,
+                           std::string_view tag, DateValue now, fs::path& keptAside) {
+    std::vector<ScheduleRecord> records;
+    if (FileResult r = LoadTableFile(source, records); !r) return r;
+    const fs::path user = files.user();
+    std::error_code ec;
+    keptAside.clear();
+    if (fs::exists(user, ec)) {
+        const fs::path aside = AsideName(user, tag, now);
+        fs::rename(user, aside, ec);
+        if (ec)
+            return FileResult::Fail("无法将日程文件 " + Name(user) + " 改名保留为 " + Name(aside) +
+                                    "：" + SystemErrorText(ec.value()));
+        keptAside = aside;
+    }
+    if (FileResult copied = CopyFileAtomically(source, user); !copied) {
+        if (!keptAside.empty()) fs::rename(keptAside, user, ec);  // put things back
+        keptAside.clear();
+        return copied;
+    }
+    table.assign(std::move(records));
+    table.setFileName(user);
+    return {};
 }
 
 }  // namespace
@@ -455,8 +540,8 @@ FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& reco
 }
 
 FileResult WriteTableFile(const fs::path& file, const ScheduleTable& table) {
-    return ReplaceFileAtomically(file,
-                                 [&](const fs::path& temp) { return BuildDatabase(temp, table); });
+    return ReplaceFileAtomically(
+        file, [&](const fs::path& temp) { return BuildDatabase(temp, file, table); });
 }
 
 FileResult WriteEmptyTableFile(const fs::path& file) {
@@ -468,8 +553,8 @@ FileResult LoadTemplate(const fs::path& templateFile, ScheduleTable& table) {
     return CheckTableFile(templateFile);
 }
 
-OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files,
-                                 const Clock& clock) {
+OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, const Clock& clock,
+                                 const ChooseNewerBackup& choose) {
     table.clear();
     table.setFileName({});
     const fs::path user = files.user();
@@ -487,6 +572,25 @@ OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files,
     std::vector<ScheduleRecord> records;
     const FileResult first = LoadTableFile(haveUser ? user : backup, records);
     if (first) {
+        if (haveUser && haveBackup && ModifiedLater(backup, user) &&
+            BackupDiffers(user, backup, records)) {
+            NewerBackupFound found{user,
+                                   backup,
+                                   ModifiedTimeText(user),
+                                   ModifiedTimeText(backup),
+                                   AsideName(user, "older", clock.now()),
+                                   AsideName(backup, "newer", clock.now())};
+            if (choose && choose(found)) {
+                fs::path aside;
+                if (ReplaceUserFile(table, files, backup, "older", clock.now(), aside)) {
+                    result.outcome = OpenOutcome::NewerBackup;
+                    result.keptAside = aside;
+                    return result;
+                }
+            }
+            // user.cds stays; the backup's records are kept under another name.
+            if (CopyFileAtomically(backup, found.backupAside)) result.keptAside = found.backupAside;
+        }
         table.assign(std::move(records));
         table.setFileName(haveUser ? user : backup);
         result.outcome = haveUser ? OpenOutcome::Opened : OpenOutcome::OpenedBackup;
@@ -514,7 +618,7 @@ OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files,
         return result;
     }
 
-    const fs::path aside = AsideName(user, clock.now());
+    const fs::path aside = AsideName(user, "damaged", clock.now());
     fs::rename(user, aside, ec);
     if (ec) {
         result.message =
@@ -534,8 +638,53 @@ OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files,
     table.assign(std::move(records));
     table.setFileName(user);
     result.outcome = OpenOutcome::Repaired;
+    result.message = first.message;
     result.keptAside = aside;
+    result.backupTime = ModifiedTimeText(backup);
     return result;
+}
+
+FileResult WriteRescueFile(const ScheduleTable& table, const fs::path& folder, const Clock& clock,
+                           fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    path = AsideName(folder / kUserFileName, "rescue", clock.now());
+    return WriteTableFile(path, table);
+}
+
+std::vector<fs::path> FindRescueFiles(const fs::path& folder) {
+    std::vector<fs::path> found;
+    const std::string prefix = std::string(kUserFileName) + ".rescue-";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.find('.', prefix.size()) != std::string::npos)
+            continue;
+        if (entry.is_regular_file(ec)) found.push_back(entry.path());
+    }
+    // The stamps sort as the moments they were written.
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+FileResult RestoreRescueFile(ScheduleTable& table, const TableFiles& files, const fs::path& rescue,
+                             const Clock& clock, fs::path& keptAside) {
+    if (FileResult r = ReplaceUserFile(table, files, rescue, "replaced", clock.now(), keptAside);
+        !r)
+        return r;
+    std::error_code ec;
+    fs::remove(rescue, ec);
+    return {};
+}
+
+FileResult KeepRescueFile(const fs::path& rescue, fs::path& kept) {
+    kept = rescue;
+    kept += ".kept";
+    std::error_code ec;
+    fs::rename(rescue, kept, ec);
+    if (ec)
+        return FileResult::Fail("无法改名 " + Name(rescue) + "：" + SystemErrorText(ec.value()));
+    return {};
 }
 
 FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock& clock,

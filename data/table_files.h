@@ -58,25 +58,63 @@ enum class OpenOutcome {
     Opened,        // from user.cds
     OpenedBackup,  // user.cds was missing; opened from user_bak.cds
     Repaired,      // user.cds could not be read: kept aside, replaced by a copy of the backup
+    NewerBackup,   // the backup was newer and held other records; it was chosen (see below)
     NoFiles,       // neither file exists: start-up goes no further
     Failed,        // nothing readable (or the repair could not be done); nothing was changed
 };
 
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Failed;
-    std::string message;              // for NoFiles and Failed: names the files and why
-    std::filesystem::path keptAside;  // for Repaired: where the unreadable user.cds went
+    std::string message;              // NoFiles, Failed: names the files and why; Repaired:
+                                      // why user.cds could not be read
+    std::filesystem::path keptAside;  // Repaired, NewerBackup: where the old user.cds went;
+                                      // a newer backup turned down: where its copy went
+    std::string backupTime;           // Repaired: when the backup it came from was written
     bool ok() const {
         return outcome == OpenOutcome::Opened || outcome == OpenOutcome::OpenedBackup ||
-               outcome == OpenOutcome::Repaired;
+               outcome == OpenOutcome::Repaired || outcome == OpenOutcome::NewerBackup;
     }
 };
+
+// A user.cds that is readable but older than a backup holding other records: a save of
+// user.cds that failed or was cut short after the backup was written.
+struct NewerBackupFound {
+    std::filesystem::path user, backup;
+    std::string userTime, backupTime;   // when each was written
+    std::filesystem::path userAside;    // where user.cds goes when the backup is chosen
+    std::filesystem::path backupAside;  // where a copy of the backup goes when it is not
+};
+// Answers whether the newer backup should replace user.cds.
+using ChooseNewerBackup = std::function<bool(const NewerBackupFound&)>;
 
 // The start-up open: user.cds if it exists, else user_bak.cds; a user.cds that cannot be read
 // is renamed to user.cds.damaged-YYYYMMDD-hhmmss (from clock.now()) and replaced by a copy of
 // a readable backup. The table remembers the file it came from. On NoFiles and Failed the
 // table is left empty and no file is touched.
-OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, const Clock& clock);
+// When the backup is newer than user.cds and holds other records, choose is asked: yes keeps
+// user.cds aside (user.cds.older-...) and opens a copy of the backup in its place; no (or no
+// choose) opens user.cds and keeps a copy of the backup (user_bak.cds.newer-...), since the
+// next backup write would overwrite it. Nothing is lost either way.
+OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, const Clock& clock,
+                                 const ChooseNewerBackup& choose = {});
+
+// --- the rescue file ------------------------------------------------------------------------
+// When user.cds cannot be written at the end, the table goes to a rescue file in another
+// folder (the per-user data folder), user.cds.rescue-YYYYMMDD-hhmmss, offered at the next start.
+
+// Writes the table to a new rescue file in folder (made when missing); where it went in path.
+FileResult WriteRescueFile(const ScheduleTable& table, const std::filesystem::path& folder,
+                           const Clock& clock, std::filesystem::path& path);
+// The rescue files waiting in folder, oldest first.
+std::vector<std::filesystem::path> FindRescueFiles(const std::filesystem::path& folder);
+// Takes a rescue file in: user.cds is kept aside (user.cds.replaced-...), the rescue file
+// becomes user.cds, the table is loaded from it and the rescue file is removed. On failure
+// nothing has changed.
+FileResult RestoreRescueFile(ScheduleTable& table, const TableFiles& files,
+                             const std::filesystem::path& rescue, const Clock& clock,
+                             std::filesystem::path& keptAside);
+// Marks a rescue file the user turned down (<name>.kept), so that it is not offered again.
+FileResult KeepRescueFile(const std::filesystem::path& rescue, std::filesystem::path& kept);
 
 // save_size: re-writes user.cds through a staging copy made from the template, then reloads the
 // table from it and returns to the record that was current (by key). When the template cannot

@@ -7,6 +7,14 @@
 
 namespace quillet::editor {
 
+bool EditorEnvironment::storeChange() const {
+    if (!saveSchedule) return true;
+    const std::string error = saveSchedule();
+    if (error.empty()) return true;
+    Inform(dialogs(), error);
+    return false;
+}
+
 EditorCommands::EditorCommands(EditorEnvironment& env, EditorModel& model, EditorView& view)
     : env_(env), model_(model), view_(view) {}
 
@@ -81,12 +89,14 @@ void EditorCommands::add() {
     const std::string daily = t.text(Field::Daily);
     const std::string weekly = t.text(Field::Weekly);
     t.post();
+    // user.cds first: it is what the next start opens.
+    const bool stored = env_.storeChange();
     saveBackup();
 
     placeDatesFor(daily, weekly);
     view_.showState();
     if (env_.refreshViews) env_.refreshViews(model_.form().end);
-    view_.showAdded();
+    if (stored) view_.showAdded();
     model_.form().active = true;
     view_.showState();
 }
@@ -121,8 +131,9 @@ void EditorCommands::modify() {
     if (written) {
         view_.showState();
         if (env_.refreshViews) env_.refreshViews(model_.form().end);
+        const bool stored = env_.storeChange();
         saveBackup();
-        view_.showModified();
+        if (stored) view_.showModified();
     }
     model_.form().active = true;
     view_.showState();

@@ -40,6 +40,10 @@ struct EditorEnvironment {
     std::function<void()> raiseReminderWindow;
     // "【声音】": the shared open dialog; unset, the editor asks the dialogs itself.
     std::function<std::optional<std::string>()> chooseSoundFile;
+    // Writes the table to user.cds; an error text when that fails, "" otherwise. Every command
+    // that changes the table has it there before it reports success: a program that ends
+    // before the next scan tick would otherwise take the change with it.
+    std::function<std::string()> saveSchedule;
 
     const Clock& clock() const { return services.clock; }
     Dialogs& dialogs() const { return services.dialogs; }
@@ -50,6 +54,8 @@ struct EditorEnvironment {
     void waitForScan() const {
         while (scanBusy && services.pumpDelay) services.pumpDelay(300);
     }
+    // A change to user.cds (saveSchedule); a failure is shown. False when it failed.
+    bool storeChange() const;
 };
 
 // The visual effects of the commands.

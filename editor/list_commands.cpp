@@ -70,7 +70,9 @@ int DeleteDayAgendaRows(EditorEnvironment& env, const std::vector<std::string>& 
                         const std::vector<size_t>& selectedRows) {
     WaitAndPushScan(env);
     if (keys.empty() || selectedRows.empty()) return 0;
-    return DeleteKeys(env.table, keys, selectedRows);
+    const int deleted = DeleteKeys(env.table, keys, selectedRows);
+    if (deleted > 0) env.storeChange();
+    return deleted;
 }
 
 int DeleteMonthPageRows(EditorEnvironment& env, const std::vector<std::string>& keys,
@@ -78,6 +80,7 @@ int DeleteMonthPageRows(EditorEnvironment& env, const std::vector<std::string>& 
     if (selectedRows.empty()) return 0;
     WaitAndPushScan(env);
     const int deleted = DeleteKeys(env.table, keys, selectedRows);
+    if (deleted > 0) env.storeChange();
     if (env.saveBackup) {
         const std::string error = env.saveBackup();
         if (!error.empty()) Inform(env.dialogs(), error);

@@ -14,6 +14,8 @@ bool Run(EditorEnvironment& env, const std::string& key, bool carryOut,
     if (env.restartScanTimer) env.restartScanTimer();
     const PauseResult r = command(
         env.table, key, carryOut ? PauseMode::kCarryOut : PauseMode::kCheck, env.clock().now());
+    // Stored before it is announced.
+    if (carryOut && r.possible && !env.storeChange()) return r.possible;
     if (carryOut && !r.message.empty()) Inform(env.dialogs(), r.message);
     return r.possible;
 }
@@ -28,8 +30,8 @@ bool ResumeRecordPeriod(EditorEnvironment& env, const std::string& key, bool car
     return Run(env, key, carryOut, &zthf);
 }
 
-void ToggleCurrentActive(ScheduleTable& table) {
-    ToggleActive(table);
+bool ToggleCurrentActive(ScheduleTable& table) {
+    return ToggleActive(table);
 }
 
 }  // namespace quillet::editor

@@ -16,6 +16,7 @@ bool PauseRecordPeriod(EditorEnvironment& env, const std::string& key, bool carr
 // zthf: the reverse, with the message "<主题> 已经恢复!".
 bool ResumeRecordPeriod(EditorEnvironment& env, const std::string& key, bool carryOut);
 // "激活/停止" on the current record: empty <-> "√", "||" -> "√", "▉" stays. Does not wait.
-void ToggleCurrentActive(ScheduleTable& table);
+// True when the record changed.
+bool ToggleCurrentActive(ScheduleTable& table);
 
 }  // namespace quillet::editor

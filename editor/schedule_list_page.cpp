@@ -158,8 +158,9 @@ QMenu* ScheduleListPage::prepareMenu() {
     return menu_;
 }
 
+// Each change reaches user.cds at once (the pause through its command).
 void ScheduleListPage::toggleActive() {
-    ToggleCurrentActive(env_.table);
+    if (ToggleCurrentActive(env_.table)) env_.storeChange();
 }
 
 void ScheduleListPage::pauseCurrent() {
@@ -168,16 +169,17 @@ void ScheduleListPage::pauseCurrent() {
 }
 
 void ScheduleListPage::deleteCurrent() {
-    DeleteCurrentRecord(env_.table);
+    if (DeleteCurrentRecord(env_.table)) env_.storeChange();
 }
 
 void ScheduleListPage::deleteCurrentAsked() {
-    DeleteCurrentRecordAsked(env_.table, env_.dialogs());
+    if (DeleteCurrentRecordAsked(env_.table, env_.dialogs())) env_.storeChange();
 }
 
 void ScheduleListPage::deleteExpired() {
-    DeleteExpiredRecordsAsked(env_.table, env_.dialogs(), env_.clock().now(),
-                              expiredDays_->value());
+    if (DeleteExpiredRecordsAsked(env_.table, env_.dialogs(), env_.clock().now(),
+                                  expiredDays_->value()) > 0)
+        env_.storeChange();
 }
 
 bool ScheduleListPage::eventFilter(QObject* watched, QEvent* event) {

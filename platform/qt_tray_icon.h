@@ -17,6 +17,7 @@ class QtTrayIcon final : public TrayIcon {
 
     bool isAvailable() const override;
     void setIcon(const QIcon& icon) override;
+    void setWarning(bool on) override;
     void setToolTip(const std::string& tip) override;
     void setMenu(QMenu* menu) override;
     void show() override;
@@ -25,7 +26,11 @@ class QtTrayIcon final : public TrayIcon {
     void setActivationHandler(std::function<void(TrayActivation)> handler) override;
 
   private:
+    void showIcon();
+
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<QIcon> plain_;
+    bool warning_ = false;
     std::function<void(TrayActivation)> handler_;
 };
 

@@ -25,6 +25,9 @@ class TrayIcon {
     virtual bool isAvailable() const = 0;
 
     virtual void setIcon(const QIcon& icon) = 0;
+    // The warning state (saves are failing): the icon carries a warning sign until it is
+    // turned off again. The tip says why; the caller sets it.
+    virtual void setWarning(bool on) = 0;
     virtual void setToolTip(const std::string& tip) = 0;
     // The menu that pops up at the cursor on a right click. Not owned; may be null.
     virtual void setMenu(QMenu* menu) = 0;

@@ -60,7 +60,9 @@ fs::path PerUserDataFolder() {
 }
 
 ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
-    ProgramFolders folders{exeFolder, exeFolder, false, {}};
+    ProgramFolders folders;
+    folders.exeFolder = exeFolder;
+    folders.dataFolder = exeFolder;
     if (IsWritableFolder(exeFolder)) return folders;
     folders.perUser = true;
     folders.dataFolder = PerUserDataFolder();
@@ -70,13 +72,37 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
         folders.error = "无法写入数据文件夹: " + folders.dataFolder.string();
         return folders;
     }
-    for (std::string_view name : {kDefaultSound, kSettingsFile, kTemplateFile, kDownFolder})
+    for (std::string_view name : {kDefaultSound, kTemplateFile, kDownFolder})
         CopyMissingTree(exeFolder / P(name), folders.dataFolder / P(name));
-    // The shipped empty schedule only starts a new one: next to the user's backup it would be
-    // opened instead of the backup, and the first close would write it over the backup.
-    if (!FileExists(folders.dataFolder / P(kBackupFile)))
-        CopyMissingTree(exeFolder / P(kScheduleFile), folders.dataFolder / P(kScheduleFile));
+    const fs::path& data = folders.dataFolder;
+    auto take = [&](std::string_view name) {
+        if (!FileExists(exeFolder / P(name)) || FileExists(data / P(name))) return;
+        CopyMissingTree(exeFolder / P(name), data / P(name));
+        if (FileExists(data / P(name))) folders.copied.emplace_back(name);
+    };
+    // The schedule moves as a pair, once. Later an installation user.cds next to the user's
+    // lone backup would be opened instead of it, and the first close would write it over the
+    // backup.
+    if (!FileExists(data / P(kScheduleFile)) && !FileExists(data / P(kBackupFile))) {
+        folders.movedNow = true;
+        take(kScheduleFile);
+        take(kBackupFile);
+    }
+    // The installation's vq.ini (a new one ticks 声音提醒), or the user's own from before.
+    take(kSettingsFile);
     return folders;
+}
+
+std::string MovedFolderMessage(const ProgramFolders& folders) {
+    std::string text = "程序文件夹 " + folders.exeFolder.string() +
+                       " 不能写入，Quillet 从现在起把日程、设置和记事保存在：\n" +
+                       folders.dataFolder.string();
+    if (!folders.copied.empty()) {
+        text += "\n已从程序文件夹复制：";
+        for (size_t i = 0; i < folders.copied.size(); ++i)
+            text += (i ? "、" : "") + folders.copied[i];
+    }
+    return text;
 }
 
 std::optional<std::vector<std::string>> ReadTextLines(const fs::path& path) {

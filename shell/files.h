@@ -13,14 +13,19 @@ struct ProgramFolders {
     std::filesystem::path exeFolder;   // where vq and newvq lie
     std::filesystem::path dataFolder;  // where every data file lives (the program folder)
     bool perUser = false;              // the installation was read-only
+    bool movedNow = false;             // this start moved to the per-user folder: say so once
+    std::vector<std::string> copied;   // the user's files taken along (user.cds, vq.ini, ...)
     std::string error;                 // non-empty when the per-user folder could not be made
 };
 
 // A writable executable folder is the program folder as it is. Otherwise the per-user folder
 // ($XDG_DATA_HOME/Quillet, else ~/.local/share/Quillet) is used, and every installation file
-// it lacks (vq.wav, vq.ini, field_load.cds, vqdown/, and the empty user.cds only when there is no
-// user_bak.cds to open instead) is copied in; existing files are kept.
+// it lacks is copied in: vq.wav, field_load.cds, vqdown/, vq.ini, and user.cds with
+// user_bak.cds when the per-user folder holds neither (the first move; later, an installation
+// user.cds would hide the user's own backup). Nothing the per-user folder holds is replaced.
 ProgramFolders ResolveProgramFolders(const std::filesystem::path& exeFolder);
+// The message of the first move: where the program now keeps its files.
+std::string MovedFolderMessage(const ProgramFolders& folders);
 bool IsWritableFolder(const std::filesystem::path& folder);
 std::filesystem::path PerUserDataFolder();
 

@@ -31,6 +31,8 @@
 
 namespace quillet::shell {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 QString Q(std::string_view text) {
@@ -417,19 +419,78 @@ void MainWindow::checkInstallation() {
 // Ending
 
 void MainWindow::exitCommand() {
+    endProgram(true);
+}
+
+void MainWindow::endSession() {
+    endProgram(false);
+}
+
+void MainWindow::endProgram(bool interactive) {
     if (ended_) return;
+    if (!interactive) quiet_ = true;
     // A replacement copy waits while a closing copy still holds this title.
     s_.services.beacons.claim(kQuittingTitle, {});
     waitWhileScanBusy();
     scanTimer_.start(5000);
     s_.services.player.stop();
     s_.services.player.close();
-    saveSize();
+    saveAtEnd(interactive);
     saveGeneralSettings();
+    if (hooks_.saveDayNotes) hooks_.saveDayNotes();
     if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
     s_.services.tray.hide();
     trayShown_ = false;
     terminate();
+}
+
+void MainWindow::saveAtEnd(bool interactive) {
+    if (!tableOpen_ || !writesAllowed_) return;
+    std::string error;
+    for (;;) {
+        if (SaveSize(s_, error)) {
+            noteSave(true, {}, false);
+            return;
+        }
+        // save_size also needs the template; the table itself may still reach user.cds.
+        if (SaveDirect(s_, error)) {
+            noteSave(true, {}, false);
+            return;
+        }
+        if (!interactive || !s_.services.dialogs.question(
+                                error + "\n\n是否重试保存？\n选“否”则把日程存到救援文件后退出。"))
+            break;
+    }
+    fs::path rescue;
+    const FileResult rescued = WriteRescueFile(s_.schedule, s_.rescueFolder, s_.clock, rescue);
+    if (rescued)
+        message(Q("日程没能保存到 " + s_.tableFiles().user().string() +
+                  "。\n现在的日程已存到救援文件：\n" + rescue.string() +
+                  "\n下次启动时 Quillet 会提出用它恢复。"));
+    else
+        message(Q("日程没能保存到 " + s_.tableFiles().user().string() + "，救援文件也无法写入：\n" +
+                  rescued.message + "\n自上次成功保存以来的修改将会丢失。"));
+}
+
+void MainWindow::noteSave(bool ok, const std::string& error, bool scanTick) {
+    TrayIcon& tray = s_.services.tray;
+    if (ok) {
+        if (!saveFailing_) return;
+        saveFailing_ = false;
+        saveFailureTold_ = false;
+        tray.setWarning(false);
+        tray.setToolTip(std::string(kTrayTip));
+        return;
+    }
+    saveFailing_ = true;
+    tray.setWarning(true);
+    tray.setToolTip(std::string(kTrayTip) + "\n保存失败：" + error);
+    if (saveFailureTold_) return;
+    saveFailureTold_ = true;
+    // A command shows its own failure; the scan tick runs unseen behind the hidden window.
+    if (scanTick)
+        message(Q("定时保存日程失败，修改还只在内存中：\n" + error +
+                  "\n\n托盘图标会一直提示，直到保存再次成功。"));
 }
 
 void MainWindow::startQuitTimer(int ms) {
@@ -509,9 +570,21 @@ void MainWindow::saveViewFilterSettings() {
 bool MainWindow::saveSize() {
     if (!tableOpen_ || !writesAllowed_) return false;
     std::string error;
-    if (SaveSize(s_, error)) return true;
+    if (SaveSize(s_, error)) {
+        noteSave(true, {}, false);
+        return true;
+    }
+    noteSave(false, error, false);
     message(Q(error));
     return false;
+}
+
+std::string MainWindow::saveSchedule() {
+    if (!tableOpen_) return {};
+    std::string error;
+    const bool ok = SaveDirect(s_, error);
+    noteSave(ok, error, false);
+    return ok ? std::string() : error;
 }
 
 void MainWindow::waitWhileScanBusy() {
@@ -608,7 +681,7 @@ void MainWindow::openWebPage(const std::string& address) {
 }
 
 void MainWindow::message(const QString& text) {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || quiet_) return;
     s_.services.dialogs.information(S(text), "Quillet");
 }
 
@@ -620,12 +693,16 @@ void MainWindow::scanTick() {
     // The dispatcher holds ScanBusy around the whole tick and does nothing while another tick
     // runs (a wait inside this one processes timer events) or while the reminder window is
     // handing its rows over; then come the action and raise steps.
-    alerts_->dispatcher().scanTick([this] {
+    bool wrote = false;
+    std::string failed;
+    alerts_->dispatcher().scanTick([&] {
         try {
             std::string error;
             std::optional<std::string> timeBar;
-            if (!ScanForDueRecords(s_, error, &timeBar) && !error.empty())
+            if (!ScanForDueRecords(s_, error, &timeBar, &wrote) && !error.empty()) {
+                failed = error;
                 clockLine_->setText(Q(error));
+            }
             if (timeBar) alerts_->window().setTimeBar(*timeBar);
         } catch (const std::exception& e) {
             clockLine_->setText(QString::fromUtf8(e.what()));
@@ -635,6 +712,8 @@ void MainWindow::scanTick() {
         // step that follows may postpone once more.
         scanTimer_.setInterval(ClampSkipTime(s_.settings.skipTime) * 1000);
     });
+    // Told once the tick is over, so that the message box does not hold ScanBusy.
+    if (wrote) noteSave(failed.empty(), failed, true);
 }
 
 void MainWindow::secondTick() {

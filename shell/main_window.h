@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "data/table_files.h"
 #include "shell/banner.h"
 #include "shell/page_hooks.h"
 
@@ -79,6 +80,14 @@ class MainWindow : public QWidget {
     // --- commands of the tray, the options page and the other windows ---
     void form1show();
     void exitCommand();
+    // The end of the session (SIGTERM, SIGHUP, the login manager's shutdown): the exit command
+    // with every final write, but with no question and no message, since nobody may be there
+    // to answer one.
+    void endSession();
+    // The table to user.cds after a command changed it: "" or the error text.
+    std::string saveSchedule();
+    // Whether the tray shows that saves are failing.
+    bool saveWarningShown() const { return saveFailing_; }
     // The close steps (close box and minimise): writes, then hide.
     void closeToTray();
     void startQuitTimer(int ms);
@@ -166,6 +175,16 @@ class MainWindow : public QWidget {
     void message(const QString& text);
     void openWebPage(const std::string& address);
     void showEndingMessage(const QString& text);
+    void endProgram(bool interactive);
+    // save_size at the end; when the table cannot be written, asks whether to retry, and
+    // otherwise writes it to a rescue file.
+    void saveAtEnd(bool interactive);
+    // A save's outcome for the tray: a failure shows the warning state and its reason in the
+    // tip (and, for the scan tick, a message once per streak); a success clears them.
+    void noteSave(bool ok, const std::string& error, bool scanTick);
+    bool chooseNewerBackup(const NewerBackupFound& found);
+    void reportOpened(const OpenResult& opened);
+    void offerRescueFiles();
 
     ProgramState& s_;
     PeerWindows peers_;
@@ -215,6 +234,9 @@ class MainWindow : public QWidget {
     bool ended_ = false;
     bool finalWritesDone_ = false;
     bool applyingSettings_ = false;
+    bool saveFailing_ = false;      // the last save failed: the tray warns
+    bool saveFailureTold_ = false;  // the user has been told of this failure streak
+    bool quiet_ = false;            // ending with nobody to answer: no message boxes
 };
 
 }  // namespace quillet::shell

@@ -37,10 +37,12 @@ void MainWindow::runStartup() {
         const ProgramFolders folders = ResolveProgramFolders(s_.exeFolder);
         s_.folder = folders.dataFolder;
         s_.perUserFolder = folders.perUser;
+        s_.rescueFolder = PerUserDataFolder();
         if (!folders.error.empty()) {
             showEndingMessage(Q(folders.error));
             return;
         }
+        if (folders.movedNow) message(Q(MovedFolderMessage(folders)));
 
         // The default sound is part of the installation. Without it alerts still come, only
         // silently, so a missing file is reported and start-up goes on.
@@ -75,7 +77,8 @@ void MainWindow::runStartup() {
         s_.lunarYears = lunar.list;
         if (!lunar.message().empty()) message(Q(lunar.message()));
 
-        const OpenResult opened = OpenScheduleAtStart(s_);
+        const OpenResult opened = OpenScheduleAtStart(
+            s_, [this](const NewerBackupFound& found) { return chooseNewerBackup(found); });
         if (opened.outcome == OpenOutcome::NoFiles) {
             showEndingMessage(
                 QStringLiteral("找不到日程文件 user.cds 和 user_bak.cds，"
@@ -88,6 +91,8 @@ void MainWindow::runStartup() {
             return;
         }
         tableOpen_ = true;
+        reportOpened(opened);
+        if (writesAllowed_) offerRescueFiles();
 
         LoadSettings(s_);
         settingsLoaded_ = true;
@@ -120,6 +125,61 @@ void MainWindow::showEndingMessage(const QString& text) {
     tableOpen_ = false;
     writesAllowed_ = false;
     startQuitTimer(300);
+}
+
+bool MainWindow::chooseNewerBackup(const NewerBackupFound& found) {
+    return s_.services.dialogs.question(
+        "备份文件 " + found.backup.string() + "（" + found.backupTime + " 保存）比日程文件 " +
+        found.user.string() + "（" + found.userTime +
+        " 保存）新，而且记录不同：上次保存日程文件可能没有完成。\n\n是否用较新的备份文件恢复日程？"
+        "\n选“是”：使用备份文件，原来的日程文件保留为 " +
+        found.userAside.string() + "\n选“否”：使用日程文件，备份文件另存为 " +
+        found.backupAside.string());
+}
+
+void MainWindow::reportOpened(const OpenResult& opened) {
+    if (opened.outcome != OpenOutcome::Repaired) return;
+    // The user gets back what the backup held: deleted records return, recent ones are gone.
+    message(Q("日程文件 " + s_.tableFiles().user().string() + " 已损坏，无法读取。\n已用 " +
+              opened.backupTime + " 保存的备份文件 " + std::string(kBackupFile) +
+              " 恢复了日程：那以后的修改不在其中。\n损坏的文件保留为：\n" +
+              opened.keptAside.string() + "\n\n" + opened.message));
+}
+
+void MainWindow::offerRescueFiles() {
+    std::vector<fs::path> rescues = FindRescueFiles(s_.rescueFolder);
+    bool restored = false;
+    // The newest first: it holds the latest table.
+    for (auto it = rescues.rbegin(); it != rescues.rend(); ++it) {
+        const fs::path& rescue = *it;
+        std::vector<ScheduleRecord> records;
+        if (LoadTableFile(rescue, records) && records == s_.schedule.records()) {
+            // The table reached user.cds after all: nothing to offer.
+            DeleteFileIfThere(rescue);
+            continue;
+        }
+        fs::path kept;
+        if (!restored &&
+            s_.services.dialogs.question(
+                "上次退出时日程没能保存到 " + s_.tableFiles().user().string() +
+                "，当时的日程存在救援文件：\n" + rescue.string() + "（" + ModifiedTimeText(rescue) +
+                "）\n\n是否用它恢复日程？\n选“是”：恢复，现在的日程文件改名保留。\n"
+                "选“否”：不恢复，救援文件改名保留，以后不再提示。")) {
+            fs::path aside;
+            const FileResult r =
+                RestoreRescueFile(s_.schedule, s_.tableFiles(), rescue, s_.clock, aside);
+            if (r) {
+                restored = true;
+                message(Q("已用救援文件恢复日程。" +
+                          (aside.empty() ? std::string()
+                                         : "\n原来的日程文件保留为：\n" + aside.string())));
+                continue;
+            }
+            message(Q("无法用救援文件恢复日程：" + r.message));
+        }
+        if (KeepRescueFile(rescue, kept) && !restored)
+            message(Q("救援文件保留为：\n" + kept.string()));
+    }
 }
 
 bool MainWindow::testSingleInstance() {

@@ -40,6 +40,8 @@ struct PageHooks {
     std::function<void()> loadViewSettings;
     std::function<void()> lunarCaptionsChanged;
     std::function<void(int ms)> restartMiniCalendarRefresh;
+    // The desk calendar's day notes still being typed, written at the end of the program.
+    std::function<void()> saveDayNotes;
     // Alerts (the scan tick itself goes through the alerts' dispatcher): the one-second
     // tick's snooze re-arm and blinking, and stopping the playing sound.
     std::function<void()> secondTick;

@@ -85,6 +85,8 @@ std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& s
         [&w] { w.raiseReminderWindow(); },
         // "【声音】" shares the open dialog of the options page's "浏 览".
         [&s] { return ChooseSoundFile(s.services.dialogs, s.folder.string()); },
+        // Every change reaches user.cds before the command reports it.
+        [&w] { return w.saveSchedule(); },
     });
 }
 
@@ -96,6 +98,7 @@ std::unique_ptr<AlertSystem> MakeAlertSystem(ProgramState& s, MainWindow& w) {
         if (w.scanTimer()->isActive()) w.scanTimer()->start(ms);
     };
     hooks.saveSize = [&w] { w.saveSize(); };
+    hooks.saveSchedule = [&w] { return w.saveSchedule(); };
     hooks.showScheduleList = [&w] { w.showScheduleList(); };
     hooks.showRemindedSubjects = [&w](const std::vector<std::string>& subjects) {
         w.showRemindedSubjects(subjects);

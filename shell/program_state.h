@@ -33,6 +33,8 @@ struct ProgramState {
     std::filesystem::path exeFolder;
     std::filesystem::path folder;
     bool perUserFolder = false;
+    // Where a table that could not be saved at the end goes, and is looked for at start-up.
+    std::filesystem::path rescueFolder;
     std::string exeName;  // "vq", "newvq", ... (lower case, no suffix)
 
     ScheduleTable schedule;

@@ -20,8 +20,9 @@ bool Report(const FileResult& r, std::string& error) {
 }
 }  // namespace
 
-quillet::OpenResult OpenScheduleAtStart(ProgramState& state) {
-    return OpenScheduleAtStartup(state.schedule, state.tableFiles(), state.clock);
+quillet::OpenResult OpenScheduleAtStart(ProgramState& state,
+                                        const quillet::ChooseNewerBackup& choose) {
+    return OpenScheduleAtStartup(state.schedule, state.tableFiles(), state.clock, choose);
 }
 
 bool SaveSize(ProgramState& state, std::string& error) {
@@ -50,10 +51,11 @@ bool RollForward(ProgramState& state, DateValue now, std::string& error) {
 }
 
 bool ScanForDueRecords(ProgramState& state, std::string& error,
-                       std::optional<std::string>* timeBarText) {
+                       std::optional<std::string>* timeBarText, bool* wrote) {
     const ScanResult r = Scan(state.schedule, state.clock, state.lunarYears, state.pauseAll.on(),
                               state.pending, UserFileWriter(state));
     if (timeBarText) *timeBarText = r.due.reminderTimeText;
+    if (wrote) *wrote = r.roll.has_value();
     if (r.roll && r.roll->saveError) {
         error = *r.roll->saveError;
         return false;

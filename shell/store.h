@@ -13,8 +13,10 @@ namespace quillet::shell {
 
 struct ProgramState;
 
-// user.cds, else user_bak.cds, repaired from the backup when damaged.
-quillet::OpenResult OpenScheduleAtStart(ProgramState& state);
+// user.cds, else user_bak.cds, repaired from the backup when damaged; choose decides about a
+// newer backup with other records.
+quillet::OpenResult OpenScheduleAtStart(ProgramState& state,
+                                        const quillet::ChooseNewerBackup& choose = {});
 // save_size: user.cds rewritten through the template, the table reloaded from it.
 bool SaveSize(ProgramState& state, std::string& error);
 // The whole table straight to user.cds or to user_bak.cds.
@@ -33,8 +35,9 @@ bool ReadAutorunSetting(ProgramState& state);
 // cyc: every record rolled to the day, then user.cds written.
 bool RollForward(ProgramState& state, DateValue now, std::string& error);
 // The first half of a scan tick: unless paused, roll forward and queue the due records.
-// timeBarText receives the reminder window's "提醒时间: ..." when anything was queued.
+// timeBarText receives the reminder window's "提醒时间: ..." when anything was queued; wrote
+// tells whether user.cds was written (or tried), which a paused scan does not do.
 bool ScanForDueRecords(ProgramState& state, std::string& error,
-                       std::optional<std::string>* timeBarText = nullptr);
+                       std::optional<std::string>* timeBarText = nullptr, bool* wrote = nullptr);
 
 }  // namespace quillet::shell

@@ -12,6 +12,7 @@ class FakeTrayIcon final : public TrayIcon {
   public:
     bool isAvailable() const override { return available; }
     void setIcon(const QIcon&) override { iconSet = true; }
+    void setWarning(bool on) override { warning = on; }
     void setToolTip(const std::string& tip) override { toolTip = tip; }
     void setMenu(QMenu* m) override { menu = m; }
     void show() override {
@@ -34,6 +35,7 @@ class FakeTrayIcon final : public TrayIcon {
 
     bool available = true;
     bool iconSet = false;
+    bool warning = false;
     bool visible = false;
     int showCount = 0;
     int hideCount = 0;

@@ -98,6 +98,10 @@ struct AlertWorld {
                 remindedShown = s;
             };
             hooks.runUpdateCheck = [this] { ++updateChecks; };
+            hooks.saveSchedule = [this] {
+                stored.push_back(table.records());
+                return storeError;
+            };
             system = std::make_unique<AlertSystem>(
                 AlertSystemParts{table, AlertListRefs::Of(lists), services, folder,
                                  [this] { return settings; }, std::move(hooks)});
@@ -122,6 +126,8 @@ struct AlertWorld {
 
     std::vector<int> scanRestarts;
     int saves = 0;
+    std::vector<std::vector<ScheduleRecord>> stored;  // each write of user.cds
+    std::string storeError;
     int listShown = 0;
     int updateChecks = 0;
     std::vector<std::string> remindedShown;

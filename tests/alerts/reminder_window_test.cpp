@@ -227,8 +227,24 @@ TEST_F(Window, MenuCommandsChangeTheRecordAndDeleteKeepsTheRow) {
     // Each success shows for a second; every change first pushes the next scan away.
     EXPECT_EQ(world.fakes.pumps, (std::vector<int32_t>{1000, 1000, 1000}));
     EXPECT_EQ(world.scanRestarts, (std::vector<int>{5000, 5000, 5000, 5000}));
+    // Every change reached user.cds before it was reported.
+    ASSERT_EQ(world.stored.size(), 4u);
+    EXPECT_EQ(world.stored[0][0].asText(Field::EndDate), "2026-03-11");
+    EXPECT_EQ(world.stored[1][0].text(Field::Active), "");
+    EXPECT_EQ(world.stored[2][1].text(Field::Active), "||");
+    EXPECT_EQ(world.stored[3], world.table.records());
     win().closeAlerts();
     EXPECT_EQ(world.lists.reminded.subjects(), (std::vector<std::string>{"今天", "每周"}));
+
+    // A write that fails is said in place of the success.
+    world.storeError = "无法写入日程文件 user.cds：磁盘空间不足";
+    show({Spec("又一个")});
+    win().selectRow(0);
+    win().prepareMenu();
+    world.fakes.pumps.clear();
+    actions[0]->trigger();
+    EXPECT_TRUE(world.fakes.pumps.empty());
+    EXPECT_EQ(world.fakes.dialogs.informationTexts().back(), world.storeError);
 }
 
 TEST_F(Window, CloseWaitsForARunningScanAndDoubleClickShowsTheList) {

@@ -322,12 +322,106 @@ TEST_F(StartupOpen, UnreadableUserFileIsKeptAsideAndReplacedByTheBackup) {
         EXPECT_EQ(ReadBytes(files.user()), ReadBytes(files.backup()));
         EXPECT_EQ(table.records(), backup.records());
         EXPECT_EQ(table.fileName(), files.user());
+        // The message of the repair names the backup's date.
+        EXPECT_EQ(r.backupTime, ModifiedTimeText(files.backup()));
+        EXPECT_EQ(r.backupTime.size(), 19u);
     }
     // A second repair in the same second does not overwrite the first one kept aside.
     WriteBytes(files.user(), "junk");
     const OpenResult again = OpenScheduleAtStartup(table, files, clock);
     ASSERT_EQ(again.outcome, OpenOutcome::Repaired);
     EXPECT_EQ(again.keptAside, dir / "user.cds.damaged-20240305-140709-2");
+}
+
+TEST_F(StartupOpen, ANewerBackupWithOtherRecordsIsOfferedAndNothingIsLost) {
+    // An add wrote the backup, then the program died before user.cds was written.
+    const ScheduleTable older = Sample(2, "u"), newer = Sample(3, "u");
+    struct Case {
+        const char* name;
+        std::optional<bool> answer;  // nothing: no one to ask
+    };
+    for (const Case& c :
+         {Case{"taken", true}, Case{"turned down", false}, Case{"no question", {}}}) {
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        ASSERT_TRUE(WriteTableFile(files.user(), older));
+        ASSERT_TRUE(WriteTableFile(files.backup(), newer));
+        std::vector<NewerBackupFound> asked;
+        ChooseNewerBackup choose;
+        if (c.answer)
+            choose = [&](const NewerBackupFound& f) {
+                asked.push_back(f);
+                return *c.answer;
+            };
+        const OpenResult r = OpenScheduleAtStartup(table, files, clock, choose);
+        if (c.answer) {
+            ASSERT_EQ(asked.size(), 1u) << c.name;
+            EXPECT_EQ(asked[0].backupTime, ModifiedTimeText(files.backup()));
+            EXPECT_EQ(asked[0].userTime.size(), 19u);
+        }
+        if (c.answer == true) {
+            EXPECT_EQ(r.outcome, OpenOutcome::NewerBackup);
+            EXPECT_EQ(table.records(), newer.records());
+            EXPECT_EQ(Load(files.user()), newer.records());
+            EXPECT_EQ(r.keptAside, dir / "user.cds.older-20240305-140709");
+            EXPECT_EQ(r.keptAside, asked[0].userAside);
+            EXPECT_EQ(Load(r.keptAside), older.records());
+        } else {
+            EXPECT_EQ(r.outcome, OpenOutcome::Opened) << c.name;
+            EXPECT_EQ(table.records(), older.records());
+            // The next backup write would overwrite the newer records: a copy stays.
+            EXPECT_EQ(r.keptAside, dir / "user_bak.cds.newer-20240305-140709");
+            EXPECT_EQ(Load(r.keptAside), newer.records());
+        }
+        EXPECT_EQ(table.fileName(), files.user());
+    }
+
+    // The usual moments leave the backup newer with the same records, or older: no question.
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    ASSERT_TRUE(WriteTableFile(files.user(), newer));
+    ASSERT_TRUE(WriteTableFile(files.backup(), newer));
+    ASSERT_TRUE(WriteTableFile(files.user(), older));  // a scan tick after the add
+    int questions = 0;
+    const ChooseNewerBackup count = [&](const NewerBackupFound&) { return ++questions, true; };
+    EXPECT_EQ(OpenScheduleAtStartup(table, files, clock, count).outcome, OpenOutcome::Opened);
+    ASSERT_TRUE(WriteTableFile(files.backup(), older));  // a close: user.cds, then the backup
+    EXPECT_EQ(OpenScheduleAtStartup(table, files, clock, count).outcome, OpenOutcome::Opened);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(table.records(), older.records());
+    EXPECT_EQ(Entries(), (std::vector<fs::path>{"user.cds", "user_bak.cds"}));
+}
+
+TEST_F(StartupOpen, RescueFilesAreWrittenFoundTakenInOrKept) {
+    TempFolder elsewhere;
+    ASSERT_TRUE(WriteTableFile(files.user(), Sample(1, "u")));
+    const ScheduleTable unsaved = Sample(4, "r");
+    fs::path first, second;
+    ASSERT_TRUE(WriteRescueFile(unsaved, elsewhere / "Quillet", clock, first));
+    ASSERT_TRUE(WriteRescueFile(Sample(2, "s"), elsewhere / "Quillet", clock, second));
+    EXPECT_EQ(first, elsewhere / "Quillet" / "user.cds.rescue-20240305-140709");
+    EXPECT_EQ(second, elsewhere / "Quillet" / "user.cds.rescue-20240305-140709-2");
+    EXPECT_EQ(FindRescueFiles(elsewhere / "Quillet"), (std::vector<fs::path>{first, second}));
+    EXPECT_TRUE(FindRescueFiles(dir / "none").empty());
+
+    fs::path aside;
+    ASSERT_TRUE(RestoreRescueFile(table, files, first, clock, aside));
+    EXPECT_EQ(table.records(), unsaved.records());
+    EXPECT_EQ(Load(files.user()), unsaved.records());
+    EXPECT_EQ(aside, dir / "user.cds.replaced-20240305-140709");
+    EXPECT_EQ(Load(aside), Sample(1, "u").records());
+    EXPECT_FALSE(fs::exists(first));
+
+    fs::path kept;
+    ASSERT_TRUE(KeepRescueFile(second, kept));
+    EXPECT_EQ(Load(kept), Sample(2, "s").records());
+    EXPECT_TRUE(FindRescueFiles(elsewhere / "Quillet").empty());
+
+    // A rescue file that cannot be read changes nothing.
+    WriteBytes(elsewhere / "Quillet" / "user.cds.rescue-20240306-000000", "junk");
+    const auto before = Entries();
+    EXPECT_FALSE(RestoreRescueFile(
+        table, files, elsewhere / "Quillet" / "user.cds.rescue-20240306-000000", clock, aside));
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(table.records(), unsaved.records());
 }
 
 TEST_F(StartupOpen, AFifoOrADeviceIsTreatedAsADamagedFile) {
@@ -348,6 +442,16 @@ TEST_F(StartupOpen, AFifoOrADeviceIsTreatedAsADamagedFile) {
         EXPECT_EQ(fs::symlink_status(r.keptAside).type(), type);
         EXPECT_EQ(table.records(), backup.records());
         EXPECT_EQ(ReadBytes(files.user()), ReadBytes(files.backup()));
+
+        // A readable user.cds is opened; a newer backup that is no regular file is not read.
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        ASSERT_TRUE(WriteTableFile(files.user(), backup));
+        make(files.backup());
+        int asked = 0;
+        const OpenResult opened = OpenScheduleAtStartup(
+            table, files, clock, [&](const NewerBackupFound&) { return ++asked, true; });
+        EXPECT_EQ(opened.outcome, OpenOutcome::Opened);
+        EXPECT_EQ(asked, 0);
 
         for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
         make(files.backup());
@@ -470,6 +574,10 @@ TEST_F(Saving, FailedWritesLeaveFileAndMemoryAsTheyWere) {
          {SaveDirect(table, files), SaveToBackup(table, files), save_size(table, files, clock)}) {
         EXPECT_FALSE(r);
         EXPECT_NE(r.message.find(".cds"), std::string::npos) << r.message;
+        // The user's file, what happened in Chinese, SQLite's text after it; never our
+        // temporary name.
+        EXPECT_EQ(r.message.find(".tmp"), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("：路径是一个文件夹（"), std::string::npos) << r.message;
     }
     EXPECT_EQ(ReadBytes(files.user()), userBytes);
     EXPECT_EQ(ReadBytes(files.backup()), backupBytes);

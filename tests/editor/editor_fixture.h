@@ -30,6 +30,13 @@ struct EditorFixture {
     int editorShown = 0;
     std::vector<DateValue> refreshed;
     std::string backupError;
+    // Every write of user.cds: the table as it stood, and how many messages had been shown.
+    struct Stored {
+        std::vector<ScheduleRecord> records;
+        size_t messagesBefore;
+    };
+    std::vector<Stored> stored;
+    std::string storeError;
     EditorEnvironment env{table,
                           LunarYearList::BuiltIn(),
                           fake.services(),
@@ -42,7 +49,11 @@ struct EditorFixture {
                           [this] { ++editorShown; },
                           [this](DateValue end) { refreshed.push_back(end); },
                           {},
-                          {}};
+                          {},
+                          [this] {
+                              stored.push_back({table.records(), fake.dialogs.shown.size()});
+                              return storeError;
+                          }};
 
     // A record appended as the table files would hold it.
     void addRecord(const std::string& subject, const std::string& key, DateValue start,

@@ -231,6 +231,35 @@ TEST_F(EditorPageTest, AddPlacesWeeklyDatesAndRefreshesTheViews) {
     EXPECT_EQ(fake.pumps, (std::vector<int32_t>{1000}));
 }
 
+TEST_F(EditorPageTest, AddAndModifyReachTheScheduleFileBeforeTheyReportSuccess) {
+    type("Edit1", "a");
+    click("SpeedButton10");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].records, table.records());
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(fake.pumps, (std::vector<int32_t>{1000}));  // "添加成功"
+
+    // A failed write is said, and no success is shown; the record stays in memory.
+    openGate();
+    storeError = "无法写入日程文件 /x/user.cds：磁盘空间不足（database or disk is full）";
+    fake.pumps.clear();
+    click("SpeedButton10");
+    EXPECT_EQ(table.recordCount(), 2u);
+    EXPECT_EQ(infos(), std::vector<std::string>{storeError});
+    EXPECT_TRUE(fake.pumps.empty());
+
+    openGate();
+    storeError.clear();
+    table.first();
+    page.loadCurrent();
+    w<QLineEdit>("Edit1")->selectAll();
+    type("Edit1", "b");
+    click("SpeedButton9");
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].records[0].text(Field::Subject), "b");
+    EXPECT_EQ(fake.pumps, (std::vector<int32_t>{1000}));  // "修改成功"
+}
+
 TEST_F(EditorPageTest, RefusedCommandsChangeNothing) {
     // No subject (blanks only): a blank reminder would rise.
     type("Edit1", "　 ");
@@ -246,6 +275,7 @@ TEST_F(EditorPageTest, RefusedCommandsChangeNothing) {
     EXPECT_EQ(infos().back(), "不在同一年!不能添加!");
     EXPECT_EQ(table.recordCount(), 0u);
     EXPECT_EQ(backups, 0);
+    EXPECT_TRUE(stored.empty());
     EXPECT_EQ(scanRestarts, 0);
 
     // Not a time: refused with a message, nothing written (the gate was not used up).

@@ -212,6 +212,58 @@ TEST_F(ListTest, ViewDeletesByKey) {
     EXPECT_EQ(backups, 1);
 }
 
+TEST_F(ListTest, EveryChangeOfTheListsReachesTheScheduleFileAtOnce) {
+    // Each command, then the table it must have left in user.cds (before its message).
+    auto last = [this] {
+        return stored.empty() ? std::vector<ScheduleRecord>() : stored.back().records;
+    };
+    table.moveTo(1);
+    action("此周期内暂停")->trigger();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(last()[1].text(Field::Active), "||");
+    EXPECT_EQ(stored[0].messagesBefore, 0u);  // stored before "每周 已经暂停!"
+    EXPECT_EQ(fake.dialogs.informationTexts().size(), 1u);
+
+    table.moveTo(2);
+    action("激活/停止")->trigger();
+    EXPECT_EQ(last(), table.records());
+    EXPECT_EQ(last()[2].text(Field::Active), "√");
+
+    table.moveTo(3);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(grid(), &del);
+    EXPECT_EQ(table.recordCount(), 3u);
+    EXPECT_EQ(last(), table.records());
+
+    fake.dialogs.answers = {true, true};
+    table.moveTo(0);
+    Find<QToolButton>(&list, "deleteCurrentButton")->click();
+    EXPECT_EQ(last(), table.records());
+    EXPECT_EQ(table.recordCount(), 2u);
+    addRecord("很旧", "k9", D(2011, 1, 1), D(2011, 1, 1));
+    Find<QToolButton>(&list, "deleteExpiredButton")->click();
+    EXPECT_EQ(last(), table.records());
+    EXPECT_EQ(table.recordCount(), 2u);
+    const size_t writes = stored.size();
+    EXPECT_EQ(writes, 5u);
+
+    EXPECT_EQ(DeleteDayAgendaRows(env, {"k2"}, {0}), 1);
+    EXPECT_EQ(last(), table.records());
+    EXPECT_EQ(DeleteMonthPageRows(env, {"k3"}, {0}), 1);
+    EXPECT_EQ(last(), table.records());
+    EXPECT_TRUE(table.isEmpty());
+    // Nothing changed, nothing written.
+    EXPECT_EQ(DeleteDayAgendaRows(env, {"gone"}, {0}), 0);
+    EXPECT_EQ(stored.size(), writes + 2);
+
+    // A failed write is said instead of the success message.
+    addRecord("每周", "k2", D(2012, 4, 7), D(2012, 4, 7), "√", "", "", "", "六");
+    storeError = "无法写入日程文件 user.cds：磁盘空间不足";
+    fake.dialogs.shown.clear();
+    action("此周期内暂停")->trigger();
+    EXPECT_EQ(fake.dialogs.informationTexts(), std::vector<std::string>{storeError});
+}
+
 TEST_F(ListTest, OpenForChangeFromTheViews) {
     EXPECT_TRUE(OpenMonthPageRows(env, editor.commands(), {"k1", "k2", "k3"}, {0, 2}));
     EXPECT_EQ(editor.commands().editorKey(), "k3");

@@ -1,20 +1,30 @@
-// LogindPower against a stand-in login manager on a private message bus: the right method with
-// interactive = false, and a refusal reported as failure. Never the system bus.
+// LogindPower and LogindShutdownWatch against a stand-in login manager on a private message
+// bus: the right method with interactive = false, a refusal reported as failure, and a delay
+// inhibitor held until the program hands it back after PrepareForShutdown. Never the system bus.
 #include "platform/logind_power.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <csignal>
 #include <mutex>
+
+#include "platform/logind_shutdown.h"
 
 namespace quillet {
 namespace {
@@ -28,9 +38,28 @@ class StandInManager : public QObject, protected QDBusContext {
     QStringList calls;  // "PowerOff false", ...
     bool refuse = false;
 
+    QStringList inhibits;  // "shutdown delay", ...
+    int heldEnd = -1;      // the manager's end of the last inhibitor: EOF once it is released
+
+    ~StandInManager() override {
+        if (heldEnd >= 0) ::close(heldEnd);
+    }
+
   public slots:
     void PowerOff(bool interactive) { record("PowerOff", interactive); }
     void Reboot(bool interactive) { record("Reboot", interactive); }
+    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                    const QString& mode) {
+        std::lock_guard<std::mutex> g(lock);
+        inhibits << what + " " + mode + " " + who + " " + why;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+        if (heldEnd >= 0) ::close(heldEnd);
+        heldEnd = fds[0];
+        QDBusUnixFileDescriptor handed(fds[1]);  // a copy of its own
+        ::close(fds[1]);
+        return handed;
+    }
 
   private:
     void record(const char* method, bool interactive) {
@@ -110,6 +139,52 @@ TEST_F(LogindPowerTest, RefusalOrMissingManagerIsFailure) {
     EXPECT_FALSE(refused.lastError().isEmpty());
     LogindPower nobody(caller(), "org.example.NoSuchManager");
     EXPECT_FALSE(nobody.shutdownComputer(kShutdownFlagsPowerOff));
+}
+
+// Whether the program still holds the inhibitor: the manager's end sees EOF once every copy of
+// the other end is closed.
+bool StillHeld(int heldEnd) {
+    pollfd p{heldEnd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+TEST_F(LogindPowerTest, ShutdownWaitsForTheProgramUntilItHandsTheInhibitorBack) {
+    LogindShutdownWatch watch(caller(), "org.freedesktop.login1");
+    ASSERT_TRUE(watch.holdsInhibitor()) << watch.lastError().toStdString();
+    int held;
+    {
+        std::lock_guard<std::mutex> g(manager_.lock);
+        EXPECT_EQ(manager_.inhibits, QStringList{"shutdown delay Quillet 保存日程和设置"});
+        held = manager_.heldEnd;
+    }
+    EXPECT_TRUE(StillHeld(held));
+
+    QSignalSpy starting(&watch, &LogindShutdownWatch::shutdownStarting);
+    auto announce = [&](bool start) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForShutdown");
+        signal << start;
+        ASSERT_TRUE(QDBusConnection(QStringLiteral("manager")).send(signal));
+    };
+    announce(true);
+    ASSERT_TRUE(starting.wait(5000));
+    EXPECT_TRUE(StillHeld(held));  // the shutdown waits while the files are written
+    watch.release();
+    EXPECT_FALSE(StillHeld(held));
+
+    // Called off: a new inhibitor for the next time.
+    announce(false);
+    for (int i = 0; i < 250 && !watch.holdsInhibitor(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(watch.holdsInhibitor());
+    std::lock_guard<std::mutex> g(manager_.lock);
+    EXPECT_EQ(manager_.inhibits.size(), 2);
+}
+
+TEST_F(LogindPowerTest, NoManagerMeansNoInhibitorAndNoHarm) {
+    LogindShutdownWatch watch(caller(), "org.example.NoSuchManager");
+    EXPECT_FALSE(watch.holdsInhibitor());
+    EXPECT_FALSE(watch.lastError().isEmpty());
+    watch.release();
 }
 
 }  // namespace

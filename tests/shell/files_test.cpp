@@ -120,6 +120,33 @@ TEST_F(PerUserFolder, ABackupWithoutUserFileIsNotHiddenBehindTheEmptyShippedTabl
     }));
 }
 
+TEST_F(PerUserFolder, TheFirstMoveTakesScheduleBackupAndSettingsAlongAndSaysWhere) {
+    const fs::path data = home / "Quillet";
+    WriteUserSchedule(install / "user.cds");
+    WriteUserSchedule(install / "user_bak.cds");
+    std::ofstream(install / "vq.ini", std::ios::binary) << "[vq]\r\nissound=1\r\n";
+    const std::string schedule = Bytes(install / "user.cds");
+    MakeInstallReadOnly();
+
+    EXPECT_TRUE(InChildWithoutWriteRights([&] {
+        const ProgramFolders f = ResolveProgramFolders(install);
+        const std::string said = MovedFolderMessage(f);
+        const bool first =
+            f.movedNow && Bytes(data / "user.cds") == schedule &&
+            Bytes(data / "user_bak.cds") == schedule &&
+            Bytes(data / "vq.ini") == "[vq]\r\nissound=1\r\n" &&
+            f.copied == std::vector<std::string>{"user.cds", "user_bak.cds", "vq.ini"} &&
+            said.find(data.string()) != std::string::npos &&
+            said.find(install.string()) != std::string::npos &&
+            said.find("vq.ini") != std::string::npos;
+        // The user's own settings from then on are never replaced, and nothing is said again.
+        std::ofstream(data / "vq.ini", std::ios::binary | std::ios::trunc) << "[vq]\r\n";
+        const ProgramFolders again = ResolveProgramFolders(install);
+        return first && !again.movedNow && again.copied.empty() &&
+               Bytes(data / "vq.ini") == "[vq]\r\n";
+    }));
+}
+
 TEST_F(PerUserFolder, AFirstStartGetsTheShippedEmptySchedule) {
     const fs::path data = home / "Quillet";
     MakeInstallReadOnly();

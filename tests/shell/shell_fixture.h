@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QSignalSpy>
@@ -41,6 +42,8 @@ class ShellTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "vqdown");
+        // The per-user data folder (rescue files) stays inside the test's folder.
+        ::setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
         ASSERT_TRUE(WriteEmptyTableFile(dir / "field_load.cds"));
         ASSERT_TRUE(WriteEmptyTableFile(dir / "user.cds"));
         Write(dir / "vq.wav", "RIFF");
@@ -52,7 +55,16 @@ class ShellTest : public ::testing::Test {
     void TearDown() override {
         shell.reset();
         state.reset();
+        ::unsetenv("XDG_DATA_HOME");
         fs::remove_all(dir);
+    }
+    fs::path rescueFolder() const { return dir / "data-home" / "Quillet"; }
+    // Something in the way of the temporary file: every write of user.cds fails until cleared.
+    void blockUserFile(bool blocked) {
+        if (blocked)
+            fs::create_directories(dir / "user.cds.tmp" / "x");
+        else
+            fs::remove_all(dir / "user.cds.tmp");
     }
     void Start(const std::string& exe = "vq") {
         Write(dir / exe, "#!program " + exe);

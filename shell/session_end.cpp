@@ -1,0 +1,26 @@
+#include "shell/session_end.h"
+
+#include "platform/exit_signals.h"
+#include "platform/logind_shutdown.h"
+#include "shell/main_window.h"
+
+namespace quillet::shell {
+
+SessionEnd::SessionEnd(MainWindow& window, bool watchLoginManager, QObject* parent)
+    : QObject(parent), window_(window), signals_(std::make_unique<ExitSignals>()) {
+    connect(signals_.get(), &ExitSignals::received, this, [this](int) { end(); });
+    if (watchLoginManager) {
+        logind_ = std::make_unique<LogindShutdownWatch>();
+        connect(logind_.get(), &LogindShutdownWatch::shutdownStarting, this, [this] { end(); });
+    }
+}
+
+SessionEnd::~SessionEnd() = default;
+
+void SessionEnd::end() {
+    // Every write happens inside endSession; only then may the shutdown go on.
+    window_.endSession();
+    if (logind_) logind_->release();
+}
+
+}  // namespace quillet::shell

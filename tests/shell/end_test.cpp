@@ -1,0 +1,96 @@
+// The program killed or signalled at random moments after an add in the editor: the record is
+// in user.cds after every restart. SIGTERM and SIGHUP end it as the exit command does, with
+// the table and vq.ini written. Real processes (the end harness), real signals, real files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "core/gb18030.h"
+#include "data/table_files.h"
+#include "shell_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace quillet::shell {
+namespace {
+
+class EndTest : public ShellTest {
+  protected:
+    // Starts the harness and waits for its first line on stdout (its readiness).
+    std::string startHarness(QProcess& p, const QStringList& args) {
+        p.setProgram(QStringLiteral(QUILLET_END_HARNESS));
+        p.setArguments(QStringList{QString::fromStdString(dir.string())} + args);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start();
+        EXPECT_TRUE(p.waitForStarted(10000));
+        while (!p.canReadLine() && p.state() == QProcess::Running) p.waitForReadyRead(10000);
+        return p.readLine().trimmed().toStdString();
+    }
+    std::vector<std::string> subjectsInUserFile() {
+        std::vector<ScheduleRecord> records;
+        EXPECT_TRUE(LoadTableFile(dir / "user.cds", records));
+        std::vector<std::string> out;
+        for (const ScheduleRecord& r : records) out.push_back(r.text(Field::Subject));
+        return out;
+    }
+};
+
+TEST_F(EndTest, AnAddSurvivesKillTermAndHangUpAtAnyMomentAfterIt) {
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> delayMs(0, 150);
+    const int kSignals[] = {SIGKILL, SIGTERM, SIGHUP};
+    constexpr int kRuns = 30;
+    std::vector<std::string> added;
+    int lost = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const int signal = kSignals[run % 3];
+        const std::string subject = "record" + std::to_string(run);
+        QProcess p;
+        const std::string line = startHarness(p, {"add", QString::fromStdString(subject)});
+        ASSERT_EQ(line, "added " + std::to_string(run + 1))
+            << "run " << run << ": " << p.readAllStandardError().toStdString();
+        added.push_back(subject);
+        // The moment of the kill: anywhere from at once to well into the next scan's wait.
+        ::usleep(static_cast<useconds_t>(delayMs(random)) * 1000);
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        if (signal == SIGKILL) {
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        } else {
+            // Handled as the exit command: a normal end.
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "run " << run;
+            EXPECT_EQ(p.exitCode(), 0) << "run " << run;
+        }
+
+        // Restart, then look into user.cds.
+        QProcess check;
+        ASSERT_EQ(startHarness(check, {"check"}), "started");
+        ASSERT_TRUE(check.waitForFinished(10000));
+        EXPECT_EQ(check.exitCode(), 0);
+        const auto stored = subjectsInUserFile();
+        for (const std::string& s : added)
+            if (std::find(stored.begin(), stored.end(), s) == stored.end()) ++lost;
+        ASSERT_EQ(lost, 0) << "after run " << run << " (signal " << signal << ")";
+    }
+    RecordProperty("runs", kRuns);
+    RecordProperty("records_lost", lost);
+}
+
+TEST_F(EndTest, TermEndsTheProgramWithTheTableAndSettingsWritten) {
+    QProcess p;
+    ASSERT_EQ(startHarness(p, {"settings"}), "ready") << p.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(subjectsInUserFile(), std::vector<std::string>{"只在内存中"});
+    EXPECT_NE(DecodeGb18030Lossy(Read(dir / "vq.ini")).find("skiptime=45"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillet::shell

@@ -1,0 +1,165 @@
+// What the shell does around the table files: changes on disk at once, a repaired or older
+// table said at start-up, saves that fail shown in the tray, and a failed save at the end
+// that asks, then rescues the table into a file offered at the next start.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <string>
+
+#include "data/table_files.h"
+#include "shell_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace quillet::shell {
+namespace {
+
+std::vector<ScheduleRecord> Load(const fs::path& file) {
+    std::vector<ScheduleRecord> records;
+    EXPECT_TRUE(LoadTableFile(file, records)) << file;
+    return records;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+using SavingTest = ShellTest;
+
+TEST_F(SavingTest, AnAddInTheEditorIsInUserCdsAtOnceAndTheBackupMatchesIt) {
+    Start();
+    main().form1show();
+    QTest::keyClicks(editorPage()->findChild<QLineEdit*>("Edit1"), "Dentist");
+    editorPage()->findChild<QToolButton*>("SpeedButton10")->click();
+    ASSERT_EQ(state->schedule.recordCount(), 1u);
+    EXPECT_EQ(Load(dir / "user.cds"), state->schedule.records());
+    // Written in that order with the same records, the next start asks nothing.
+    EXPECT_EQ(Read(dir / "user.cds"), Read(dir / "user_bak.cds"));
+    main().exitCommand();
+    shell.reset();
+    Start();
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_EQ(state->schedule.record(0).text(Field::Subject), "Dentist");
+}
+
+TEST_F(SavingTest, ADamagedTableRepairedFromTheBackupIsSaidOnceWithDateAndPlace) {
+    ScheduleTable saved;
+    AddOneOff(saved, "备份里的", EncodeDate(2026, 3, 10));
+    ASSERT_TRUE(WriteTableFile(dir / "user_bak.cds", saved));
+    Write(dir / "user.cds", "this is no table");
+    Start();
+    ASSERT_EQ(infos().size(), 1u);
+    const std::string said = infos()[0];
+    EXPECT_TRUE(Has(said, (dir / "user.cds").string() + " 已损坏")) << said;
+    EXPECT_TRUE(Has(said, ModifiedTimeText(dir / "user_bak.cds") + " 保存的备份文件 user_bak.cds"))
+        << said;
+    EXPECT_TRUE(Has(said, (dir / "user.cds.damaged-20260310-090000").string())) << said;
+    EXPECT_EQ(Read(dir / "user.cds.damaged-20260310-090000"), "this is no table");
+    EXPECT_EQ(state->schedule.record(0).text(Field::Subject), "备份里的");
+}
+
+TEST_F(SavingTest, ANewerBackupWithOtherRecordsIsOfferedAndTaken) {
+    // What an earlier version left: an add reached only the backup before the program died.
+    ScheduleTable added;
+    AddOneOff(added, "刚加的", EncodeDate(2026, 3, 10));
+    ASSERT_TRUE(WriteTableFile(dir / "user_bak.cds", added));
+    fake.dialogs.answers = {true};
+    Start();
+    ASSERT_EQ(fake.dialogs.questionTexts().size(), 1u);
+    const std::string asked = fake.dialogs.questionTexts()[0];
+    EXPECT_TRUE(Has(asked, "user_bak.cds")) << asked;
+    EXPECT_TRUE(Has(asked, (dir / "user.cds.older-20260310-090000").string())) << asked;
+    ASSERT_EQ(state->schedule.recordCount(), 1u);
+    EXPECT_EQ(Load(dir / "user.cds")[0].text(Field::Subject), "刚加的");
+    EXPECT_TRUE(Load(dir / "user.cds.older-20260310-090000").empty());
+}
+
+TEST_F(SavingTest, FailingScanSavesWarnInTheTrayTellOncePerStreakAndClearWhenASaveWorks) {
+    Start();
+    blockUserFile(true);
+    main().scanTick();
+    main().scanTick();
+    EXPECT_TRUE(fake.tray.warning);
+    EXPECT_TRUE(main().saveWarningShown());
+    EXPECT_TRUE(Has(fake.tray.toolTip,
+                    "打开Quillet\n保存失败：无法写入日程文件 " + (dir / "user.cds").string()))
+        << fake.tray.toolTip;
+    EXPECT_FALSE(Has(fake.tray.toolTip, ".tmp"));
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_TRUE(Has(infos()[0], (dir / "user.cds").string())) << infos()[0];
+    EXPECT_FALSE(Has(infos()[0], ".tmp"));
+
+    blockUserFile(false);
+    main().scanTick();
+    EXPECT_FALSE(fake.tray.warning);
+    EXPECT_EQ(fake.tray.toolTip, "打开Quillet");
+
+    // A new streak is told again.
+    blockUserFile(true);
+    main().scanTick();
+    EXPECT_TRUE(fake.tray.warning);
+    EXPECT_EQ(infos().size(), 2u);
+}
+
+TEST_F(SavingTest, AFailedSaveAtExitAsksToRetryThenRescuesTheTableForTheNextStart) {
+    Start();
+    addOneOff("没保存的", EncodeDate(2026, 3, 11));
+    blockUserFile(true);
+    fake.dialogs.answers = {true, false};  // retry once, then leave
+    main().exitCommand();
+    EXPECT_EQ(ended->count(), 1);
+    const auto asked = fake.dialogs.questionTexts();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(Has(asked[0], "无法写入日程文件 " + (dir / "user.cds").string() + "："))
+        << asked[0];
+    EXPECT_TRUE(Has(asked[0], "是否重试保存"));
+    EXPECT_FALSE(Has(asked[0], ".tmp"));
+    const std::vector<fs::path> rescues = FindRescueFiles(rescueFolder());
+    ASSERT_EQ(rescues.size(), 1u);
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_TRUE(Has(infos()[0], rescues[0].string())) << infos()[0];
+    EXPECT_EQ(Load(rescues[0]).back().text(Field::Subject), "没保存的");
+    EXPECT_TRUE(Load(dir / "user.cds").empty());
+
+    // The next start offers it; taken, it becomes user.cds.
+    shell.reset();
+    blockUserFile(false);
+    fake.dialogs.shown.clear();
+    fake.dialogs.answers = {true};
+    Start();
+    ASSERT_EQ(fake.dialogs.questionTexts().size(), 1u);
+    EXPECT_TRUE(Has(fake.dialogs.questionTexts()[0], rescues[0].string()));
+    EXPECT_EQ(state->schedule.record(0).text(Field::Subject), "没保存的");
+    EXPECT_EQ(Load(dir / "user.cds").back().text(Field::Subject), "没保存的");
+    EXPECT_TRUE(FindRescueFiles(rescueFolder()).empty());
+    EXPECT_EQ(fs::exists(dir / "user.cds.replaced-20260310-090000"), true);
+}
+
+TEST_F(SavingTest, AnEndingSessionWritesEverythingAndAsksNothing) {
+    Start();
+    main().findChild<QSpinBox*>("scanIntervalSpin")->setValue(45);
+    addOneOff("会话结束前", EncodeDate(2026, 3, 11));
+    main().endSession();
+    EXPECT_EQ(ended->count(), 1);
+    EXPECT_EQ(Load(dir / "user.cds").back().text(Field::Subject), "会话结束前");
+    EXPECT_TRUE(Has(DecodeGb18030Lossy(Read(dir / "vq.ini")), "skiptime=45"));
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+
+    // Nobody to answer: a table that cannot be saved goes to the rescue file at once.
+    shell.reset();
+    Start();
+    addOneOff("救下来的", EncodeDate(2026, 3, 11));
+    blockUserFile(true);
+    main().endSession();
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    ASSERT_EQ(FindRescueFiles(rescueFolder()).size(), 1u);
+    EXPECT_EQ(Load(FindRescueFiles(rescueFolder())[0]).back().text(Field::Subject), "救下来的");
+}
+
+}  // namespace
+}  // namespace quillet::shell
