@@ -2,6 +2,7 @@
 
 #include "alerts/alert_system.h"
 #include "alerts/sound_dialog.h"
+#include "data/day_notes.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_page.h"
 #include "editor/schedule_list_page.h"
@@ -9,7 +10,6 @@
 #include "shell/main_window.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
-#include "data/day_notes.h"
 #include "views/day_agenda_page.h"
 #include "views/desk_calendar.h"
 #include "views/month_chart.h"

@@ -1,5 +1,7 @@
 #include "views/month_chart.h"
 
+#include <qdrawutil.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
-#include <qdrawutil.h>
 
 #include "core/helpers.h"
 #include "editor/list_commands.h"
