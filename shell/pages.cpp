@@ -256,6 +256,10 @@ std::unique_ptr<QWidget> MakeDeskCalendar(ProgramState& s, MainWindow& w) {
     views::DeskCalendar* window = desk.get();
     PageHooks& h = w.hooks();
     h.openDeskCalendarAt = [window](DateValue date) { window->openAt(date); };
+    h.loadViewSettings = [previous = h.loadViewSettings, window] {
+        if (previous) previous();
+        window->applyFilterBoxes();
+    };
     h.saveDayNotes = [window] { return window->saveNotesAtExit(); };
     h.monthPageDate = [&s, &w] {
         views::MonthPage* page = MonthPageOf(w);
@@ -267,7 +271,12 @@ std::unique_ptr<QWidget> MakeDeskCalendar(ProgramState& s, MainWindow& w) {
 std::unique_ptr<QWidget> MakeMonthChart(ProgramState& s, MainWindow& w) {
     auto chart = std::make_unique<views::MonthChart>(MakeWindowLinks(s, w), s.settings.monthChart);
     views::MonthChart* window = chart.get();
-    w.hooks().openMonthChartAt = [window](DateValue date) { window->openAt(date); };
+    PageHooks& h = w.hooks();
+    h.openMonthChartAt = [window](DateValue date) { window->openAt(date); };
+    h.loadViewSettings = [previous = h.loadViewSettings, window] {
+        if (previous) previous();
+        window->applyFilterBoxes();
+    };
     return chart;
 }
 
