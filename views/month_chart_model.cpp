@@ -44,7 +44,7 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
 
     for (auto& row : cells_) row.fill(-1);
     periods_.clear();
-    rowKeys_.clear();
+    placedList_.clear();
     placed_.clear();
     largeRow_ = largeColumn_ = -1;
 
@@ -54,41 +54,59 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
     // The last window each record was seen with: a period is looked up only when it is new.
     std::vector<std::pair<DateValue, DateValue>> lastSeen(schedule.recordCount(), {-1e18, -1e18});
     // Days past the month's end would repeat its last day, whose periods are placed already.
-    QueryOccurrences(schedule, compiled_, first, monthDays, lunar, now, QueryFilters(boxes),
-                     [&](DateValue, const std::vector<Occurrence>& hits) {
-                         for (const Occurrence& hit : hits) {
-                             auto& seen = lastSeen[hit.record];
-                             if (seen.first == hit.start && seen.second == hit.end) continue;
-                             seen = {hit.start, hit.end};
-                             const ScheduleRecord& r = schedule.record(hit.record);
-                             std::string period = r.text(Field::Key) + "@" +
-                                                  FormatDateSep(hit.start, DateSep()) + "@" +
-                                                  FormatDateSep(hit.end, DateSep());
-                             if (!placed_.insert(period).second) continue;
-                             rowKeys_.push_back(std::move(period));
-                             // The bar: the window clipped to the month, in the first row with
-                             // room.
-                             const DateValue from = std::max(hit.start, first);
-                             const DateValue to = std::min(hit.end, last);
-                             if (from > to) continue;
-                             const int c0 = static_cast<int>(DateOf(from) - first);
-                             const int c1 = static_cast<int>(DateOf(to) - first);
-                             const uint32_t span =
-                                 (c1 >= 31 ? 0xFFFFFFFFu : ((1u << (c1 + 1)) - 1)) &
-                                 ~((1u << c0) - 1);
-                             for (int row = 0; row < kChartRows; ++row) {
-                                 if (taken[row] & span) continue;
-                                 taken[row] |= span;
-                                 const auto index = static_cast<int32_t>(periods_.size());
-                                 periods_.push_back({hit.record, hit.start, hit.end,
-                                                     MarkColourOf(r.text(Field::Content)),
-                                                     r.text(Field::Key), r.text(Field::Subject)});
-                                 for (int col = c0; col <= c1; ++col) cells_[row][col] = index;
-                                 break;
-                             }
-                         }
-                     });
+    QueryOccurrences(
+        schedule, compiled_, first, monthDays, lunar, now, QueryFilters(boxes),
+        [&](DateValue, const std::vector<Occurrence>& hits) {
+            for (const Occurrence& hit : hits) {
+                auto& seen = lastSeen[hit.record];
+                if (seen.first == hit.start && seen.second == hit.end) continue;
+                seen = {hit.start, hit.end};
+                const ScheduleRecord& r = schedule.record(hit.record);
+                // Two records with one key and one window are one period, as
+                // their texts are.
+                const PeriodRef period{r.text(Field::Key), static_cast<int32_t>(hit.start),
+                                       static_cast<int32_t>(hit.end)};
+                if (!placed_.insert(period).second) continue;
+                placedList_.push_back({r.text(Field::Key), period.start, period.end});
+                // The bar: the window clipped to the month, in the first row with
+                // room.
+                const DateValue from = std::max(hit.start, first);
+                const DateValue to = std::min(hit.end, last);
+                if (from > to) continue;
+                const int c0 = static_cast<int>(DateOf(from) - first);
+                const int c1 = static_cast<int>(DateOf(to) - first);
+                const uint32_t span =
+                    (c1 >= 31 ? 0xFFFFFFFFu : ((1u << (c1 + 1)) - 1)) & ~((1u << c0) - 1);
+                for (int row = 0; row < kChartRows; ++row) {
+                    if (taken[row] & span) continue;
+                    taken[row] |= span;
+                    const auto index = static_cast<int32_t>(periods_.size());
+                    periods_.push_back({hit.record, hit.start, hit.end,
+                                        MarkColourOf(r.text(Field::Content)), r.text(Field::Key),
+                                        r.text(Field::Subject)});
+                    for (int col = c0; col <= c1; ++col) cells_[row][col] = index;
+                    break;
+                }
+            }
+        });
+    // The set points into the table's keys: it lives only as long as the build.
+    placed_.clear();
     ++builds_;
+}
+
+size_t MonthChartModel::PeriodHash::operator()(const PeriodRef& p) const {
+    const size_t h = std::hash<std::string_view>()(p.key);
+    return h ^ (static_cast<size_t>(p.start) * 0x9E3779B97F4A7C15ull) ^
+           (static_cast<size_t>(p.end) << 1);
+}
+
+std::vector<std::string> MonthChartModel::rowKeys() const {
+    std::vector<std::string> texts;
+    texts.reserve(placedList_.size());
+    for (const PlacedPeriod& p : placedList_)
+        texts.push_back(p.key + "@" + FormatDateSep(p.start, DateSep()) + "@" +
+                        FormatDateSep(p.end, DateSep()));
+    return texts;
 }
 
 DateValue MonthChartModel::chartDate(DateValue now) const {
