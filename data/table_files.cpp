@@ -107,6 +107,13 @@ constexpr const char* kMadeDaysInsert = "INSERT OR REPLACE INTO made_days VALUES
 constexpr const char* kMadeDaysSelect =
     "SELECT \"标记\", \"开始日\", \"结束日\", \"开始日期\", \"结束日期\" FROM made_days";
 
+// The UIDs of imported calendar events, per record key, in a table of their own for the same
+// reason.
+constexpr const char* kImportedSchema =
+    "CREATE TABLE imported_events(\"标记\" TEXT PRIMARY KEY NOT NULL, uid TEXT NOT NULL);";
+constexpr const char* kImportedInsert = "INSERT OR REPLACE INTO imported_events VALUES(?,?)";
+constexpr const char* kImportedSelect = "SELECT \"标记\", uid FROM imported_events";
+
 std::string Name(const fs::path& file) {
     return file.string();
 }
@@ -509,6 +516,20 @@ void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
     if (!inStep) ReadMadeDaysByKey(db, records);
 }
 
+// Gives each record the UID it was imported with; a missing or unreadable table gives none.
+void ReadImportedUids(sqlite3* db, std::vector<ScheduleRecord>& records) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, kImportedSelect, -1, &st.handle, nullptr) != SQLITE_OK) return;
+    std::unordered_map<std::string, std::string> uids;
+    while (sqlite3_step(st.handle) == SQLITE_ROW)
+        uids[ColumnText(st.handle, 0)] = ColumnText(st.handle, 1);
+    if (uids.empty()) return;
+    for (ScheduleRecord& r : records) {
+        const auto it = uids.find(r.text(Field::Key));
+        if (it != uids.end()) r.setImportedUid(it->second);
+    }
+}
+
 void FormatStored(Field f, DateValue v, char* buf, size_t size) {
     const CivilDate d = DecodeDate(v);
     const ClockTime t = DecodeTime(v);
@@ -605,6 +626,24 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
             sqlite3_bind_text(st.handle, 4, start, -1, SQLITE_STATIC);
             sqlite3_bind_text(st.handle, 5, end, -1, SQLITE_STATIC);
             if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(path, db.error());
+            sqlite3_reset(st.handle);
+        }
+    }
+    if (auto r = exec(kImportedSchema); !r) return r;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(db.handle, kImportedInsert, -1, &st.handle, nullptr) != SQLITE_OK)
+            return WriteFail(target, db.error());
+        for (size_t n = 0; n < table.recordCount(); ++n) {
+            const ScheduleRecord& r = table.record(n);
+            const std::string& key = r.text(Field::Key);
+            const std::string& uid = r.importedUid();
+            if (key.empty() || uid.empty()) continue;
+            sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(st.handle, 2, uid.data(), static_cast<int>(uid.size()),
+                              SQLITE_STATIC);
+            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(target, db.error());
             sqlite3_reset(st.handle);
         }
     }
@@ -706,6 +745,7 @@ FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& reco
         return r;
     }
     ReadMadeDays(db.handle, records);
+    ReadImportedUids(db.handle, records);
     return r;
 }
 
@@ -736,6 +776,7 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
         return r;
     }
     ReadMadeDays(db.handle, records);
+    ReadImportedUids(db.handle, records);
     return r;
 }
 

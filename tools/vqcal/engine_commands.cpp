@@ -165,6 +165,10 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
 
 }  // namespace
 
+bool LoadTableCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
+    return LoadCopy(file, table, ctx);
+}
+
 std::vector<Command> EngineCommands() {
     return {
         {"agenda", "agenda FILE FROM [TO]",
