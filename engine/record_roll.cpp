@@ -69,7 +69,7 @@ KeepCurrentRecord::~KeepCurrentRecord() {
 bool OwesReminder(const ScheduleRecord& r, DateValue now) {
     if (r.text(Field::Active) != kActiveOn || r.text(Field::Exact) == kMark) return false;
     if (r.timeUnreadable()) return false;
-    if (Trim(r.asText(Field::StartDate)).empty()) return false;
+    if (r.isEmpty(Field::StartDate)) return false;  // (its text is empty exactly then)
     const Window w = StoredWindow(r, now);
     const DateValue time = TimeOfRecord(r);
     const int current = wholist(w.start, w.end, time, now);
@@ -89,7 +89,7 @@ std::optional<Window> OwedWindowADayBack(const ScheduleRecord& r, DateValue mome
     // A moved "||" record becomes "√" in its new period, so it owes there too.
     if (active != kActiveOn && active != kActivePaused) return std::nullopt;
     if (r.text(Field::Exact) == kMark || r.timeUnreadable() || !r.isPeriodic()) return std::nullopt;
-    if (Trim(r.asText(Field::StartDate)).empty()) return std::nullopt;
+    if (r.isEmpty(Field::StartDate)) return std::nullopt;
     const DateValue dayBack = DateOf(moment - 1);
     const Window stored = StoredWindow(r, moment);
     if (!(stored.end < dayBack)) return std::nullopt;  // only ever forward
