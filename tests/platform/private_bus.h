@@ -43,6 +43,7 @@ class PrivateBus {
         daemon_.kill();
         daemon_.waitForFinished(3000);
     }
+    const QString& address() const { return address_; }
     // A named connection to the bus (Qt keeps it until disconnectFromBus(name)).
     QDBusConnection connect(const QString& name) {
         return QDBusConnection::connectToBus(address_, name);
