@@ -1,5 +1,6 @@
-// Cost of one lunar conversion with the built-in list and with a 200-year list, against the
-// text form that walks the list lines on every call; festival and solar-term look-ups.
+// Cost of one lunar conversion with the built-in list and with the shipped 199-year list (lunar
+// 1901 to 2099), against the text form that walks the list lines on every call; festival and
+// solar-term look-ups.
 #include <benchmark/benchmark.h>
 
 #include "calendar/calendar.h"
@@ -7,18 +8,6 @@
 
 namespace quillet {
 namespace {
-
-// 200 lunar years from 2010 on, cycling through the month patterns of the built-in years.
-LunarYearList TwoHundredYears() {
-    const std::vector<std::string>& builtIn = LunarYearList::BuiltInLines();
-    std::vector<std::string> lines = {builtIn[0]};
-    for (int i = 0; i < 200; ++i) {
-        std::string line = builtIn[1 + i % (builtIn.size() - 1)];
-        line.replace(0, 4, std::to_string(2010 + i));
-        lines.push_back(line);
-    }
-    return *LunarYearList::Parse(lines).list;
-}
 
 template <typename Convert>
 void WalkDays(benchmark::State& state, const LunarYearList& list, Convert convert) {
@@ -37,18 +26,17 @@ void BM_GregorianToLunar_BuiltIn(benchmark::State& state) {
     WalkDays(state, LunarYearList::BuiltIn(),
              [](const LunarYearList& l, DateValue d) { return GregorianToLunar(l, d); });
 }
-void BM_GregorianToLunar_200Years(benchmark::State& state) {
-    static const LunarYearList list = TwoHundredYears();
-    WalkDays(state, list,
+void BM_GregorianToLunar_Shipped(benchmark::State& state) {
+    WalkDays(state, LunarYearList::Shipped(),
              [](const LunarYearList& l, DateValue d) { return GregorianToLunar(l, d); });
 }
 void BM_Lookup_BuiltIn(benchmark::State& state) {
     WalkDays(state, LunarYearList::BuiltIn(),
              [](const LunarYearList& l, DateValue d) { return l.Lookup(d); });
 }
-void BM_Lookup_200Years(benchmark::State& state) {
-    static const LunarYearList list = TwoHundredYears();
-    WalkDays(state, list, [](const LunarYearList& l, DateValue d) { return l.Lookup(d); });
+void BM_Lookup_Shipped(benchmark::State& state) {
+    WalkDays(state, LunarYearList::Shipped(),
+             [](const LunarYearList& l, DateValue d) { return l.Lookup(d); });
 }
 // The list text walked line by line on every call, for comparison.
 void BM_GregorianToLunarText_BuiltIn(benchmark::State& state) {
@@ -57,7 +45,7 @@ void BM_GregorianToLunarText_BuiltIn(benchmark::State& state) {
              [&](const LunarYearList&, DateValue d) { return GregorianToLunar(text, d); });
 }
 void BM_LunarFestival(benchmark::State& state) {
-    WalkDays(state, LunarYearList::BuiltIn(),
+    WalkDays(state, LunarYearList::Shipped(),
              [](const LunarYearList& l, DateValue d) { return getjr(kLunarFestivals, d, l); });
 }
 void BM_SolarTermName(benchmark::State& state) {
@@ -66,9 +54,9 @@ void BM_SolarTermName(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GregorianToLunar_BuiltIn);
-BENCHMARK(BM_GregorianToLunar_200Years);
+BENCHMARK(BM_GregorianToLunar_Shipped);
 BENCHMARK(BM_Lookup_BuiltIn);
-BENCHMARK(BM_Lookup_200Years);
+BENCHMARK(BM_Lookup_Shipped);
 BENCHMARK(BM_GregorianToLunarText_BuiltIn);
 BENCHMARK(BM_LunarFestival);
 BENCHMARK(BM_SolarTermName);

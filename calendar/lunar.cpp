@@ -64,8 +64,6 @@ std::string GregorianToLunar(std::string_view listText, DateValue date) {
     const std::string none(kNoLunarDate);
     if (!std::isfinite(date)) return none;
     const DateValue day = std::floor(date);
-    const std::string& sep = DateSep();
-    if (day < ParseDateLoose("2010" + sep + "02" + sep + "14", 0)) return none;
     const std::vector<std::string> lines = SplitLines(listText);
     if (lines.empty()) return none;
     // The header's first ten characters.
@@ -84,10 +82,10 @@ std::string GregorianToLunar(std::string_view listText, DateValue date) {
         const std::string& line = lines[li];
         if (Trim(line).empty()) break;
         const auto leapChar = CharAt(line, 6);
-        if (!leapChar || leapChar->size() != 1 || !IsDigit((*leapChar)[0]))
+        const int leap = leapChar && leapChar->size() == 1 ? LeapMonthOfChar((*leapChar)[0]) : -1;
+        if (leap < 0)
             throw ConversionError("lunar year list line " + std::to_string(li + 1) +
-                                  ": the leap character is not a digit");
-        const int leap = (*leapChar)[0] - '0';
+                                  ": the leap character is not a digit or A, B, C");
         const size_t lastPos = leap == 0 ? 30 : 32;
         for (size_t pos = 8; pos <= lastPos; pos += 2) {
             const auto c = CharAt(line, pos);

@@ -21,7 +21,7 @@ std::string GregorianToLunar(const LunarYearList& list, DateValue date);
 std::string LunarDateText(const LunarDate& date);
 
 // The same from the list as text (lines joined by line breaks), walked line by line. Throws
-// ConversionError for a malformed year line (a leap character that is not a digit, a line
+// ConversionError for a malformed year line (a leap character outside 0-9 and A-C, a line
 // shorter than its month positions, a year that is not a number). Checked lists never reach that:
 // prefer the LunarYearList form, which does not read the text again on every call.
 std::string GregorianToLunar(std::string_view listText, DateValue date);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calendar/lunar.h"
 #include "core/date_text.h"
 #include "core/gb18030.h"
 #include "core/regular_file.h"
@@ -33,13 +34,6 @@ std::optional<DateValue> HeaderDate(std::string_view header) {
     if (auto v = BaseStrToDate(ReplaceChar(first, "/", "-"))) return v;
     if (auto v = BaseStrToDate(ReplaceChar(first, "-", "/"))) return v;
     return std::nullopt;
-}
-
-int64_t FixedLowerBound() {
-    // The conversion has no lunar dates before the first built-in New Year, whatever the header
-    // of a replacement list says.
-    static const int64_t bound = static_cast<int64_t>(EncodeDate(2010, 2, 14));
-    return bound;
 }
 
 }  // namespace
@@ -77,6 +71,13 @@ const LunarYearList& LunarYearList::BuiltIn() {
     return list;
 }
 
+extern const std::string_view kShippedLunarListText;
+
+const LunarYearList& LunarYearList::Shipped() {
+    static const LunarYearList list = *Parse(SplitLines(kShippedLunarListText)).list;
+    return list;
+}
+
 LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) {
     auto fail = [](int line, std::string reason) {
         ParseResult r;
@@ -108,8 +109,8 @@ LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) 
         if (at.size() < 6) return fail(lineNo, "行太短");
         for (size_t p = 1; p <= 4; ++p)
             if (!isDigitAt(p)) return fail(lineNo, "年份不是四位数字");
-        if (!isDigitAt(6)) return fail(lineNo, "闰月字符不是数字");
-        const int leap = ch(6)[0] - '0';
+        const int leap = ch(6).size() == 1 ? LeapMonthOfChar(ch(6)[0]) : -1;
+        if (leap < 0) return fail(lineNo, "闰月字符不是数字或 A、B、C");
         const size_t lastPos = leap == 0 ? 30 : 32;
         if (at.size() < lastPos) return fail(lineNo, "行太短，缺少月份");
         const int year = std::stoi(line.substr(0, 4));
@@ -156,7 +157,7 @@ DateValue LunarYearList::lastDay() const {
 std::optional<LunarDate> LunarYearList::Lookup(DateValue date) const {
     if (!std::isfinite(date) || date < -1e9 || date > 1e9) return std::nullopt;
     const int64_t day = static_cast<int64_t>(std::floor(date));
-    if (day < FixedLowerBound() || day < base_) return std::nullopt;
+    if (day < base_) return std::nullopt;
     const int64_t n = day - base_ + 1;
     if (months_.empty() || n > months_.back().end) return std::nullopt;
     size_t i = monthAt_[static_cast<size_t>((n - 1) / kShortestMonth)];
@@ -169,7 +170,25 @@ std::string LunarListLoad::message() const {
     if (!problem) return "";
     std::string where = problem->line > 0 ? "第" + std::to_string(problem->line) + "行" : "";
     return "农历年表文件 " + file + " " + where + "有误（" + problem->reason +
-           "），已改用内置的农历年表。";
+           "），已改用随程序提供的农历年表。";
+}
+
+std::string LunarListLoad::noticeAt(DateValue today) const {
+    if (problem) return message();
+    if (!fromFile || !std::isfinite(today)) return "";
+    const DateValue day = std::floor(today);
+    const std::string todayText = FormatDateSep(day, "-");
+    if (day > list.lastDay()) {
+        const std::optional<LunarDate> last = list.Lookup(list.lastDay());
+        return "农历年表文件 " + file + " 只排到 " + FormatDateSep(list.lastDay(), "-") +
+               (last ? "（农历" + LunarDateText(*last) + "）" : std::string()) + "，今天（" +
+               todayText + "）已在表外：今天起没有农历日期、农历节日和农历的循环提醒。";
+    }
+    if (day < list.firstDay())
+        return "农历年表文件 " + file + " 从 " + FormatDateSep(list.firstDay(), "-") +
+               " 才开始，今天（" + todayText +
+               "）不在表内：没有农历日期、农历节日和农历的循环提醒。";
+    return "";
 }
 
 std::filesystem::path LunarYearListFile(const std::filesystem::path& programFolder) {
@@ -177,7 +196,7 @@ std::filesystem::path LunarYearListFile(const std::filesystem::path& programFold
 }
 
 LunarListLoad LunarYearListFromBytes(std::string_view bytes, std::string name) {
-    LunarListLoad load{LunarYearList::BuiltIn(), false, std::nullopt, std::move(name)};
+    LunarListLoad load{LunarYearList::Shipped(), false, std::nullopt, std::move(name)};
     if (bytes.empty()) {
         load.problem = LunarListProblem{0, "文件是空的"};
         return load;
@@ -220,7 +239,7 @@ LunarListLoad LoadLunarYearList(const std::filesystem::path& file) {
         const std::string why = read.status == FileReadStatus::NotRegular
                                     ? read.reason()
                                     : "无法读取：" + read.reason();
-        return LunarListLoad{LunarYearList::BuiltIn(), false, LunarListProblem{0, why}, name};
+        return LunarListLoad{LunarYearList::Shipped(), false, LunarListProblem{0, why}, name};
     }
     return LunarYearListFromBytes(bytes, name);
 }

@@ -25,6 +25,16 @@ struct LunarDate {
 };
 
 // Why a list text cannot be used: the line (counted from 1; 0 for the whole text) and a reason.
+// The month after which a year line's leap month comes, from its leap character: "0" none,
+// "1".."9", and "A", "B", "C" (either case) for 10, 11 and 12, which one digit cannot spell
+// (lunar 1984 has a leap tenth month, 2033 a leap eleventh); -1 for any other character.
+constexpr int LeapMonthOfChar(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'C') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'c') return c - 'a' + 10;
+    return -1;
+}
+
 struct LunarListProblem {
     int line = 0;
     std::string reason;
@@ -36,11 +46,14 @@ class LunarYearList {
     static const std::vector<std::string>& BuiltInLines();
     // The built-in list, parsed once.
     static const LunarYearList& BuiltIn();
+    // The list shipped in the program folder as vqdown/RL.txt (lunar 1901 to 2099), compiled in
+    // too so that a malformed replacement of that file still leaves the whole range; parsed once.
+    static const LunarYearList& Shipped();
 
     // Parses and checks list lines: a header whose first ten characters are a date, then at least
-    // one year line up to the first blank line, each with a four-digit year, a digit as the leap
-    // character and every month position present. Lines after the first blank line are not used
-    // and not checked.
+    // one year line up to the first blank line, each with a four-digit year, a leap character
+    // (LeapMonthOfChar) and every month position present. Lines after the first blank line are not
+    // used and not checked.
     struct ParseResult;
     static ParseResult Parse(std::vector<std::string> lines);
 
@@ -50,11 +63,11 @@ class LunarYearList {
     const std::vector<std::string>& lines() const { return lines_; }
     std::string text() const;
 
-    // The lunar date of the day (a time of day is ignored), or nothing before 2010-02-14, before
-    // the header's day or after the last listed month.
+    // The lunar date of the day (a time of day is ignored), or nothing before the header's day
+    // or after the last listed month.
     std::optional<LunarDate> Lookup(DateValue date) const;
 
-    // The first and last day the list converts (before the fixed lower bound is applied).
+    // The first and last day the list converts.
     DateValue firstDay() const { return static_cast<DateValue>(base_); }
     DateValue lastDay() const;
     size_t monthCount() const { return months_.size(); }
@@ -85,22 +98,27 @@ struct LunarYearList::ParseResult {
     std::optional<LunarListProblem> problem;  // set exactly when list is not
 };
 
-// The outcome of loading a replacement file: the list to use (the built-in one unless the file
-// was read and is sound) and, when the file was there but could not be used, why.
+// The outcome of loading a replacement file: the list to use (the file's when it was read and is
+// sound; the built-in one when there is no file; the shipped one when the file could not be
+// used) and, when the file was there but could not be used, why.
 struct LunarListLoad {
     LunarYearList list;
     bool fromFile = false;
     std::optional<LunarListProblem> problem;
     std::string file;  // the file as named to the user, for the message
-    // The text to show once: "" when nothing is wrong.
+    // Why the file was not used: "" when nothing is wrong.
     std::string message() const;
+    // The text to show once at start: message(), or, when the file is in force but does not
+    // reach today (it ends before today or starts after it), that today has no lunar date,
+    // naming the file and its last (or first) day; "" when all is well.
+    std::string noticeAt(DateValue today) const;
 };
 
 // The replacement file of the program folder: vqdown/RL.txt.
 std::filesystem::path LunarYearListFile(const std::filesystem::path& programFolder);
 
 // Reads a replacement list (GB18030 text, CR LF, LF or CR line ends). A missing file gives the
-// built-in list without a problem; an unreadable, undecodable or malformed one gives the built-in
+// built-in list without a problem; an unreadable, undecodable or malformed one gives the shipped
 // list and the problem.
 LunarListLoad LoadLunarYearList(const std::filesystem::path& file);
 

@@ -114,6 +114,10 @@ void EditorPage::build() {
         new LimitValidator([this](const QString& t) { return acceptsSubject(t); }, subject_));
     subjectRoom_ = new QLabel;
     subjectRoom_->setObjectName("subjectRoom");
+    // As wide as its longest message, so the subject box keeps its width while the user types.
+    subjectRoom_->setMinimumWidth(
+        subjectRoom_->fontMetrics().horizontalAdvance(QStringLiteral("已满,没有输入(最多80字节)")) +
+        4);
     auto* row0 = new QHBoxLayout;
     row0->addWidget(active_);
     row0->addWidget(subjectLabel_);

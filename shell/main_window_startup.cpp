@@ -75,7 +75,8 @@ void MainWindow::runStartup() {
 
         const LunarListLoad lunar = LoadLunarYearList(LunarYearListFile(s_.folder));
         s_.lunarYears = lunar.list;
-        if (!lunar.message().empty()) message(Q(lunar.message()));
+        const std::string lunarNotice = lunar.noticeAt(s_.clock.now());
+        if (!lunarNotice.empty()) message(Q(lunarNotice));
 
         const OpenResult opened = OpenScheduleAtStart(
             s_, [this](const NewerBackupFound& found) { return chooseNewerBackup(found); });

@@ -117,8 +117,13 @@ void DayButton::paintEvent(QPaintEvent*) {
     if (!isEnabled()) return;
     p.setFont(font());
     p.setPen(ToQColor(look_.text));
-    p.drawText(rect().adjusted(1, 1, -1, -1), Qt::AlignCenter, text());
-    if (look_.dot != DayDot::None) p.drawPixmap(width() - 15, 1, DotPicture(look_.dot));
+    // Three lines of 16 pixels, whatever line spacing the face has, so they fit the button.
+    constexpr int kLine = 16;
+    const int top = (height() - 3 * kLine) / 2;
+    for (int i = 0; i < 3; ++i)
+        p.drawText(QRect(0, top + i * kLine, width(), kLine), Qt::AlignCenter, Q(look_.lines[i]));
+    // The dot in the lower right corner, clear of the centred lines.
+    if (look_.dot != DayDot::None) p.drawPixmap(width() - 16, height() - 16, DotPicture(look_.dot));
 }
 
 void DayButton::enterEvent(QEnterEvent* event) {

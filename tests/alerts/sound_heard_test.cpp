@@ -75,11 +75,21 @@ class SoundHeard : public ::testing::Test {
         QDeadlineTimer deadline(8000);
         while (player.mode() == MediaMode::Playing && !deadline.hasExpired()) QTest::qWait(20);
         EXPECT_EQ(player.mode(), MediaMode::Stopped) << player.lastError();
-        QTest::qWait(300);
-        return test::gSoundServer->statsSince(mark);
+        // The recorder lags behind the sink, more so on a busy machine: give it up to three
+        // seconds to bring in what was played before judging.
+        QDeadlineTimer recorderLag(3000);
+        test::SampleStats stats = test::gSoundServer->statsSince(mark);
+        while (!LoudEnough(stats) && !recorderLag.hasExpired()) {
+            QTest::qWait(50);
+            stats = test::gSoundServer->statsSince(mark);
+        }
+        return stats;
+    }
+    static bool LoudEnough(const test::SampleStats& s) {
+        // The chime rings loud for most of its second.
+        return s.peak > 8000 && s.loud > static_cast<size_t>(test::NullSinkServer::kRate / 4);
     }
     static void ExpectHeard(const test::SampleStats& s, const char* what) {
-        // The chime rings loud for most of its second.
         EXPECT_GT(s.peak, 8000) << what;
         EXPECT_GT(s.loud, static_cast<size_t>(test::NullSinkServer::kRate / 4))
             << what << ": " << s.loud << " loud samples of " << s.samples;

@@ -60,8 +60,9 @@ TEST(GregorianToLunar, LeapFlagOnlyInTheCompiledForm) {
 
 TEST(GregorianToLunar, TextFormOfMalformedListsRaisesOrGivesNoDate) {
     const DateValue day = D(2010, 3, 1);
-    // Leap character that is not a digit, and a line shorter than its month positions.
-    EXPECT_THROW(GregorianToLunar("2010-02-14:x\n2010[a]1,0,1,0,1,0,0,1,0,1,0,1,x", day),
+    // Leap character that is neither a digit nor A-C, and a line shorter than its month
+    // positions.
+    EXPECT_THROW(GregorianToLunar("2010-02-14:x\n2010[d]1,0,1,0,1,0,0,1,0,1,0,1,x", day),
                  ConversionError);
     EXPECT_THROW(GregorianToLunar("2010-02-14:x\n2010[0]1,0", D(2010, 5, 1)), ConversionError);
     // The first month is found before the short part of the line is reached.

@@ -46,3 +46,29 @@ inline std::vector<RefMonth> ReadMonths(const std::string& name) {
 }
 
 }  // namespace quillet::testdata
+
+namespace quillet::testdata {
+
+// One solar term of the reference: its day and number (1 小寒 .. 24 冬至).
+struct RefTerm {
+    DateValue day = 0;
+    int term = 0;
+};
+
+inline std::vector<RefTerm> ReadTerms(const std::string& name) {
+    std::vector<RefTerm> terms;
+    std::istringstream in(ReadBytes(name));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string date;
+        RefTerm t;
+        fields >> date >> t.term;
+        t.day = *BaseStrToDate(date);
+        terms.push_back(t);
+    }
+    return terms;
+}
+
+}  // namespace quillet::testdata

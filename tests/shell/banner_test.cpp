@@ -79,7 +79,10 @@ TEST(BannerList, APictureIsARegularFileInsideTheFolder) {
 }
 
 TEST(BannerList, FileIsReadOnlyWhenScrambledWithItsKey) {
-    const auto dir = std::filesystem::temp_directory_path() / "quillet-banner-file";
+    // One folder per process: test runs of other build trees may run at the same time.
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quillet-banner-file-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string clear = "横幅\r\na.png*1*https://a.example/*2*2000\r\n";
     auto write = [&](const std::string& bytes) {

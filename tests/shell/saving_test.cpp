@@ -38,7 +38,10 @@ TEST_F(SavingTest, AnAddInTheEditorIsInUserCdsAtOnceAndTheBackupMatchesIt) {
     editorPage()->findChild<QToolButton*>("SpeedButton10")->click();
     ASSERT_EQ(state->schedule.recordCount(), 1u);
     EXPECT_EQ(Load(dir / "user.cds"), state->schedule.records());
-    // Written in that order with the same records, the next start asks nothing.
+    // Written in that order with the same records, the next start asks nothing; so does a
+    // close (save_size, then the backup).
+    EXPECT_EQ(Read(dir / "user.cds"), Read(dir / "user_bak.cds"));
+    main().close();
     EXPECT_EQ(Read(dir / "user.cds"), Read(dir / "user_bak.cds"));
     main().exitCommand();
     shell.reset();

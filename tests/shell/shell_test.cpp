@@ -75,6 +75,28 @@ TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
     EXPECT_EQ(shell->aboutWindow().versionText(), QStringLiteral("版本:120701B　"));
 }
 
+// The lunar list at start: a replacement that ends before today is used and said once, naming
+// the file and its last day; a malformed one is said once and the shipped list takes its place.
+TEST_F(ShellTest, LunarListThatEndsBeforeTodayIsSaidOnce) {
+    const std::string rl = (dir / "vqdown" / "RL.txt").generic_string();
+    Write(dir / "vqdown" / "RL.txt", "2010-02-14:\r\n2010[0]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
+    Start();
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_NE(infos()[0].find(rl + " 只排到 2011-02-02"), std::string::npos) << infos()[0];
+    EXPECT_NE(infos()[0].find("2026-03-10"), std::string::npos) << infos()[0];
+    EXPECT_EQ(state->lunarYears.lastDay(), EncodeDate(2011, 2, 2));
+}
+
+TEST_F(ShellTest, MalformedLunarListIsSaidOnceAndTheShippedListUsed) {
+    const std::string rl = (dir / "vqdown" / "RL.txt").generic_string();
+    Write(dir / "vqdown" / "RL.txt", "2010-02-14:\r\n2010[?]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
+    Start();
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_NE(infos()[0].find(rl + " 第2行有误"), std::string::npos) << infos()[0];
+    EXPECT_NE(infos()[0].find("随程序提供的农历年表"), std::string::npos) << infos()[0];
+    EXPECT_EQ(state->lunarYears.lines(), LunarYearList::Shipped().lines());
+}
+
 TEST_F(ShellTest, BothScheduleFilesMissingSaysSoAndEndsWithoutWriting) {
     fs::remove(dir / "user.cds");
     Start();

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "core/helpers.h"
+#include "tests/calendar/test_data.h"
 #include "tests/tools/program_run.h"
 
 namespace quillet {
@@ -63,13 +64,34 @@ TEST_F(Vqcal, DaysLinesAreTabSeparatedWithAllFiveFields) {
               "2013-05-12\t2013年04月初三\t\t护士节母亲节\t\n");
 }
 
-TEST_F(Vqcal, DaysOverTwoCenturies) {
+// The build's program folder carries vqdown/RL.txt: lunar dates from 1901-02-19 to 2100-02-08,
+// each the reference's, and the terms to 2100, each on the reference's day.
+TEST_F(Vqcal, DaysOverTwoCenturiesAgreeWithTheReference) {
     const Outcome r = Exec({"days", "1901-01-01", "2100-12-31"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::map<std::string, std::string> lunar;  // day -> lunar text, from the reference
+    for (const testdata::RefMonth& m : testdata::ReadMonths("lunar_months_1901_2099_lj.txt")) {
+        for (int i = 0; i < m.days; ++i) {
+            char text[40];
+            static const char* const kNames[] = {
+                "初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
+                "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
+                "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
+            std::snprintf(text, sizeof text, "%04d年%02d月%s", m.year, m.month, kNames[i]);
+            lunar[FormatDateSep(m.first + i, "-")] = text;
+        }
+    }
+    std::map<std::string, int> terms;  // day -> term number, from the reference
+    for (const testdata::RefTerm& t : testdata::ReadTerms("solar_terms_1901_2100_lj.txt"))
+        terms[FormatDateSep(t.day, "-")] = t.term;
+    static const char* const kTerms[] = {"小寒", "大寒", "立春", "雨水", "惊蛰", "春分",
+                                         "清明", "谷雨", "立夏", "小满", "芒种", "夏至",
+                                         "小暑", "大暑", "立秋", "处暑", "白露", "秋分",
+                                         "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
     std::istringstream in(r.out);
     std::string line;
-    int lines = 0, lunarDays = 0;
-    std::map<int, int> termsPerYear;
+    int lines = 0, lunarDays = 0, termDays = 0, bad = 0;
     while (std::getline(in, line)) {
         ++lines;
         std::vector<std::string> f;
@@ -78,15 +100,19 @@ TEST_F(Vqcal, DaysOverTwoCenturies) {
             f.push_back(line.substr(start, tab - start));
         f.push_back(line.substr(start));
         ASSERT_EQ(f.size(), 5u) << line;
-        const bool inList = f[0] >= "2010-02-14" && f[0] <= "2031-01-22";
-        ASSERT_EQ(f[1] != "0000年00月零零", inList) << line;
+        const auto l = lunar.find(f[0]);
+        const bool inList = f[0] >= "1901-02-19" && f[0] <= "2100-02-08";
+        const std::string wantLunar = inList && l != lunar.end() ? l->second : "0000年00月零零";
+        const auto t = terms.find(f[0]);
+        const std::string wantTerm = t == terms.end() ? "" : kTerms[t->second - 1];
         lunarDays += inList;
-        if (!f[2].empty()) ++termsPerYear[std::stoi(f[0].substr(0, 4))];
+        termDays += !f[2].empty();
+        if ((f[1] != wantLunar || f[2] != wantTerm) && ++bad <= 10)
+            ADD_FAILURE() << line << " want " << wantLunar << " " << wantTerm;
     }
     EXPECT_EQ(lines, 73049);
-    EXPECT_EQ(lunarDays, 7648);
-    EXPECT_EQ(termsPerYear.size(), 150u);  // 1901-2050 only
-    for (const auto& [year, count] : termsPerYear) EXPECT_EQ(count, 24) << year;
+    EXPECT_EQ(lunarDays, 72674);
+    EXPECT_EQ(termDays, 24 * 200);
 }
 
 TEST_F(Vqcal, MonthGridWithTermsAndFestivals) {
@@ -151,11 +177,11 @@ TEST_F(Vqcal, ReplacementListsFromOptionAndProgramFolder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, extended);
 
-    // A malformed list is reported once and the built-in list is used.
+    // A malformed list is reported once and the shipped list is used, not the short built-in one.
     const fs::path bad = Write("bad.txt", "2010-02-14:\r\n2010[?]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
     r = Exec({"--rl=" + bad.string(), "days", "2031-01-22", "2031-01-23"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, builtIn);
+    EXPECT_EQ(r.out, extended);
     EXPECT_NE(r.err.find(bad.generic_string() + " 第2行有误"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 
@@ -167,16 +193,27 @@ TEST_F(Vqcal, ReplacementListsFromOptionAndProgramFolder) {
     fs::create_directories(dir_ / "prog" / "vqdown");
     fs::copy_file(Data("rl_2010_2032.txt"), dir_ / "prog" / "vqdown" / "RL.txt");
     EXPECT_EQ(Exec(days, program.string()).out, extended);
+
+    // A sound list that ends before today is used, and said once: the file and its last day.
+    const fs::path shortList =
+        Write("short.txt", "2010-02-14:\r\n2010[0]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
+    r = Exec({"--rl", shortList.string(), "days", "2010-02-14", "2010-02-14"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2010-02-14\t2010年01月初一\t\t情人节\t春节\n");
+    EXPECT_NE(r.err.find(shortList.generic_string() + " 只排到 2011-02-02（农历2010年12月三十）"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
 }
 
-TEST_F(Vqcal, AFifoOrADeviceAsTheListIsReportedAndTheBuiltInListUsed) {
+TEST_F(Vqcal, AFifoOrADeviceAsTheListIsReportedAndTheShippedListUsed) {
     // Reading either would never end; the program says so and goes on at once.
     const fs::path fifo = dir_ / "RL.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& list : {fifo.string(), std::string("/dev/zero")}) {
         const Outcome r = Exec({"--rl", list, "days", "2031-01-23", "2031-01-23"});
         EXPECT_EQ(r.status, 0) << list;
-        EXPECT_EQ(r.out, "2031-01-23\t0000年00月零零\t\t\t\n") << list;
+        EXPECT_EQ(r.out, "2031-01-23\t2031年01月初一\t\t\t春节\n") << list;
         EXPECT_NE(r.err.find(list), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
     }

@@ -6,14 +6,15 @@
 //                              first Gregorian day, lunar year, month, leap flag (1 = leap),
 //                              number of days; the whole-range test expands it day by day
 //   rl FROM_YEAR TO_YEAR       a lunar year list in the replacement-file format (header line,
-//                              then one line per lunar year), CR LF line ends
+//                              then one line per lunar year), CR LF line ends; the shipped
+//                              list is made by lunar_calendar.js from the sky instead
 //   check FROM_YEAR TO_YEAR    compares every month start with the new moon found by
 //                              astronomy-engine (a second, independent ephemeris) and prints
 //                              the new moons within an hour of midnight, China time
 //
-// Usage (the package lives in a scratch folder outside the repository):
-//   mkdir -p /tmp/ref && cd /tmp/ref && npm install lunar-javascript
-//   NODE_PATH=/tmp/ref/node_modules node tools/calendar_data/lunar_months.js months 2010 2030 \
+// Usage (the package lives in a scratch folder $SCRATCH outside the repository):
+//   mkdir -p "$SCRATCH" && cd "$SCRATCH" && npm install lunar-javascript
+//   NODE_PATH=$SCRATCH/node_modules node tools/calendar_data/lunar_months.js months 2010 2030 \
 //       > tests/calendar/data/lunar_months_2010_2030.txt
 'use strict';
 const {LunarYear, Solar} = require('lunar-javascript');
@@ -55,16 +56,11 @@ function printList(from, to) {
   for (let y = from; y <= to; y++) {
     const ms = months.filter((m) => m.getYear() === y);
     const leap = ms.find((m) => m.isLeap());
-    // The list keeps the leap month in one digit: a year with a leap tenth or eleventh month
-    // (1984, 2033) cannot be written, and a list must stop before it.
-    if (leap && Math.abs(leap.getMonth()) > 9) {
-      process.stderr.write(`lunar year ${y} has leap month ${Math.abs(leap.getMonth())}, ` +
-                           'which the list format cannot hold\n');
-      process.exit(1);
-    }
+    // A leap month after month 10, 11 or 12 is written A, B or C (lunar 1984, 2033).
+    const leapChar = leap ? '0123456789ABC'[Math.abs(leap.getMonth())] : '0';
     const lengths = ms.map((m) => (m.getDayCount() === 30 ? '1' : '0'));
     if (!leap) lengths.push('x');
-    lines.push(`${pad(y, 4)}[${leap ? Math.abs(leap.getMonth()) : 0}]${lengths.join(',')}`);
+    lines.push(`${pad(y, 4)}[${leapChar}]${lengths.join(',')}`);
   }
   process.stdout.write(lines.join('\r\n') + '\r\n');
 }

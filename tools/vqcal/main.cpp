@@ -87,8 +87,11 @@ int main(int argc, char** argv) {
         listFile = LunarYearListFile(ProgramFolder(argv[0]));
     }
     const LunarListLoad load = LoadLunarYearList(listFile);
-    // A broken list is said once; the built-in list is used instead.
-    if (load.problem) std::cerr << "vqcal: " << TerminalText(load.message()) << "\n";
+    const SystemClock clock;
+    // A broken list, or one that does not reach today, is said once; a broken one is replaced
+    // by the shipped list.
+    const std::string notice = load.noticeAt(clock.now());
+    if (!notice.empty()) std::cerr << "vqcal: " << TerminalText(notice) << "\n";
 
     // "vqcal" and "vqcal 2026-12" are the month view.
     std::string name = "month";
@@ -96,7 +99,6 @@ int main(int argc, char** argv) {
         name = args[0];
         args.erase(args.begin());
     }
-    const SystemClock clock;
     CommandContext context{load.list, clock, std::cout, std::cerr};
     for (const Command& c : AllCommands()) {
         if (c.name != name) continue;
