@@ -78,7 +78,7 @@ struct Pages {
     ScanBusy scanBusy;
     FilterBoxSettings boxes;
     editor::EditorEnvironment env{
-        table, LunarYearList::BuiltIn(), fake.services(), scanBusy, {}, {}, {}, {}, {}, {}};
+        table, LunarYearList::BuiltIn(), fake.services(), scanBusy, {}, {}, {}, {}, {}, {}, {}};
     editor::EditorPage editor{env};
     views::ViewLinks links() {
         views::ViewLinks l{env};

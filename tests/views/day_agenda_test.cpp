@@ -207,6 +207,7 @@ TEST_F(DayAgendaTest, DeleteAndOpenActOnTheSelectedRowsByKey) {
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::ShiftModifier);
     QApplication::sendEvent(page->list(), &del);
     EXPECT_EQ(subjects(), (std::vector<std::string>{"丙", "丁", "新"}));
+    EXPECT_EQ(stores, 1);  // user.cds written before the list shows the change
     EXPECT_EQ(column(0), (std::vector<std::string>{"丙", "丁", "新"}));
     EXPECT_EQ(othersRebuilt, 1);
 

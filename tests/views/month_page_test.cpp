@@ -333,10 +333,11 @@ TEST_F(MonthPageTest, ListCommandsGoByKeyAlsoWhenTheRecordWentUnderAnOpenMenu) {
     // Delete removes every selected row, writes the backup and asks the other views again.
     page->buildNow();
     selectRows({0, 1});
-    backups = othersRebuilt = 0;
+    backups = othersRebuilt = stores = 0;
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     QApplication::sendEvent(page->recordList(), &del);
     EXPECT_EQ(subjects(), std::vector<std::string>{"新的"});
+    EXPECT_EQ(stores, 1);
     EXPECT_EQ(backups, 1);
     EXPECT_EQ(othersRebuilt, 1);
     EXPECT_TRUE(page->buildTimer()->isActive());

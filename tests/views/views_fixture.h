@@ -40,6 +40,7 @@ struct ViewFixture {
     ScanBusy scanBusy;
     int scanRestarts = 0;
     int backups = 0;
+    int stores = 0;  // writes of user.cds
     int othersRebuilt = 0;
     std::vector<int> miniRefreshes;
     std::vector<DayPreview> previews;
@@ -57,7 +58,11 @@ struct ViewFixture {
                                   {},
                                   {},
                                   {},
-                                  {}};
+                                  {},
+                                  [this] {
+                                      ++stores;
+                                      return std::string();
+                                  }};
     editor::EditorPage editor{env};
 
     ViewFixture() { boxes.stopped = true; }
