@@ -50,19 +50,6 @@ void SearchFrame::paintEvent(QPaintEvent*) {
     p.drawPixmap(rect(), picture_);
 }
 
-DeskCalendarFrame::DeskCalendarFrame(QWidget* parent) : QWidget(parent) {
-    SetUpFrame(this, 467, 611, QStringLiteral("8天日程 记事 台历"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-}
-
-MonthChartFrame::MonthChartFrame(QWidget* parent) : QWidget(parent) {
-    SetUpFrame(this, 551, 388,
-               QStringLiteral("全月 日程分布图 ") + QDate::currentDate().toString("yyyy-MM-dd"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-}
-
 MiniCalendarFrame::MiniCalendarFrame(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -1,6 +1,7 @@
 // The windows that later work fills in, as frames of their final size and caption: each
-// exists from start-up to the end and hides when closed. The mini calendar already carries
-// the single-instance title and its placement; its content comes with the calendar views.
+// exists from start-up to the end and hides when closed (the search window and the mini
+// calendar). The mini calendar already carries the single-instance title and its placement;
+// its content comes with the calendar views.
 #pragma once
 
 #include <QLabel>
@@ -20,20 +21,6 @@ class SearchFrame : public QWidget {
 
   private:
     QPixmap picture_;
-};
-
-// Client area 467 x 611, caption "8天日程 记事 台历".
-class DeskCalendarFrame : public QWidget {
-    Q_OBJECT
-  public:
-    explicit DeskCalendarFrame(QWidget* parent = nullptr);
-};
-
-// Client area 551 x 388, caption "全月 日程分布图 " followed by the chart's date.
-class MonthChartFrame : public QWidget {
-    Q_OBJECT
-  public:
-    explicit MonthChartFrame(QWidget* parent = nullptr);
 };
 
 // Black, borderless, translucent, always on top, 175 pixels wide, no task-bar button.

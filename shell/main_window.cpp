@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "alerts/alert_system.h"
@@ -269,12 +270,7 @@ void MainWindow::buildTrayMenu() {
     trayMenu_.setObjectName(QStringLiteral("trayMenu"));
     trayMenu_.addAction(QStringLiteral("取消菜单"));
     trayMenu_.addSeparator();
-    trayMenu_.addAction(QStringLiteral("显示台历"), this, [this] {
-        if (peers_.deskCalendar) {
-            peers_.deskCalendar->show();
-            peers_.deskCalendar->raise();
-        }
-    });
+    trayMenu_.addAction(QStringLiteral("显示台历"), this, [this] { showDeskCalendar(); });
     trayMenu_.addSeparator();
     trayPauseAll_ = trayMenu_.addAction(QStringLiteral("暂停所有提醒"));
     trayPauseAll_->setCheckable(true);
@@ -437,7 +433,7 @@ void MainWindow::endProgram(bool interactive) {
     s_.services.player.close();
     saveAtEnd(interactive);
     saveGeneralSettings();
-    if (hooks_.saveDayNotes) hooks_.saveDayNotes();
+    saveDayNotes();
     if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
     s_.services.tray.hide();
     trayShown_ = false;
@@ -525,9 +521,20 @@ void MainWindow::terminate() {
     emit terminateRequested();
 }
 
+void MainWindow::saveDayNotes() {
+    if (!hooks_.saveDayNotes) return;
+    const std::string failed = hooks_.saveDayNotes();
+    if (failed.empty()) return;
+    // Said on the terminal too: at the end of a session no message box may be seen.
+    std::fprintf(stderr, "%s\n", failed.c_str());
+    message(Q(failed));
+}
+
 void MainWindow::finalWrites() {
     if (finalWritesDone_) return;
     finalWritesDone_ = true;
+    // Every end (the quit timer, the application's own end) writes the notes being typed.
+    saveDayNotes();
     if (!tableOpen_) return;
     std::string error;
     if (writesAllowed_ || s_.exeName == "newvq") SaveDirect(s_, error);
@@ -641,6 +648,10 @@ void MainWindow::showSearchWindow() {
 }
 
 void MainWindow::showDeskCalendar() {
+    if (hooks_.openDeskCalendarAt) {
+        hooks_.openDeskCalendarAt(hooks_.monthPageDate ? hooks_.monthPageDate() : s_.clock.now());
+        return;
+    }
     if (!peers_.deskCalendar) return;
     peers_.deskCalendar->show();
     peers_.deskCalendar->raise();
@@ -648,6 +659,10 @@ void MainWindow::showDeskCalendar() {
 }
 
 void MainWindow::showMonthChart() {
+    if (hooks_.openMonthChartAt) {
+        hooks_.openMonthChartAt(hooks_.monthPageDate ? hooks_.monthPageDate() : s_.clock.now());
+        return;
+    }
     if (!peers_.monthChart) return;
     peers_.monthChart->show();
     peers_.monthChart->raise();

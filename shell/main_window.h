@@ -97,8 +97,10 @@ class MainWindow : public QWidget {
     void showScheduleList();    // form1show on the lower notebook's "Quillet列表"
     void raiseReminderWindow();
     void showSearchWindow();
-    void showDeskCalendar();  // the month page's "台 历"
+    void showDeskCalendar();  // the month page's "台 历" and the tray's "显示台历"
     void showMonthChart();    // the month page's "分 布"
+    // The seven keys of the desk calendar and the month chart into vq.ini (a failure is shown).
+    void saveViewFilterSettings();
     // The options page's "日历显示[农历]": the month page's captions carry the lunar day.
     bool lunarCaptions() const;
     void checkForUpdate();     // "检查更新": the download page
@@ -111,6 +113,8 @@ class MainWindow : public QWidget {
     void runStartup();
     // The work of the destruction at the end, once: direct save, settings again, close table.
     void finalWrites();
+    // The desk calendar's pending day notes written; a failure is said.
+    void saveDayNotes();
 
     // --- what tests and other windows look at ---
     QTimer* startupTimer() { return &startupTimer_; }
@@ -166,7 +170,6 @@ class MainWindow : public QWidget {
     // Reading the controls back into the settings values before a save.
     void collectSettings();
     void saveGeneralSettings();
-    void saveViewFilterSettings();
     void waitWhileScanBusy();
     void checkInstallation();
     void checkDefaultSound();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 #include "core/date_value.h"
 
@@ -40,8 +41,14 @@ struct PageHooks {
     std::function<void()> loadViewSettings;
     std::function<void()> lunarCaptionsChanged;
     std::function<void(int ms)> restartMiniCalendarRefresh;
-    // The desk calendar's day notes still being typed, written at the end of the program.
-    std::function<void()> saveDayNotes;
+    // The desk calendar's day notes still being typed, written at the end of the program; the
+    // message of the notes that could not be written, "" when all were.
+    std::function<std::string()> saveDayNotes;
+    // The desk calendar and the month chart opened at a date (the MonthPageDate, or today).
+    std::function<void(DateValue)> openDeskCalendarAt;
+    std::function<void(DateValue)> openMonthChartAt;
+    // The month page's date (MonthPageDate).
+    std::function<DateValue()> monthPageDate;
     // Alerts (the scan tick itself goes through the alerts' dispatcher): the one-second
     // tick's snooze re-arm and blinking, and stopping the playing sound.
     std::function<void()> secondTick;

@@ -9,7 +9,10 @@
 #include "shell/main_window.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
+#include "data/day_notes.h"
 #include "views/day_agenda_page.h"
+#include "views/desk_calendar.h"
+#include "views/month_chart.h"
 #include "views/month_page.h"
 
 namespace quillet::shell {
@@ -31,6 +34,51 @@ views::ViewLinks MakeViewLinks(ProgramState& s, MainWindow& w) {
     links.openDeskCalendar = [&w] { w.showDeskCalendar(); };
     links.openMonthChart = [&w] { w.showMonthChart(); };
     links.previewDay = [&s, &w](const views::DayPreview& p) { PreviewOnMiniCalendar(s, w, p); };
+    return links;
+}
+
+views::MonthPage* MonthPageOf(MainWindow& w) {
+    return w.lowerNotebook()->findChild<views::MonthPage*>();
+}
+
+constexpr int kDayAgendaTab = 2;
+constexpr int kMonthPageTab = 3;
+
+// What the two windows get from the main window.
+views::WindowLinks MakeWindowLinks(ProgramState& s, MainWindow& w) {
+    views::WindowLinks links{MakeViewLinks(s, w)};
+    links.view.tableChanged = [&w] {
+        if (w.hooks().rebuildDayAgenda) w.hooks().rebuildDayAgenda();
+        if (w.hooks().requestMonthBuild) w.hooks().requestMonthBuild();
+        RestartMiniCalendarRefresh(w, 100);
+    };
+    links.notesFolder = [&s]() -> std::filesystem::path {
+        if (s.folder.empty()) return {};
+        return s.folder / std::filesystem::path(std::string(kNotesFolderName));
+    };
+    links.bringMainWindow = [&w] { w.form1show(); };
+    links.monthPageDate = [&s, &w] {
+        views::MonthPage* page = MonthPageOf(w);
+        return page ? page->model().date() : s.clock.now();
+    };
+    links.setMonthPageDate = [&w](DateValue date) {
+        if (views::MonthPage* page = MonthPageOf(w)) page->setDate(date);
+    };
+    links.monthChangeRequest = [&w] {
+        if (views::MonthPage* page = MonthPageOf(w)) page->changeRequest();
+    };
+    links.monthPageShowing = [&w] { return w.lowerNotebook()->currentIndex() == kMonthPageTab; };
+    links.showMonthPageTab = [&w] { w.lowerNotebook()->setCurrentIndex(kMonthPageTab); };
+    links.rebuildDayAgendaIfShowing = [&w] {
+        if (w.lowerNotebook()->currentIndex() != kDayAgendaTab) return false;
+        if (w.hooks().rebuildDayAgenda) w.hooks().rebuildDayAgenda();
+        return true;
+    };
+    links.saveViewFilters = [&w] {
+        w.saveViewFilterSettings();
+        return std::string();
+    };
+    links.mainWindowFrame = [&w] { return w.frameGeometry(); };
     return links;
 }
 
@@ -200,6 +248,27 @@ QWidget* MakeMonthPage(ProgramState& s, MainWindow& w) {
         if (lower->widget(index) == page) page->changeRequest();
     });
     return page;
+}
+
+std::unique_ptr<QWidget> MakeDeskCalendar(ProgramState& s, MainWindow& w) {
+    auto desk = std::make_unique<views::DeskCalendar>(MakeWindowLinks(s, w), s.settings.desk,
+                                                      s.settings.deskFestivals);
+    views::DeskCalendar* window = desk.get();
+    PageHooks& h = w.hooks();
+    h.openDeskCalendarAt = [window](DateValue date) { window->openAt(date); };
+    h.saveDayNotes = [window] { return window->saveNotesAtExit(); };
+    h.monthPageDate = [&s, &w] {
+        views::MonthPage* page = MonthPageOf(w);
+        return page ? page->model().date() : s.clock.now();
+    };
+    return desk;
+}
+
+std::unique_ptr<QWidget> MakeMonthChart(ProgramState& s, MainWindow& w) {
+    auto chart = std::make_unique<views::MonthChart>(MakeWindowLinks(s, w), s.settings.monthChart);
+    views::MonthChart* window = chart.get();
+    w.hooks().openMonthChartAt = [window](DateValue date) { window->openAt(date); };
+    return chart;
 }
 
 }  // namespace quillet::shell

@@ -38,6 +38,12 @@ QWidget* MakeListPage(ProgramState& state, MainWindow& window);       // "Quille
 QWidget* MakeDayAgendaPage(ProgramState& state, MainWindow& window);  // "单日[日程查询]"
 QWidget* MakeMonthPage(ProgramState& state, MainWindow& window);      // "单月[日程查询]"
 
+// The desk calendar and the month chart windows, on the settings' boxes of each; the main
+// window's hooks open them at a date, and the end of the program writes the desk calendar's
+// pending notes through its hook.
+std::unique_ptr<QWidget> MakeDeskCalendar(ProgramState& state, MainWindow& window);
+std::unique_ptr<QWidget> MakeMonthChart(ProgramState& state, MainWindow& window);
+
 // The month page's hover: the day into the mini calendar, sized for its records (at most 300
 // pixels) and docked against the main window's left edge, after remembering the mini
 // calendar's place when it stood free.

@@ -3,6 +3,7 @@
 #include "alerts/alert_system.h"
 #include "shell/about_window.h"
 #include "shell/frames.h"
+#include "shell/pages.h"
 #include "shell/program_state.h"
 
 namespace quillet::shell {
@@ -16,15 +17,19 @@ Shell::Shell(ProgramState& state) {
     search_ = std::make_unique<SearchFrame>();
     about_ = std::make_unique<AboutWindow>();
     mini_ = std::make_unique<MiniCalendarFrame>();
-    desk_ = std::make_unique<DeskCalendarFrame>();
-    chart_ = std::make_unique<MonthChartFrame>();
+    desk_ = MakeDeskCalendar(state, *main_);
+    chart_ = MakeMonthChart(state, *main_);
     main_->setPeers(
         {&reminderWindow(), search_.get(), about_.get(), mini_.get(), desk_.get(), chart_.get()});
 }
 
 Shell::~Shell() {
-    // The end of the main window: its final writes run before the other windows go.
+    // The end of the main window: its final writes (the desk calendar's notes among them) run
+    // before the other windows go.
     main_->finalWrites();
+    main_->hooks().saveDayNotes = nullptr;
+    main_->hooks().openDeskCalendarAt = nullptr;
+    main_->hooks().openMonthChartAt = nullptr;
 }
 
 ReminderWindow& Shell::reminderWindow() {
