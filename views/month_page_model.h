@@ -56,6 +56,8 @@ struct DayPreview {
     std::string weekdayLine;  // "星期一 " and the Gregorian festival
     std::vector<std::string> subjects;
 };
+// The four header lines of a day as the mini calendar shows them (no subjects).
+DayPreview DayHeader(DateValue day, const LunarYearList& lunar);
 
 class MonthPageModel {
   public:
