@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "tests/views/views_fixture.h"
+#include "platform/session_platform.h"
 #include "views/mini_calendar.h"
 
 namespace quillet::views::test {
@@ -281,6 +282,26 @@ TEST_F(MiniCalendarTest, ListMenuEnablingAndCommands) {
     EXPECT_EQ(viewRebuilds, 1);
     EXPECT_GE(stores, 1);
     EXPECT_EQ(mini->refreshTimer()->interval(), 100);
+}
+
+TEST_F(MiniCalendarTest, WhereWindowsCannotPlaceThemselvesItIsANormalWindowAndSaysWhyOnce) {
+    todayRecords(1);
+    make();
+    // Made again as on Wayland without XWayland.
+    MiniCalendarLinks l{links()};
+    l.placesItself = false;
+    mini = std::make_unique<MiniCalendar>(std::move(l), settings);
+    mini->placeWindow(false);
+    mini->refresh();
+    EXPECT_TRUE(mini->isVisible());
+    mini->messageStep(QPoint(600, 500));
+    EXPECT_EQ(mini->place().top(), 0);  // no docking it could not do
+    mini->placeWindow(true);
+    EXPECT_EQ(fake.dialogs.informationTexts(),
+              std::vector<std::string>{kNoEdgeOnWaylandMessage});
+    settings.alwaysShowCalendar = false;
+    mini->placeWindow(true);
+    EXPECT_FALSE(mini->isVisible());
 }
 
 }  // namespace
