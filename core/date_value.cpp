@@ -51,14 +51,6 @@ DateValue EncodeTime(int hour, int minute, int second, int millisecond) {
     return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
 }
 
-DateValue DateOf(DateValue value) {
-    return std::floor(value);
-}
-
-DateValue TimeOf(DateValue value) {
-    return value - std::floor(value);
-}
-
 CivilDate DecodeDate(DateValue value) {
     // A time that rounds up to the next whole millisecond day belongs to the next day.
     const double ms = std::round(TimeOf(value) * 86400000.0);

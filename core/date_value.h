@@ -2,6 +2,7 @@
 // Civil conversions, weekday numbers (1 = Sunday ... 7 = Saturday) and time parts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -34,8 +35,12 @@ DateValue EncodeDate(int year, int month, int day);
 DateValue EncodeTime(int hour, int minute, int second, int millisecond = 0);
 
 // The day part (floor) and the time-of-day part of a value.
-DateValue DateOf(DateValue value);
-DateValue TimeOf(DateValue value);
+inline DateValue DateOf(DateValue value) {
+    return std::floor(value);
+}
+inline DateValue TimeOf(DateValue value) {
+    return value - std::floor(value);
+}
 
 CivilDate DecodeDate(DateValue value);
 // Rounded to the millisecond, as stored values are.

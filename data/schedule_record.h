@@ -206,6 +206,12 @@ class ScheduleRecord {
     const std::optional<KeptDays>& keptDays() const { return kept_; }
     void setKeptDays(std::optional<KeptDays> kept) { kept_ = kept; }
 
+    // The UID of the calendar event the record was imported from (empty for records made
+    // here), kept so that importing the same file again adds nothing. Not one of the fields:
+    // it travels with the record and is stored beside the schedule, as the made days are.
+    const std::string& importedUid() const { return importedUid_; }
+    void setImportedUid(std::string uid) { importedUid_ = std::move(uid); }
+
     bool isPeriodic() const {
         return IsPeriodic(text(Field::Yearly), text(Field::Monthly), text(Field::Daily),
                           text(Field::Weekly));
@@ -233,6 +239,7 @@ class ScheduleRecord {
     std::string unreadableTime_;  // 时间 as found in a file when no reading understands it
     uint16_t dateSet_ = 0;
     std::optional<KeptDays> kept_;
+    std::string importedUid_;
 };
 
 // The stored form of a date value in the files and the values' canonical forms:

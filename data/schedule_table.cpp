@@ -21,7 +21,8 @@ const ScheduleRecord& EmptyRecord() {
 }  // namespace
 
 ScheduleTable::ScheduleTable(const ScheduleTable& other)
-    : rows_(other.rows_),
+    : records_(other.records_),
+      tags_(other.tags_),
       cur_(other.cur_),
       eof_(other.eof_),
       bof_(other.bof_),
@@ -29,11 +30,13 @@ ScheduleTable::ScheduleTable(const ScheduleTable& other)
       buffer_(other.buffer_),
       beforeAppend_(other.beforeAppend_),
       nextId_(other.nextId_),
+      lastChange_(other.lastChange_),
       fileName_(other.fileName_) {}
 
 ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
     if (this == &other) return *this;
-    rows_ = other.rows_;
+    records_ = other.records_;
+    tags_ = other.tags_;
     cur_ = other.cur_;
     eof_ = other.eof_;
     bof_ = other.bof_;
@@ -41,6 +44,7 @@ ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
     buffer_ = other.buffer_;
     beforeAppend_ = other.beforeAppend_;
     nextId_ = other.nextId_;
+    lastChange_ = other.lastChange_;
     fileName_ = other.fileName_;
     notify(TableChange::Reset, 0);
     notify(TableChange::Moved, recNo());
@@ -49,11 +53,13 @@ ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
 
 void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
     state_ = State::Browse;
-    rows_.clear();
-    rows_.reserve(records.size());
-    for (ScheduleRecord& r : records) rows_.push_back(Row{std::move(r), nextId_++, NewStamp()});
+    // The loaded records are taken as they are: a table of 100,000 records is not moved again.
+    records_ = std::move(records);
+    tags_.resize(records_.size());
+    for (RowTag& tag : tags_) tag = RowTag{nextId_++, NewStamp()};
+    lastChange_ = NewStamp();
     cur_ = 0;
-    eof_ = bof_ = rows_.empty();
+    eof_ = bof_ = records_.empty();
     notify(TableChange::Reset, 0);
     notify(TableChange::Moved, recNo());
 }
@@ -61,14 +67,12 @@ void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
 void ScheduleTable::assignCopyOf(const ScheduleTable& source) {
     if (&source == this) return;
     state_ = State::Browse;
-    rows_.resize(source.rows_.size());
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        rows_[i].record = source.rows_[i].record;
-        rows_[i].id = nextId_++;
-        rows_[i].stamp = NewStamp();
-    }
+    records_ = source.records_;
+    tags_.resize(records_.size());
+    for (RowTag& tag : tags_) tag = RowTag{nextId_++, NewStamp()};
+    lastChange_ = NewStamp();
     cur_ = 0;
-    eof_ = bof_ = rows_.empty();
+    eof_ = bof_ = records_.empty();
     notify(TableChange::Reset, 0);
     notify(TableChange::Moved, recNo());
 }
@@ -78,10 +82,7 @@ void ScheduleTable::clear() {
 }
 
 std::vector<ScheduleRecord> ScheduleTable::records() const {
-    std::vector<ScheduleRecord> out;
-    out.reserve(rows_.size());
-    for (const Row& row : rows_) out.push_back(row.record);
-    return out;
+    return records_;
 }
 
 // Moving away from a record being appended or edited stores it first, as a walk expects.
@@ -97,20 +98,20 @@ void ScheduleTable::setCurrent(size_t index) {
 
 void ScheduleTable::first() {
     dropPending();
-    eof_ = bof_ = rows_.empty();
-    if (!rows_.empty()) setCurrent(0);
+    eof_ = bof_ = records_.empty();
+    if (!records_.empty()) setCurrent(0);
 }
 
 void ScheduleTable::last() {
     dropPending();
-    eof_ = bof_ = rows_.empty();
-    if (!rows_.empty()) setCurrent(rows_.size() - 1);
+    eof_ = bof_ = records_.empty();
+    if (!records_.empty()) setCurrent(records_.size() - 1);
 }
 
 void ScheduleTable::next() {
     dropPending();
     bof_ = false;
-    if (cur_ + 1 < rows_.size()) {
+    if (cur_ + 1 < records_.size()) {
         eof_ = false;
         setCurrent(cur_ + 1);
     } else {
@@ -121,7 +122,7 @@ void ScheduleTable::next() {
 void ScheduleTable::prior() {
     dropPending();
     eof_ = false;
-    if (cur_ > 0 && !rows_.empty()) {
+    if (cur_ > 0 && !records_.empty()) {
         bof_ = false;
         setCurrent(cur_ - 1);
     } else {
@@ -130,7 +131,7 @@ void ScheduleTable::prior() {
 }
 
 bool ScheduleTable::moveTo(size_t index) {
-    if (index >= rows_.size()) return false;
+    if (index >= records_.size()) return false;
     dropPending();
     eof_ = bof_ = false;
     setCurrent(index);
@@ -138,21 +139,21 @@ bool ScheduleTable::moveTo(size_t index) {
 }
 
 ScheduleTable::Bookmark ScheduleTable::bookmark() const {
-    if (rows_.empty()) return {};
-    return {rows_[cur_].id, cur_};
+    if (records_.empty()) return {};
+    return {tags_[cur_].id, cur_};
 }
 
 bool ScheduleTable::gotoBookmark(const Bookmark& mark) {
     if (mark.id == 0) return false;
-    if (mark.hint < rows_.size() && rows_[mark.hint].id == mark.id) return moveTo(mark.hint);
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == mark.id) return moveTo(i);
+    if (mark.hint < records_.size() && tags_[mark.hint].id == mark.id) return moveTo(mark.hint);
+    for (size_t i = 0; i < records_.size(); ++i)
+        if (tags_[i].id == mark.id) return moveTo(i);
     return false;
 }
 
 std::optional<size_t> ScheduleTable::find(std::string_view key) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].record.text(Field::Key) == key) return i;
+    for (size_t i = 0; i < records_.size(); ++i)
+        if (records_[i].text(Field::Key) == key) return i;
     return std::nullopt;
 }
 
@@ -171,23 +172,25 @@ void ScheduleTable::append() {
 }
 
 void ScheduleTable::edit() {
-    if (state_ != State::Browse || rows_.empty()) return;
-    buffer_ = rows_[cur_].record;
+    if (state_ != State::Browse || records_.empty()) return;
+    buffer_ = records_[cur_];
     state_ = State::Edit;
 }
 
 void ScheduleTable::post() {
     if (state_ == State::Insert) {
         state_ = State::Browse;
-        rows_.push_back(Row{std::move(buffer_), nextId_++, NewStamp()});
+        records_.push_back(std::move(buffer_));
+        tags_.push_back(RowTag{nextId_++, NewStamp()});
+        lastChange_ = tags_.back().stamp;
         buffer_ = ScheduleRecord{};
-        cur_ = rows_.size() - 1;
+        cur_ = records_.size() - 1;
         notify(TableChange::Inserted, cur_);
         notify(TableChange::Moved, cur_);
     } else if (state_ == State::Edit) {
         state_ = State::Browse;
-        rows_[cur_].record = std::move(buffer_);
-        rows_[cur_].stamp = NewStamp();
+        records_[cur_] = std::move(buffer_);
+        tags_[cur_].stamp = lastChange_ = NewStamp();
         buffer_ = ScheduleRecord{};
         notify(TableChange::Changed, cur_);
     }
@@ -199,8 +202,8 @@ void ScheduleTable::cancel() {
     state_ = State::Browse;
     buffer_ = ScheduleRecord{};
     if (wasInsert) {
-        cur_ = rows_.empty() ? 0 : std::min(beforeAppend_, rows_.size() - 1);
-        eof_ = bof_ = rows_.empty();
+        cur_ = records_.empty() ? 0 : std::min(beforeAppend_, records_.size() - 1);
+        eof_ = bof_ = records_.empty();
         notify(TableChange::Moved, recNo());
     }
 }
@@ -212,54 +215,56 @@ void ScheduleTable::deleteRecord() {
         return;
     }
     cancel();
-    if (rows_.empty()) return;
+    if (records_.empty()) return;
     const size_t gone = cur_;
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(gone));
-    if (cur_ >= rows_.size() && !rows_.empty()) cur_ = rows_.size() - 1;
-    if (rows_.empty()) cur_ = 0;
-    eof_ = bof_ = rows_.empty();
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(gone));
+    tags_.erase(tags_.begin() + static_cast<std::ptrdiff_t>(gone));
+    lastChange_ = NewStamp();
+    if (cur_ >= records_.size() && !records_.empty()) cur_ = records_.size() - 1;
+    if (records_.empty()) cur_ = 0;
+    eof_ = bof_ = records_.empty();
     notify(TableChange::Deleted, gone);
     notify(TableChange::Moved, recNo());
 }
 
 const ScheduleRecord& ScheduleTable::current() const {
     if (state_ != State::Browse) return buffer_;
-    if (rows_.empty()) return EmptyRecord();
-    return rows_[cur_].record;
+    if (records_.empty()) return EmptyRecord();
+    return records_[cur_];
 }
 
 ScheduleRecord& ScheduleTable::writable() {
     if (state_ != State::Browse) return buffer_;
-    return rows_[cur_].record;
+    return records_[cur_];
 }
 
 void ScheduleTable::touched(size_t index) {
     if (state_ != State::Browse) return;
-    rows_[index].stamp = NewStamp();
+    tags_[index].stamp = lastChange_ = NewStamp();
     notify(TableChange::Changed, index);
 }
 
 bool ScheduleTable::setText(Field f, std::string_view value) {
-    if (state_ == State::Browse && rows_.empty()) return false;
+    if (state_ == State::Browse && records_.empty()) return false;
     if (!writable().setText(f, value)) return false;
     touched(cur_);
     return true;
 }
 
 void ScheduleTable::setDate(Field f, DateValue value) {
-    if (state_ == State::Browse && rows_.empty()) return;
+    if (state_ == State::Browse && records_.empty()) return;
     writable().setDate(f, value);
     touched(cur_);
 }
 
 void ScheduleTable::keepMadeDays(MadeDays days) {
-    if (state_ == State::Browse && rows_.empty()) return;
+    if (state_ == State::Browse && records_.empty()) return;
     writable().keepMadeDays(days);
     touched(cur_);
 }
 
 void ScheduleTable::clearField(Field f) {
-    if (state_ == State::Browse && rows_.empty()) return;
+    if (state_ == State::Browse && records_.empty()) return;
     writable().clear(f);
     touched(cur_);
 }
@@ -282,7 +287,7 @@ bool ScheduleTable::setText(std::string_view fieldName, std::string_view value) 
 bool ScheduleTable::setDate(std::string_view fieldName, DateValue value) {
     const auto f = FieldByName(fieldName);
     if (!f || IsTextField(*f)) return false;
-    if (state_ == State::Browse && rows_.empty()) return false;
+    if (state_ == State::Browse && records_.empty()) return false;
     setDate(*f, value);
     return true;
 }
@@ -325,12 +330,13 @@ void CopyRecords(ScheduleTable& source, ScheduleTable& target, DateValue now) {
     // empty start or end date changes, into what ParseDateLoose makes of "".
     const DateValue emptyDate = DateOf(now) - 365;
     target.assignCopyOf(source);
-    for (auto& row : target.rows_) {
-        ScheduleRecord& r = row.record;
+    for (size_t i = 0; i < target.records_.size(); ++i) {
+        ScheduleRecord& r = target.records_[i];
         if (r.isEmpty(Field::StartDate)) r.setDate(Field::StartDate, emptyDate);
         if (r.isEmpty(Field::EndDate)) r.setDate(Field::EndDate, emptyDate);
-        row.stamp = NewStamp();
+        target.tags_[i].stamp = NewStamp();
     }
+    target.lastChange_ = NewStamp();
 }
 
 }  // namespace quillet

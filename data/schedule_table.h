@@ -43,10 +43,10 @@ class ScheduleTable {
     ScheduleTable& operator=(const ScheduleTable& other);
 
     // --- contents -------------------------------------------------------------------------
-    size_t recordCount() const { return rows_.size(); }
-    bool isEmpty() const { return rows_.empty(); }
+    size_t recordCount() const { return records_.size(); }
+    bool isEmpty() const { return records_.empty(); }
     // Read access by index in stored order (no move of the current record).
-    const ScheduleRecord& record(size_t index) const { return rows_[index].record; }
+    const ScheduleRecord& record(size_t index) const { return records_[index]; }
     // Replaces all records (a load); the first record becomes current. Cancels an edit.
     void assign(std::vector<ScheduleRecord> records);
     // Empties the table.
@@ -56,7 +56,10 @@ class ScheduleTable {
     // A number that changes whenever the record at index is written (and is never the same
     // for two record versions anywhere in the program), so that forms derived from a record
     // are made again only when it changed.
-    uint64_t changeStamp(size_t index) const { return rows_[index].stamp; }
+    uint64_t changeStamp(size_t index) const { return tags_[index].stamp; }
+    // A number of the same kind for the table as a whole: renewed whenever any stored record
+    // is written, added or deleted. Equal for a table and its unchanged copies.
+    uint64_t lastChange() const { return lastChange_; }
     // Replaces all records by copies of source's (reusing this table's text buffers, so a
     // copy rebuilt again and again costs little); the first record becomes current.
     void assignCopyOf(const ScheduleTable& source);
@@ -64,7 +67,7 @@ class ScheduleTable {
     // --- position -------------------------------------------------------------------------
     // Index of the current record, kNoRecord when the table is empty. During an append it is
     // still the record that was current before.
-    size_t recNo() const { return rows_.empty() ? kNoRecord : cur_; }
+    size_t recNo() const { return records_.empty() ? kNoRecord : cur_; }
     // Eof is set by next() on the last record (and on an empty table); Bof by prior() on the
     // first. Any other move clears both. The current record stays valid in either case.
     bool eof() const { return eof_; }
@@ -144,8 +147,8 @@ class ScheduleTable {
   private:
     friend void CopyRecords(ScheduleTable& source, ScheduleTable& target, DateValue now);
 
-    struct Row {
-        ScheduleRecord record;
+    // What the table keeps beside each record: its bookmark identity and change stamp.
+    struct RowTag {
         uint64_t id = 0;
         uint64_t stamp = 0;
     };
@@ -156,7 +159,8 @@ class ScheduleTable {
     void dropPending();
     void touched(size_t index);
 
-    std::vector<Row> rows_;
+    std::vector<ScheduleRecord> records_;
+    std::vector<RowTag> tags_;  // parallel to records_
     size_t cur_ = 0;
     bool eof_ = true;
     bool bof_ = true;
@@ -164,6 +168,7 @@ class ScheduleTable {
     ScheduleRecord buffer_;  // the record being appended or edited
     size_t beforeAppend_ = 0;
     uint64_t nextId_ = 1;
+    uint64_t lastChange_ = 0;
     std::filesystem::path fileName_;
 
     struct Subscriber {

@@ -1,10 +1,16 @@
 #include "data/table_files.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "core/date_value.h"
@@ -101,6 +107,13 @@ constexpr const char* kMadeDaysInsert = "INSERT OR REPLACE INTO made_days VALUES
 constexpr const char* kMadeDaysSelect =
     "SELECT \"标记\", \"开始日\", \"结束日\", \"开始日期\", \"结束日期\" FROM made_days";
 
+// The UIDs of imported calendar events, per record key, in a table of their own for the same
+// reason.
+constexpr const char* kImportedSchema =
+    "CREATE TABLE imported_events(\"标记\" TEXT PRIMARY KEY NOT NULL, uid TEXT NOT NULL);";
+constexpr const char* kImportedInsert = "INSERT OR REPLACE INTO imported_events VALUES(?,?)";
+constexpr const char* kImportedSelect = "SELECT \"标记\", uid FROM imported_events";
+
 std::string Name(const fs::path& file) {
     return file.string();
 }
@@ -184,13 +197,14 @@ FileResult OpenForReading(const fs::path& file, Db& db) {
 
 // The layout proof: both tables with exactly the program's columns and field list, and a file
 // as long as its header says (a cut-off file is caught before any row is trusted).
-FileResult CheckLayout(sqlite3* db, const fs::path& file) {
+FileResult CheckLayout(sqlite3* db, const fs::path& file,
+                       std::optional<uintmax_t> knownSize = std::nullopt) {
     long long pageSize = 0, pageCount = 0;
     if (!PragmaInt(db, "PRAGMA page_size", pageSize) ||
         !PragmaInt(db, "PRAGMA page_count", pageCount))
         return ReadFail(file, std::string("不是有效的日程文件（") + sqlite3_errmsg(db) + "）");
     std::error_code ec;
-    const auto size = fs::file_size(file, ec);
+    const auto size = knownSize ? *knownSize : fs::file_size(file, ec);
     if (ec || static_cast<long long>(size) < pageSize * pageCount)
         return ReadFail(file, "文件不完整（被截断）");
 
@@ -294,25 +308,31 @@ void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
     }
 }
 
-FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records) {
-    // The highest rowid is found at once where counting walks the whole table; rows are
-    // numbered from 1 in files the program writes, and a sparse file only over-reserves.
-    long long highest = 0;
-    if (PragmaInt(db, "SELECT max(rowid) FROM schedule", highest) && highest > 0)
-        records.reserve(static_cast<size_t>(std::min<long long>(highest, 1 << 22)));
+// Rows with rowid from..to in stored order; each is read into the record slotFor(rowid) gives.
+template <class SlotFor>
+FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long long to,
+                        SlotFor slotFor) {
+    static const std::string sql = [] {
+        std::string s = SelectSql();
+        s.insert(s.find(" ORDER BY"), " WHERE rowid BETWEEN ?1 AND ?2");
+        s.insert(std::string_view("SELECT ").size(), "rowid,");
+        return s;
+    }();
     Stmt st;
-    if (sqlite3_prepare_v2(db, SelectSql().c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
         return ReadFail(file, sqlite3_errmsg(db));
+    sqlite3_bind_int64(st.handle, 1, from);
+    sqlite3_bind_int64(st.handle, 2, to);
     int rc;
     while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
-        ScheduleRecord& r = records.emplace_back();
+        ScheduleRecord& r = slotFor(sqlite3_column_int64(st.handle, 0));
         for (size_t i = 0; i < kFieldCount; ++i) {
             const Field f = kFields[i].field;
-            const auto* p =
-                reinterpret_cast<const char*>(sqlite3_column_text(st.handle, static_cast<int>(i)));
+            const int col = static_cast<int>(i) + 1;
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, col));
             if (!p) continue;
-            const std::string_view text(
-                p, static_cast<size_t>(sqlite3_column_bytes(st.handle, static_cast<int>(i))));
+            const std::string_view text(p,
+                                        static_cast<size_t>(sqlite3_column_bytes(st.handle, col)));
             if (IsTextField(f)) {
                 if (IsValidUtf8(text))
                     r.setText(f, text);
@@ -327,10 +347,115 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecor
     return {};
 }
 
+// What tells one state of a file on disk from another: another file renamed into its place,
+// or a write into it, changes one of these.
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNs = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+FileIdentity IdentityOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino, st.st_size,
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// Starts a read transaction and takes the file's read lock with a first read, so that no
+// writer can change the file under the connection until it is closed.
+bool BeginReading(sqlite3* db) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    long long any = 0;
+    PragmaInt(db, "SELECT count(*) FROM (SELECT 1 FROM schedule LIMIT 1)", any);
+    return true;
+}
+
+// A large table is read in parts, each through a connection of its own on a thread of its own:
+// SQLite's column reads are most of a load, and one connection reads on one core only.
+constexpr long long kRowsPerPart = 10000;
+constexpr long long kMostParts = 4;
+
+// Opens the connections for the further parts of a read; false when the parts cannot be read
+// through them (then one connection reads all).
+using PartOpener = std::function<bool(std::vector<Db>&)>;
+
+// Reads every row.
+FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openParts,
+                    std::vector<ScheduleRecord>& records) {
+    long long lo = 0, hi = -1;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid) FROM schedule", -1, &st.handle,
+                               nullptr) != SQLITE_OK)
+            return ReadFail(file, sqlite3_errmsg(db));
+        if (sqlite3_step(st.handle) == SQLITE_ROW &&
+            sqlite3_column_type(st.handle, 0) != SQLITE_NULL) {
+            lo = sqlite3_column_int64(st.handle, 0);
+            hi = sqlite3_column_int64(st.handle, 1);
+        }
+    }
+    if (hi < lo) return {};  // no rows
+    const long long span = hi - lo + 1;
+    const long long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long long parts = std::clamp(span / kRowsPerPart, 1LL, std::min(kMostParts, cores));
+    // The parts fill one slot per rowid: only for files whose rowids are about as many as the
+    // rows they can hold (a row takes more than 16 bytes of the file).
+    long long pageSize = 0, pageCount = 0;
+    const bool dense = PragmaInt(db, "PRAGMA page_size", pageSize) &&
+                       PragmaInt(db, "PRAGMA page_count", pageCount) && span < (1LL << 24) &&
+                       span <= pageSize * pageCount / 16;
+    if (parts > 1 && dense && openParts) {
+        std::vector<Db> more(static_cast<size_t>(parts - 1));
+        if (openParts(more)) {
+            // Each row goes to the slot of its rowid, so that the parts fill one array in
+            // place; the slots of rowids no row has (a file with deleted rows) are dropped after.
+            records.resize(static_cast<size_t>(span));
+            std::vector<uint8_t> filled(static_cast<size_t>(span), 0);
+            std::vector<FileResult> results(static_cast<size_t>(parts));
+            auto readPart = [&](long long k, sqlite3* handle) {
+                const long long from = lo + span * k / parts;
+                const long long to = lo + span * (k + 1) / parts - 1;
+                try {
+                    results[k] = ReadRowRange(handle, file, from, to,
+                                              [&](long long rowid) -> ScheduleRecord& {
+                                                  const auto slot = static_cast<size_t>(rowid - lo);
+                                                  filled[slot] = 1;
+                                                  return records[slot];
+                                              });
+                } catch (const std::exception& e) {
+                    results[k] = ReadFail(file, e.what());
+                }
+            };
+            std::vector<std::thread> threads;
+            for (long long k = 1; k < parts; ++k)
+                threads.emplace_back(readPart, k, more[static_cast<size_t>(k - 1)].handle);
+            readPart(0, db);
+            for (std::thread& t : threads) t.join();
+            for (const FileResult& r : results)
+                if (!r) return r;
+            size_t kept = 0;
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (!filled[i]) continue;
+                if (kept != i) records[kept] = std::move(records[i]);
+                ++kept;
+            }
+            records.resize(kept);
+            return {};
+        }
+    }
+    records.reserve(static_cast<size_t>(std::min<long long>(span, 1 << 22)));
+    return ReadRowRange(db, file, lo, hi,
+                        [&records](long long) -> ScheduleRecord& { return records.emplace_back(); });
+}
+
 // Gives each record the days kept for its key. A file without the table (written before it
 // existed, or by an older copy) or with one that cannot be read leaves the records to take the
 // days of their windows: the schedule itself is whole either way.
-void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
+void ReadMadeDaysByKey(sqlite3* db, std::vector<ScheduleRecord>& records) {
     Stmt st;
     if (sqlite3_prepare_v2(db, kMadeDaysSelect, -1, &st.handle, nullptr) != SQLITE_OK) return;
     std::unordered_map<std::string, ScheduleRecord::KeptDays> kept;
@@ -347,6 +472,61 @@ void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
     for (ScheduleRecord& r : records) {
         const auto it = kept.find(r.text(Field::Key));
         if (it != kept.end()) r.setKeptDays(it->second);
+    }
+}
+
+// The writer gives every record with a key and a window one row, in stored order.
+bool HasMadeDaysRow(const ScheduleRecord& r) {
+    return !r.text(Field::Key).empty() && r.date(Field::StartDate) && r.date(Field::EndDate);
+}
+
+void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
+    // The rows are matched in step with the records, as the writer wrote them, without looking
+    // a key up: that costs a fifth of a large load. Rows in any other order, a key that two
+    // records share, or a record without its row are matched by key instead.
+    Stmt st;
+    const std::string inOrder = std::string(kMadeDaysSelect) + " ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, inOrder.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) return;
+    size_t next = 0;
+    bool inStep = true;
+    while (inStep && sqlite3_step(st.handle) == SQLITE_ROW) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, 0));
+        const std::string_view key(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st.handle, 0)));
+        const auto start = StoredDate(ColumnText(st.handle, 3));
+        const auto end = StoredDate(ColumnText(st.handle, 4));
+        const long long a = sqlite3_column_int64(st.handle, 1);
+        const long long b = sqlite3_column_int64(st.handle, 2);
+        if (!start || !end || a < 1 || a > 31 || b < 1 || b > 31 || key.empty()) {
+            inStep = false;
+            break;
+        }
+        while (next < records.size() && records[next].text(Field::Key) != key) {
+            if (HasMadeDaysRow(records[next])) break;
+            ++next;
+        }
+        if (next >= records.size() || records[next].text(Field::Key) != key) {
+            inStep = false;
+            break;
+        }
+        records[next++].setKeptDays(ScheduleRecord::KeptDays{
+            MadeDays{static_cast<int>(a), static_cast<int>(b)}, *start, *end});
+    }
+    for (; inStep && next < records.size(); ++next)
+        if (HasMadeDaysRow(records[next])) inStep = false;
+    if (!inStep) ReadMadeDaysByKey(db, records);
+}
+
+// Gives each record the UID it was imported with; a missing or unreadable table gives none.
+void ReadImportedUids(sqlite3* db, std::vector<ScheduleRecord>& records) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, kImportedSelect, -1, &st.handle, nullptr) != SQLITE_OK) return;
+    std::unordered_map<std::string, std::string> uids;
+    while (sqlite3_step(st.handle) == SQLITE_ROW)
+        uids[ColumnText(st.handle, 0)] = ColumnText(st.handle, 1);
+    if (uids.empty()) return;
+    for (ScheduleRecord& r : records) {
+        const auto it = uids.find(r.text(Field::Key));
+        if (it != uids.end()) r.setImportedUid(it->second);
     }
 }
 
@@ -449,6 +629,24 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
             sqlite3_reset(st.handle);
         }
     }
+    if (auto r = exec(kImportedSchema); !r) return r;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(db.handle, kImportedInsert, -1, &st.handle, nullptr) != SQLITE_OK)
+            return WriteFail(target, db.error());
+        for (size_t n = 0; n < table.recordCount(); ++n) {
+            const ScheduleRecord& r = table.record(n);
+            const std::string& key = r.text(Field::Key);
+            const std::string& uid = r.importedUid();
+            if (key.empty() || uid.empty()) continue;
+            sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(st.handle, 2, uid.data(), static_cast<int>(uid.size()),
+                              SQLITE_STATIC);
+            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(target, db.error());
+            sqlite3_reset(st.handle);
+        }
+    }
     if (auto r = exec("COMMIT;"); !r) return r;
     if (const int rc = db.close(); rc != SQLITE_OK)
         return WriteFail(target, WriteReason(db.handle, rc));
@@ -528,14 +726,57 @@ FileResult CheckTableFile(const fs::path& file) {
 FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& records) {
     records.clear();
     Db db;
+    const FileIdentity opened = IdentityOf(file);
     if (auto r = OpenForReading(file, db); !r) return r;
+    // The whole load is one read transaction: the layout proven is the layout of the rows.
+    const bool reading = BeginReading(db.handle);
     if (auto r = CheckLayout(db.handle, file); !r) return r;
-    FileResult r = ReadRows(db.handle, file, records);
+    // Every further connection must read the file the first one opened, unchanged: they hold
+    // their read locks before the file is looked at again.
+    const PartOpener openParts = [&](std::vector<Db>& more) {
+        if (!reading || !opened.known) return false;
+        for (Db& d : more)
+            if (!OpenForReading(file, d) || !BeginReading(d.handle)) return false;
+        return IdentityOf(file) == opened;
+    };
+    FileResult r = ReadRows(db.handle, file, openParts, records);
     if (!r) {
         records.clear();
         return r;
     }
     ReadMadeDays(db.handle, records);
+    ReadImportedUids(db.handle, records);
+    return r;
+}
+
+FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
+                          std::vector<ScheduleRecord>& records) {
+    records.clear();
+    // SQLite reads the bytes where they are; nothing is written to them or anywhere else.
+    auto open = [&bytes](Db& d) {
+        if (sqlite3_open_v2(":memory:", &d.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return false;
+        auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+        const auto size = static_cast<sqlite3_int64>(bytes.size());
+        return sqlite3_deserialize(d.handle, "main", data, size, size,
+                                   SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+    };
+    Db db;
+    if (!open(db)) return ReadFail(name, "不是有效的日程文件（" + db.error() + "）");
+    if (auto r = CheckLayout(db.handle, name, bytes.size()); !r) return r;
+    const PartOpener openParts = [&](std::vector<Db>& more) {
+        for (Db& d : more)
+            if (!open(d)) return false;
+        return true;
+    };
+    FileResult r = ReadRows(db.handle, name, openParts, records);
+    if (!r) {
+        records.clear();
+        return r;
+    }
+    ReadMadeDays(db.handle, records);
+    ReadImportedUids(db.handle, records);
     return r;
 }
 

@@ -41,6 +41,10 @@ class TableFiles {
 // the fourteen columns in order, the field list) and that it is complete. A date text that
 // cannot be read gives day 0, as the loose date reader does.
 FileResult LoadTableFile(const std::filesystem::path& file, std::vector<ScheduleRecord>& records);
+// The same from the bytes of a table file already read (name is used in messages only): the
+// bytes are read where they are, as a snapshot that nothing else can change meanwhile.
+FileResult LoadTableImage(std::string_view bytes, const std::filesystem::path& name,
+                          std::vector<ScheduleRecord>& records);
 // Proves the layout only (the template check).
 FileResult CheckTableFile(const std::filesystem::path& file);
 // Writes the stored records of the table (an edit in progress is not included) as a complete

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "data/schedule_table.h"
+#include "editor/calendar_exchange.h"
 #include "editor/list_commands.h"
 #include "editor/pause_commands.h"
 #include "editor/schedule_list_model.h"
@@ -99,6 +101,12 @@ ScheduleListPage::ScheduleListPage(EditorEnvironment& env, std::function<void()>
     toggleAction_ = menu_->addAction("激活/停止", this, [this] { toggleActive(); });
     pauseAction_ = menu_->addAction("此周期内暂停", this, [this] { pauseCurrent(); });
     deleteAction_ = menu_->addAction("删除此行(del键)", this, [this] { deleteCurrent(); });
+    // Exchange with other calendars, for the whole list.
+    menu_->addSeparator();
+    menu_->addAction(kExportCalendarCommand, this,
+                     [this] { ExportCalendarFile(env_, QDir::homePath().toStdString()); });
+    menu_->addAction(kImportCalendarCommand, this,
+                     [this] { ImportCalendarFile(env_, QDir::homePath().toStdString()); });
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex at = grid_->indexAt(pos);

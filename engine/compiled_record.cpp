@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <string>
 
 #include "core/date_text.h"
 #include "core/text.h"
+#include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
 
 namespace quillet {
@@ -170,7 +172,27 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
     if (multiDay) c.filterClass |= kClassMultiDay;
     if (daily == kMark) c.filterClass |= kClassSingleDay;
 
+    const std::string& active = r.text(Field::Active);
+    c.active = active == kActiveOn        ? CompiledRecord::Active::kOn
+               : active == kActiveExpired ? CompiledRecord::Active::kExpired
+                                          : CompiledRecord::Active::kOther;
+    c.periodic = r.isPeriodic();
+    c.exact = r.text(Field::Exact) == kMark;
+    c.timeUnreadable = r.timeUnreadable();
+    if (const auto v = r.date(Field::StartDate)) c.start = *v;
+    if (const auto v = r.date(Field::EndDate)) c.end = *v;
+    if (const auto v = r.date(Field::RemindedAt)) {
+        c.reminded = *v;
+        c.remindedEmpty = false;
+    }
     c.time = TimeOfRecord(r);
+    if (r.text(Field::Exact) == kMark) {
+        try {
+            c.clockNumber = ClockNumber(NormalizeClockText(r.asText(Field::Time)));
+        } catch (const std::exception&) {
+            // Left empty: the scan passes the record over, as the conversion error did.
+        }
+    }
     c.plainTime = IsWholeSecondsUpTo(c.time, 86398);
     c.startEmpty = r.isEmpty(Field::StartDate);
     c.endEmpty = r.isEmpty(Field::EndDate);
@@ -178,6 +200,10 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
 }
 
 const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& table) {
+    // Nothing in the table changed since the last sync (of this table or an equal copy).
+    if (seen_ != 0 && seen_ == table.lastChange() && records_.size() == table.recordCount())
+        return records_;
+    seen_ = table.lastChange();
     records_.resize(table.recordCount());
     for (size_t i = 0; i < records_.size(); ++i) {
         const uint64_t stamp = table.changeStamp(i);
@@ -186,6 +212,23 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
         records_[i].stamp = stamp;
     }
     return records_;
+}
+
+CompiledSchedule& SharedCompiledSchedule() {
+    static CompiledSchedule shared;
+    return shared;
+}
+
+bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& lunar,
+                       RollRules rules) {
+    if (c.kind == RuleKind::kNone) return true;  // no rule reads such a record
+    if (c.kind == RuleKind::kMixed || !IsCompiledTarget(x)) return false;
+    if (c.startEmpty || c.endEmpty || !IsCompiledWindowDay(c.start) || !IsCompiledWindowDay(c.end))
+        return false;
+    DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
+    // Whether a rule moves the window does not depend on the made days, only where to.
+    return RollCompiled(c, w, static_cast<int32_t>(x), lunar, rules, MadeDays{}) ==
+           RollOutcome::kStay;
 }
 
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,

@@ -52,6 +52,20 @@ struct CompiledRecord {
     bool startEmpty = false;  // 开始日期 / 结束日期 empty: read as now - 365 days by the views
     bool endEmpty = false;
     DateValue time = 0;   // TimeOfRecord
+    // The exact-time rule's number of the time text (ClockNumber of NormalizeClockText), or
+    // nothing when the text does not convert.
+    std::optional<int> clockNumber;
+    // The stored values the scan reads: 激活 as one of three states, the kinds of record and
+    // the dates (start, end and the last reminder, when not empty).
+    enum class Active : uint8_t { kOther, kOn, kExpired };
+    Active active = Active::kOther;
+    bool periodic = false;
+    bool exact = false;
+    bool timeUnreadable = false;
+    bool remindedEmpty = true;
+    DateValue start = 0;
+    DateValue end = 0;
+    DateValue reminded = 0;
     uint64_t stamp = 0;   // the table's change stamp of the record this was made from
 };
 
@@ -66,7 +80,12 @@ class CompiledSchedule {
 
   private:
     std::vector<CompiledRecord> records_;
+    uint64_t seen_ = 0;  // the table's lastChange at the last sync
 };
+
+// One cache for the program's own table, shared by the scan and the views: both work on the
+// ScheduleTable, and the change stamps tell it what changed between them.
+CompiledSchedule& SharedCompiledSchedule();
 
 // --- the roll on day numbers ------------------------------------------------------------------
 
@@ -92,6 +111,11 @@ enum class RollOutcome : uint8_t {
 // days: the days the window was made with (ScheduleRecord::madeDays; 0 takes the window's).
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
                          const LunarYearList& lunar, RollRules rules, MadeDays days);
+
+// Whether the record roll to day x leaves the stored record as it is, known from its compiled
+// form alone; false when a move, a failure or a record outside the compiled form's reach.
+bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& lunar,
+                       RollRules rules);
 
 // The last day y >= x up to which the views' rolls (kPlain) at x + 1 ... y leave the window w
 // where it is; x when that is not known. Used after a roll at x.

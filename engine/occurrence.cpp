@@ -179,9 +179,11 @@ int wholist(DateValue start, DateValue end, DateValue time, DateValue moment) {
     const int64_t count =
         span < 1 ? 1 : static_cast<int64_t>(std::min<double>(span + 1, kMaxListedDays));
 
-    // The listed time text read back: whole seconds.
-    const ClockTime t = DecodeTime(time);
-    const DateValue timeOfDay = EncodeTime(t.hour, t.minute, t.second);
+    // The listed time text read back: whole seconds. (DecodeTime's milliseconds, cut to the
+    // second and encoded again, in two lines: this runs twice per record at every scan tick.)
+    long long ms = std::llround((time - std::floor(time)) * 86400000.0);
+    if (ms >= 86400000) ms = 0;
+    const DateValue timeOfDay = static_cast<double>(ms / 1000 * 1000) / 86400000.0;
 
     // Days outside years 1..9999 have texts the base conversion does not read: their moment
     // reads as 0. Split the index range into unreadable-low [0, lo), readable [lo, hi),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "engine/compiled_record.h"
 #include "engine/view_protocol.h"
 
 namespace quillet {
@@ -84,8 +85,15 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
     table.post();
     ControlsSuspended quiet(table);
     KeepCurrentRecord kept(table);
+    // At a scan tick nearly every record stays where it is: its compiled form says so without
+    // reading a text, and only the others go through the record roll.
+    const std::vector<CompiledRecord>& forms = SharedCompiledSchedule().sync(table);
+    const bool compiledDay = std::isfinite(x) && std::fabs(x) < 1e7;
+    const auto day = compiledDay ? static_cast<int64_t>(std::floor(x)) : 0;
     for (size_t i = 0; i < table.recordCount(); ++i) {
         if (keepOwedAt && OwesReminder(table.record(i), *keepOwedAt)) continue;
+        if (compiledDay && CompiledRollStays(forms[i], day, lunar, rules))
+            continue;
         RollRecordAt(table, i, x, lunar, rules, summary);
     }
     return summary;

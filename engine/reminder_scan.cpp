@@ -7,6 +7,7 @@
 #include "core/date_text.h"
 #include "core/errors.h"
 #include "core/text.h"
+#include "engine/compiled_record.h"
 #include "engine/occurrence.h"
 #include "engine/view_protocol.h"
 
@@ -46,61 +47,76 @@ DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
 
         ControlsSuspended quiet(schedule);
         KeepCurrentRecord kept(schedule);
+        // The walk writes only 激活 and 已提醒日期时间, so each compiled form holds for its
+        // record's visit.
+        const std::vector<CompiledRecord>& forms = SharedCompiledSchedule().sync(schedule);
+        // The walk reads the compiled forms only (one short entry a record instead of the
+        // whole record) and looks at a record itself when it writes it.
+        using Active = CompiledRecord::Active;
+        const DateValue emptyDate = ParseDateLoose("", now);
+        const DateValue emptyDateTime = ParseDateTimeLoose("", now);
         for (size_t i = 0; i < schedule.recordCount(); ++i) {
             try {
-                const ScheduleRecord& r = schedule.record(i);
-                std::string active = r.text(Field::Active);
+                const CompiledRecord& c = forms[i];
+                Active active = c.active;
                 bool expiredNow = false;
+                const DateValue start = c.startEmpty ? emptyDate : c.start;
+                const DateValue end = c.endEmpty ? emptyDate : c.end;
 
                 // a. A one-off record is "▉" from the day after its end date, and active again
                 // once its end date has been moved to today or later.
-                if (!r.isPeriodic()) {
-                    const DateValue end = r.asDate(Field::EndDate, now);
-                    std::string state = active;
-                    if (end < now && state == kActiveOn) state = kActiveExpired;
-                    if (end >= now - 1 && state == kActiveExpired) state = kActiveOn;
+                if (!c.periodic) {
+                    Active state = active;
+                    if (end < now && state == Active::kOn) state = Active::kExpired;
+                    if (end >= now - 1 && state == Active::kExpired) state = Active::kOn;
                     if (state != active) {
                         schedule.moveTo(i);
                         schedule.edit();
-                        schedule.setText(Field::Active, state);
+                        schedule.setText(Field::Active,
+                                         state == Active::kOn ? kActiveOn : kActiveExpired);
                         schedule.post();
-                        ++(state == kActiveExpired ? result.expired : result.reactivated);
-                        expiredNow = state == kActiveExpired;
+                        ++(state == Active::kExpired ? result.expired : result.reactivated);
+                        expiredNow = state == Active::kExpired;
                         active = state;
                     }
                 }
 
                 // A time text nothing reads has no moment: such a record used to fire at the
                 // first tick of the day, at a time the user never gave. It is passed over.
-                if (r.timeUnreadable()) {
+                if (c.timeUnreadable) {
                     ++result.skipped;
                     continue;
                 }
 
                 bool due = false;
-                if (r.text(Field::Exact) != kMark) {
+                if (!c.exact) {
                     // b. Ordinary: due when the moment now lies in a later day's reminder span
-                    // than the last reminder did.
-                    if (!Trim(r.asText(Field::StartDate)).empty()) {
-                        const Window w = StoredWindow(r, now);
-                        const DateValue time = TimeOfRecord(r);
-                        const int last =
-                            wholist(w.start, w.end, time, r.asDate(Field::RemindedAt, now));
-                        const int current = wholist(w.start, w.end, time, now);
-                        // A one-off record expires at the first scan after its last day.
-                        // When the computer was off over its last moment, that scan still
-                        // comes within the day after it: remind it then instead of dropping it.
-                        due = last < current && (active == kActiveOn || expiredNow);
+                    // than the last reminder did (only an active record, or a one-off record
+                    // that has just expired, can be).
+                    if (!c.startEmpty && (active == Active::kOn || expiredNow)) {
+                        // A window that begins after now or ended more than a day before it
+                        // holds no reminder span around now (the current index is -1).
+                        const DateValue first = DateOf(start);
+                        const bool outside =
+                            now > 2 && (now < first || now > std::max(first, DateOf(end)) + 2);
+                        if (!outside) {
+                            const DateValue reminded = c.remindedEmpty ? emptyDateTime : c.reminded;
+                            const int last = wholist(start, end, c.time, reminded);
+                            const int current = wholist(start, end, c.time, now);
+                            // A one-off record expires at the first scan after its last day.
+                            // When the computer was off over its last moment, that scan still
+                            // comes within the day after it: remind it then instead of
+                            // dropping it.
+                            due = last < current;
+                        }
                     }
                 } else {
                     // c. Exact time: within 120 of the clock number after the record's time, on
                     // a day of the window, not yet reminded.
-                    const int recordNumber = ClockNumber(NormalizeClockText(r.asText(Field::Time)));
-                    const int d = nowNumber - recordNumber;
-                    due = today >= r.asDate(Field::StartDate, now) &&
-                          today <= r.asDate(Field::EndDate, now) &&
-                          Trim(r.asText(Field::RemindedAt)).empty() && d >= 0 && d <= 120 &&
-                          active == kActiveOn;
+                    if (!c.clockNumber) throw ConversionError("time text");
+                    const int d = nowNumber - *c.clockNumber;
+                    due = today >= start && today <= end && c.remindedEmpty && d >= 0 &&
+                          d <= 120 && active == Active::kOn;
                 }
                 if (!due) continue;
 
@@ -109,7 +125,8 @@ DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
                 schedule.edit();
                 schedule.setText(Field::RemindedAt, markText);
                 schedule.post();
-                const std::string back = schedule.record(i).asText(Field::RemindedAt);
+                const ScheduleRecord& r = schedule.record(i);
+                const std::string back = r.asText(Field::RemindedAt);
                 if (ParseDateTimeLoose(back, now) != markValue) continue;
                 queued.push_back(PendingAlert{r.text(Field::Subject), r.text(Field::Key), "0"});
                 result.reminderTimeText = "提醒时间: " + markText;

@@ -77,7 +77,7 @@ std::vector<AgendaRow> CollectAgenda(ScheduleTable& schedule, DateValue first, i
                                      const ViewFilters& filters) {
     // The views rebuild again and again from the same table: its compiled records are kept
     // between calls and made again only for the records that changed.
-    static CompiledSchedule compiled;
+    CompiledSchedule& compiled = SharedCompiledSchedule();
     schedule.post();  // as the views' copy takes the table
     std::vector<AgendaRow> rows;
     QueryOccurrences(schedule, compiled, first, dayCount, lunar, now, filters,

@@ -22,6 +22,12 @@ class Dialogs {
     // is selected. Returns the chosen file's full path, or nothing when the user cancels.
     virtual std::optional<std::string> openFile(const std::vector<std::string>& filters,
                                                 const std::string& startFolder) = 0;
+
+    // A file-save dialog with the same filters, proposing suggestedName in startFolder; asks
+    // before an existing file is replaced. Nothing when the user cancels.
+    virtual std::optional<std::string> saveFile(const std::vector<std::string>& filters,
+                                                const std::string& startFolder,
+                                                const std::string& suggestedName) = 0;
 };
 
 // The title every question box carries.

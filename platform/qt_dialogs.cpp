@@ -40,4 +40,17 @@ std::optional<std::string> QtDialogs::openFile(const std::vector<std::string>& f
     return file.toStdString();
 }
 
+std::optional<std::string> QtDialogs::saveFile(const std::vector<std::string>& filters,
+                                               const std::string& startFolder,
+                                               const std::string& suggestedName) {
+    QStringList list;
+    for (const auto& f : filters) list << Q(QtNameFilter(f));
+    QString selected = list.isEmpty() ? QString() : list.front();
+    const QString start = Q(startFolder) + (startFolder.empty() ? "" : "/") + Q(suggestedName);
+    const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                      start, list.join(";;"), &selected);
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
+}
+
 }  // namespace quillet

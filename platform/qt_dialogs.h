@@ -12,6 +12,9 @@ class QtDialogs final : public Dialogs {
     bool question(const std::string& text) override;
     std::optional<std::string> openFile(const std::vector<std::string>& filters,
                                         const std::string& startFolder) override;
+    std::optional<std::string> saveFile(const std::vector<std::string>& filters,
+                                        const std::string& startFolder,
+                                        const std::string& suggestedName) override;
 };
 
 // A filter as Qt's file dialog wants it, showing the pattern as given: "*.wav;*.mp3" becomes

@@ -566,7 +566,13 @@ void MainWindow::saveGeneralSettings() {
     if (!settingsLoaded_ || !writesAllowed_) return;
     collectSettings();
     std::string error;
-    if (!SaveGeneralSettings(s_, error)) message(Q(error));
+    if (SaveGeneralSettings(s_, error)) {
+        settingsError_.clear();
+        return;
+    }
+    // The end saves twice (exit command, final writes); the same failure is said once.
+    if (error != settingsError_) message(Q(error));
+    settingsError_ = error;
 }
 
 void MainWindow::saveViewFilterSettings() {

@@ -244,6 +244,7 @@ class MainWindow : public QWidget {
     bool saveFailing_ = false;      // the last save failed: the tray warns
     bool saveFailureTold_ = false;  // the user has been told of this failure streak
     bool quiet_ = false;            // ending with nobody to answer: no message boxes
+    std::string settingsError_;     // the last failure of the general settings save
 };
 
 }  // namespace quillet::shell

@@ -12,11 +12,12 @@ namespace quillet {
 
 class FakeDialogs final : public Dialogs {
   public:
-    enum class Kind { Information, Question, OpenFile };
+    enum class Kind { Information, Question, OpenFile, SaveFile };
     struct Shown {
         Kind kind;
         std::string title;
-        std::string text;  // the message; for OpenFile the start folder
+        std::string text;  // the message; for OpenFile the start folder, for SaveFile the
+                           // start folder and the proposed name joined by "/"
         std::vector<std::string> filters;
     };
 
@@ -33,6 +34,16 @@ class FakeDialogs final : public Dialogs {
     std::optional<std::string> openFile(const std::vector<std::string>& filters,
                                         const std::string& startFolder) override {
         shown.push_back({Kind::OpenFile, "", startFolder, filters});
+        if (files.empty()) return std::nullopt;
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+
+    std::optional<std::string> saveFile(const std::vector<std::string>& filters,
+                                        const std::string& startFolder,
+                                        const std::string& suggestedName) override {
+        shown.push_back({Kind::SaveFile, "", startFolder + "/" + suggestedName, filters});
         if (files.empty()) return std::nullopt;
         auto file = files.front();
         files.pop_front();

@@ -64,6 +64,11 @@ class HookedDialogs final : public Dialogs {
                                         const std::string& startFolder) override {
         return inner_.openFile(filters, startFolder);
     }
+    std::optional<std::string> saveFile(const std::vector<std::string>& filters,
+                                        const std::string& startFolder,
+                                        const std::string& suggestedName) override {
+        return inner_.saveFile(filters, startFolder, suggestedName);
+    }
     std::function<bool(const std::string&)> onQuestion;
 
   private:

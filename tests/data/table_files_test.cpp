@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/helpers.h"
+#include "core/regular_file.h"
 #include "tests/data/temp_folder.h"
 
 namespace quillet {
@@ -147,6 +148,38 @@ TEST(TableFiles, RoundTripKeepsEveryValueAndTheStoredOrder) {
     EXPECT_EQ(Load(dir / "user.cds"), table.records());
     EXPECT_FALSE(fs::exists(TempPathFor(dir / "user.cds")));
     EXPECT_FALSE(fs::exists(dir / "user.cds-journal"));
+}
+
+// A large table is read in parts on several connections, and from bytes already read as well:
+// the records, their order and their kept days are those written; a cut image is refused.
+TEST(TableFiles, LargeTablesAndImagesReadWhatWasWritten) {
+    TempFolder dir;
+    ScheduleTable table = Sample(45001, "例");
+    table.moveTo(17);
+    table.keepMadeDays(MadeDays{31, 31});
+    ASSERT_TRUE(WriteTableFile(dir / "user.cds", table));
+    EXPECT_EQ(Load(dir / "user.cds"), table.records());
+
+    std::string bytes;
+    ASSERT_TRUE(ReadRegularFile(dir / "user.cds", bytes));
+    std::vector<ScheduleRecord> records;
+    ASSERT_TRUE(LoadTableImage(bytes, dir / "user.cds", records));
+    EXPECT_EQ(records, table.records());
+    EXPECT_EQ(records[17].madeDays(), (MadeDays{31, 31}));
+
+    const FileResult cut =
+        LoadTableImage(std::string_view(bytes).substr(0, bytes.size() / 2), "cut.cds", records);
+    EXPECT_FALSE(cut);
+    EXPECT_NE(cut.message.find("cut.cds"), std::string::npos);
+    EXPECT_TRUE(records.empty());
+
+    // Rows deleted by another program leave rowids without rows.
+    ASSERT_EQ(RunSql(dir / "user.cds", "DELETE FROM schedule WHERE rowid % 3 = 0 OR rowid < 5"),
+              "");
+    std::vector<ScheduleRecord> expected;
+    for (size_t i = 0; i < table.recordCount(); ++i)
+        if ((i + 1) % 3 != 0 && i + 1 >= 5) expected.push_back(table.record(i));
+    EXPECT_EQ(Load(dir / "user.cds"), expected);
 }
 
 TEST(TableFiles, ValuesAreStoredAsTheFixedTexts) {

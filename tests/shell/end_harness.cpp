@@ -5,6 +5,9 @@
 //   end_harness FOLDER add SUBJECT   start, add a record through the editor, say "added", run on
 //   end_harness FOLDER settings      start, change a setting and the table in memory only,
 //                                    say "ready", run on
+//   end_harness FOLDER diskfull      start, change the table in memory, fill the folder's disk,
+//                                    exit as the tray menu does answering "retry", then "no";
+//                                    print the questions and messages, then "end"
 //   end_harness FOLDER check         start, say "started", print "record SUBJECT" lines, exit
 //                                    as the tray menu does
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "core/helpers.h"
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
         QTest::keyClicks(page->findChild<QLineEdit*>("Edit1"), QString::fromUtf8(argv[3]));
         page->findChild<QToolButton*>("SpeedButton10")->click();
         std::printf("added %zu\n", state.schedule.recordCount());
-    } else if (mode == "settings") {
+    } else if (mode == "settings" || mode == "diskfull") {
         main.findChild<QSpinBox*>("scanIntervalSpin")->setValue(45);
         ScheduleTable& t = state.schedule;
         t.append();
@@ -64,7 +68,28 @@ int main(int argc, char** argv) {
         t.setDate(Field::Time, EncodeTime(8, 0, 0));
         t.setText(Field::Key, "只在内存中-key");
         t.post();
-        std::printf("ready\n");
+        if (mode == "settings") {
+            std::printf("ready\n");
+        } else {
+            {
+                std::ofstream filler(folder / "filler", std::ios::binary);
+                const std::string block(65536, 'x');
+                while (filler.write(block.data(), block.size())) filler.flush();
+            }
+            fake.dialogs.shown.clear();
+            fake.dialogs.answers = {true, false};
+            main.exitCommand();
+            auto oneLine = [](std::string text) {
+                for (char& c : text)
+                    if (c == '\n') c = ' ';
+                return text;
+            };
+            for (const std::string& q : fake.dialogs.questionTexts())
+                std::printf("question: %s\n", oneLine(q).c_str());
+            for (const std::string& m : fake.dialogs.informationTexts())
+                std::printf("message: %s\n", oneLine(m).c_str());
+            std::printf("end\n");
+        }
     } else if (mode == "check") {
         std::printf("started\n");
         for (size_t i = 0; i < state.schedule.recordCount(); ++i)

@@ -92,5 +92,55 @@ TEST_F(EndTest, TermEndsTheProgramWithTheTableAndSettingsWritten) {
     EXPECT_NE(DecodeGb18030Lossy(Read(dir / "vq.ini")).find("skiptime=45"), std::string::npos);
 }
 
+TEST_F(EndTest, AFullDiskAtExitAsksToRetryNamesTheFileAndRescuesTheTable) {
+    // A small file system of our own, in a mount namespace of the child's only: nothing of the
+    // machine is touched. Needs the right to make one (root); otherwise there is nothing to run.
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    QProcess probe;
+    probe.start("unshare", {"-m", "true"});
+    if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+
+    QProcess p;
+    p.setProgram("unshare");
+    p.setArguments(
+        {"-m", "sh", "-c",
+         "mount -t tmpfs -o size=512k tmpfs \"$1\" && cp -r \"$2\"/field_load.cds "
+         "\"$2\"/user.cds \"$2\"/vq.wav \"$2\"/vqdown \"$1\"/ && exec \"$3\" \"$1\" diskfull",
+         "sh", QString::fromStdString(small.string()), QString::fromStdString(dir.string()),
+         QStringLiteral(QUILLET_END_HARNESS)});
+    p.start();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const std::string out = p.readAllStandardOutput().toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << out << p.readAllStandardError().toStdString();
+    ASSERT_NE(out.find("end\n"), std::string::npos) << out;
+
+    // Asked twice (the user retried once), naming the user's file and saying what happened.
+    const std::string asked =
+        "question: 无法写入日程文件 " + (small / "user.cds").string() + "：磁盘空间不足（";
+    size_t first = out.find(asked);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find(asked, first + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find(".tmp"), std::string::npos) << out;
+    // vq.ini could not be written either: said once, though the end tries twice.
+    const std::string ini = "message: 无法保存设置文件 " + (small / "vq.ini").string();
+    first = out.find(ini);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(ini, first + 1), std::string::npos) << out;
+    // The table went to the rescue file on the user's own disk, named in the message.
+    const std::vector<fs::path> rescues = FindRescueFiles(rescueFolder());
+    ASSERT_EQ(rescues.size(), 1u) << out;
+    EXPECT_NE(out.find("message: 日程没能保存到 " + (small / "user.cds").string()),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(rescues[0].string()), std::string::npos) << out;
+    std::vector<ScheduleRecord> rescued;
+    ASSERT_TRUE(LoadTableFile(rescues[0], rescued));
+    ASSERT_EQ(rescued.size(), 1u);
+    EXPECT_EQ(rescued[0].text(Field::Subject), "只在内存中");
+}
+
 }  // namespace
 }  // namespace quillet::shell

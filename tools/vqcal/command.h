@@ -43,5 +43,7 @@ const std::vector<Command>& AllCommands();
 std::vector<Command> CalendarCommands();
 // The engine commands (engine_commands.cpp): agenda and due.
 std::vector<Command> EngineCommands();
+// The exchange commands (exchange_commands.cpp): export and import of iCalendar files.
+std::vector<Command> ExchangeCommands();
 
 }  // namespace quillet::vqcal

@@ -7,7 +7,7 @@ namespace quillet::vqcal {
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = [] {
         std::vector<Command> all;
-        for (auto group : {CalendarCommands, EngineCommands}) {
+        for (auto group : {CalendarCommands, EngineCommands, ExchangeCommands}) {
             for (Command& c : group()) all.push_back(std::move(c));
         }
         return all;

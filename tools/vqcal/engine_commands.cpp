@@ -1,10 +1,8 @@
 // vqcal agenda and vqcal due: the engine run on a schedule table file without changing it. The
-// file is copied to a private temporary folder and read from there, so the file itself (and any
+// file is read once into memory and the table read from there, so the file itself (and any
 // journal beside it) is only ever read.
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,32 +23,9 @@ namespace fs = std::filesystem;
 namespace quillet::vqcal {
 namespace {
 
-// A temporary folder removed with everything in it at the end of the scope.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        std::random_device rd;
-        for (int attempt = 0; attempt < 20 && path_.empty(); ++attempt) {
-            const fs::path candidate = base / ("vqcal-" + std::to_string(rd()));
-            if (fs::create_directory(candidate, ec)) path_ = candidate;
-        }
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// Reads the records of a table file through a copy; false (with the message written) when the
-// file cannot be read.
+// Reads the records of a table file from one read of its bytes; false (with the message
+// written) when the file cannot be read. SQLite reads the bytes in memory, so the file itself
+// (and any journal beside it) is only ever read once, and by us.
 bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
     // Read once, as a regular file only: a FIFO given as FILE would otherwise block for ever.
     std::string bytes;
@@ -59,22 +34,8 @@ bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx
                 << "）\n";
         return false;
     }
-    TempFolder temp;
-    if (temp.path().empty()) {
-        ctx.err << "vqcal: 无法建立临时目录来读取 " << TerminalText(file) << "\n";
-        return false;
-    }
-    const fs::path copy = temp.path() / "user.cds";
-    // A private scratch copy: nothing to gain from flushing it to disk.
-    std::ofstream out(copy, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        ctx.err << "vqcal: 无法在临时目录中复制日程文件 " << TerminalText(file) << "\n";
-        return false;
-    }
     std::vector<ScheduleRecord> records;
-    const FileResult loaded = LoadTableFile(copy, records);
+    const FileResult loaded = LoadTableImage(bytes, file, records);
     if (!loaded) {
         // The message may quote the file's own names (a column, SQLite's text).
         ctx.err << "vqcal: 日程文件 " << TerminalText(file) << " 无法读取："
@@ -98,8 +59,12 @@ std::optional<DateValue> ParseMoment(std::string_view text) {
     return *day + *t;
 }
 
-std::string DayText(DateValue day) {
-    return FormatDateSep(day, "-");
+// The table of a run. It lives until the process ends, which gives its memory back at once:
+// taking a table of 100,000 records apart one string at a time costs about as much as reading
+// it. (Held through a static pointer, so it is not a leak to the leak checker either.)
+ScheduleTable& RunTable() {
+    static ScheduleTable* table = new ScheduleTable;
+    return *table;
 }
 
 int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
@@ -114,7 +79,7 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         ctx.err << "vqcal: 结束日期早于开始日期\n";
         return kExitUsage;
     }
-    ScheduleTable schedule;
+    ScheduleTable& schedule = RunTable();
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
     const int days = static_cast<int>(*to - *from) + 1;
     // The lines of each day go out as the query hands the day over; only one stretch of days
@@ -162,7 +127,7 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
         }
         moments.push_back(*m);
     }
-    ScheduleTable schedule;
+    ScheduleTable& schedule = RunTable();
     if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
 
     FakeClock clock;
@@ -199,6 +164,10 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
 }
 
 }  // namespace
+
+bool LoadTableCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
+    return LoadCopy(file, table, ctx);
+}
 
 std::vector<Command> EngineCommands() {
     return {

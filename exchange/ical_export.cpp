@@ -1,0 +1,277 @@
+#include "exchange/ical_export.h"
+
+#include <libical/ical.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "core/date_text.h"
+#include "engine/occurrence_query.h"
+#include "engine/view_protocol.h"
+#include "exchange/record_kind.h"
+
+namespace quillet::exchange {
+namespace {
+
+constexpr const char* kWeekdayCodes[] = {"", "SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+// Longer than any period of ours (a lunar year with a leap month is 385 days), so a record
+// that has no occurrence in it has none at all (an n-th weekday that no month holds).
+constexpr int kSearchDays = 800;
+
+std::string DaySet(unsigned bits) {
+    std::string s;
+    // Monday first, as calendars write weeks.
+    for (int d : {2, 3, 4, 5, 6, 7, 1}) {
+        if (!(bits & (1u << d))) continue;
+        if (!s.empty()) s += ",";
+        s += kWeekdayCodes[d];
+    }
+    return s;
+}
+
+// A day of the month that a short month moves back to its last day: the 29th to 31st become
+// the last of 28..day that the month has.
+std::string MonthDayPart(int day) {
+    if (day <= 28) return "BYMONTHDAY=" + std::to_string(day);
+    std::string s = "BYMONTHDAY=28";
+    for (int d = 29; d <= day; ++d) s += "," + std::to_string(d);
+    return s + ";BYSETPOS=-1";
+}
+
+// The first window of the record's own rules on or after its stored start, as the views see it.
+std::optional<Occurrence> FirstOccurrence(const ScheduleRecord& record, const LunarYearList& lunar,
+                                          DateValue now) {
+    ScheduleTable one;
+    one.assign({record});
+    CompiledSchedule compiled;
+    std::optional<Occurrence> first;
+    const DateValue from = DateOf(*record.date(Field::StartDate));
+    QueryOccurrences(one, compiled, from, kSearchDays, lunar, now, ViewFilters{},
+                     [&](DateValue, const std::vector<Occurrence>& hits) {
+                         if (!first && !hits.empty()) first = hits.front();
+                     });
+    return first;
+}
+
+icaltimetype Floating(DateValue day, DateValue time) {
+    const CivilDate d = DecodeDate(day);
+    const ClockTime t = DecodeTime(time);
+    icaltimetype v = icaltime_null_time();
+    v.year = d.year;
+    v.month = d.month;
+    v.day = d.day;
+    v.hour = t.hour;
+    v.minute = t.minute;
+    v.second = t.second;
+    v.is_date = 0;
+    return v;
+}
+
+// DTSTAMP is UTC: the local moment through the C library's idea of the local zone.
+icaltimetype UtcStamp(DateValue now) {
+    const CivilDate d = DecodeDate(now);
+    const ClockTime t = DecodeTime(now);
+    std::tm local{};
+    local.tm_year = d.year - 1900;
+    local.tm_mon = d.month - 1;
+    local.tm_mday = d.day;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    return icaltime_from_timet_with_zone(when, 0, icaltimezone_get_utc_timezone());
+}
+
+void AddX(icalcomponent* event, const char* name, const std::string& value) {
+    icalproperty* p = icalproperty_new_x(value.c_str());
+    icalproperty_set_x_name(p, name);
+    icalcomponent_add_property(event, p);
+}
+
+// 内容 keeps its lines joined by CR LF; iCalendar texts break lines with a bare LF.
+std::string TextLines(const std::string& text) {
+    std::string s;
+    s.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        s += text[i] == '\r' ? '\n' : text[i];
+    }
+    return s;
+}
+
+icalcomponent* Alarm(const std::string& subject, int leadDays, int span) {
+    icalcomponent* alarm = icalcomponent_new_valarm();
+    icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icalcomponent_add_property(alarm, icalproperty_new_description(subject.c_str()));
+    icaltriggertype trigger = icaltriggertype_from_int(-leadDays * 86400);
+    icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+    if (span > 0) {
+        // Reminded on every day of the window at its time.
+        icalcomponent_add_property(alarm, icalproperty_new_repeat(span));
+        icalcomponent_add_property(alarm,
+                                   icalproperty_new_duration(icaldurationtype_from_int(86400)));
+    }
+    return alarm;
+}
+
+}  // namespace
+
+std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYearList& lunar,
+                                         DateValue now, std::string& reason) {
+    const auto kindOr = KindOf(r);
+    if (const auto* why = std::get_if<std::string>(&kindOr)) {
+        reason = *why;
+        return std::nullopt;
+    }
+    const RecordKind k = std::get<RecordKind>(kindOr);
+    const auto start = r.date(Field::StartDate), end = r.date(Field::EndDate);
+    if (!start || !end) {
+        reason = "没有开始日期或结束日期";
+        return std::nullopt;
+    }
+    ExportedRule out;
+    out.start = DateOf(*start);
+    out.end = DateOf(*end);
+    if (out.end < out.start) {
+        reason = "结束日期早于开始日期";
+        return std::nullopt;
+    }
+    if (k.kind == Kind::OneOff) return out;
+
+    const auto first = FirstOccurrence(r, lunar, now);
+    if (!first) {
+        reason = "按它的规则从不出现";
+        return std::nullopt;
+    }
+    out.start = first->start;
+    out.end = first->end;
+    const MadeDays made = r.madeDays();
+    const int startDay = made.start > 0 ? made.start : DecodeDate(out.start).day;
+    switch (k.kind) {
+        case Kind::OneOff: break;
+        case Kind::Daily: out.rrule = "FREQ=DAILY"; break;
+        case Kind::EveryNDays:
+            out.rrule = "FREQ=DAILY;INTERVAL=" + std::to_string(k.interval);
+            break;
+        case Kind::Weekly: out.rrule = "FREQ=WEEKLY;BYDAY=" + DaySet(k.weekdays); break;
+        case Kind::NthWeekday: {
+            int weekday = 1;
+            while (!(k.weekdays & (1u << weekday))) ++weekday;
+            const std::string head =
+                k.tagMonth == 0 ? "FREQ=MONTHLY"
+                                : "FREQ=YEARLY;BYMONTH=" + std::to_string(k.tagMonth);
+            if (k.ordinal == 0) {
+                // The "0th" weekday is the first of the month when it is another weekday.
+                out.rrule = head + ";BYMONTHDAY=1;BYDAY=" + DaySet(0xFEu & ~(1u << weekday));
+            } else {
+                out.rrule = head + ";BYDAY=" + std::to_string(k.ordinal) + kWeekdayCodes[weekday];
+            }
+            break;
+        }
+        case Kind::Monthly: out.rrule = "FREQ=MONTHLY;" + MonthDayPart(startDay); break;
+        case Kind::Quarterly:
+            out.rrule = "FREQ=MONTHLY;INTERVAL=3;" + MonthDayPart(startDay);
+            break;
+        case Kind::Yearly:
+            out.rrule = "FREQ=YEARLY;BYMONTH=" + std::to_string(DecodeDate(out.start).month) +
+                        ";" + MonthDayPart(startDay);
+            break;
+        case Kind::LunarMonthly:
+        case Kind::LunarYearly: {
+            const auto l = lunar.Lookup(out.end);
+            if (!l) {
+                reason = "日期不在农历年表的范围内";
+                return std::nullopt;
+            }
+            out.endAnchored = true;
+            // The leap month of a lunar-yearly record never comes back: the rule takes the
+            // regular month of later years, which is what BYMONTH without "L" says.
+            out.rrule = k.kind == Kind::LunarMonthly
+                            ? "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(l->day)
+                            : "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + std::to_string(l->month) +
+                                  ";BYMONTHDAY=" + std::to_string(l->day);
+            break;
+        }
+    }
+    return out;
+}
+
+ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
+                            const LunarYearList& lunar, DateValue now) {
+    ExportResult result;
+    icalcomponent* cal = icalcomponent_new_vcalendar();
+    icalcomponent_add_property(cal, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(cal, icalproperty_new_prodid("-//Quillet//Quillet//ZH"));
+    icalcomponent_add_property(cal, icalproperty_new_calscale("GREGORIAN"));
+    const icaltimetype stamp = UtcStamp(now);
+
+    for (const ScheduleRecord& r : records) {
+        const std::string& key = r.text(Field::Key);
+        const std::string& subject = r.text(Field::Subject);
+        std::string reason;
+        if (key.empty()) reason = "没有标记";
+        else if (r.timeUnreadable()) reason = "时间无法读取";
+        std::optional<ExportedRule> rule;
+        if (reason.empty()) rule = RuleOfRecord(r, lunar, now, reason);
+        if (!rule) {
+            result.skipped.push_back({key, subject, reason});
+            continue;
+        }
+        const DateValue time = TimeOfRecord(r);
+        const int span = static_cast<int>(rule->end - rule->start);
+
+        icalcomponent* ev = icalcomponent_new_vevent();
+        icalcomponent_add_property(ev, icalproperty_new_uid(key.c_str()));
+        icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
+        icalcomponent_add_property(ev, icalproperty_new_summary(subject.c_str()));
+        if (!r.text(Field::Content).empty())
+            icalcomponent_add_property(
+                ev, icalproperty_new_description(TextLines(r.text(Field::Content)).c_str()));
+        if (rule->endAnchored) {
+            // The day itself is the event (a festival); the window's days before it are its
+            // advance notice.
+            icalcomponent_add_property(ev, icalproperty_new_dtstart(Floating(rule->end, time)));
+            icalcomponent_add_component(ev, Alarm(subject, span, span));
+        } else {
+            icalcomponent_add_property(ev, icalproperty_new_dtstart(Floating(rule->start, time)));
+            if (span > 0)
+                icalcomponent_add_property(ev, icalproperty_new_dtend(Floating(rule->end, time)));
+            icalcomponent_add_component(ev, Alarm(subject, 0, span));
+        }
+        if (!rule->rrule.empty()) {
+            icalrecurrencetype recur = icalrecurrencetype_from_string(rule->rrule.c_str());
+            icalcomponent_add_property(ev, icalproperty_new_rrule(recur));
+            // The property keeps a copy; the calendar name of the parsed rule is ours to free.
+            free(recur.rscale);
+        }
+        const std::string& active = r.text(Field::Active);
+        if (active.empty()) {
+            icalcomponent_add_property(ev, icalproperty_new_status(ICAL_STATUS_CANCELLED));
+        } else if (active != kActiveOn) {
+            AddX(ev, xprop::kActive, active);
+        }
+        if (r.text(Field::Exact) == kMark) AddX(ev, xprop::kExact, "TRUE");
+        if (!r.text(Field::SoundPath).empty()) AddX(ev, xprop::kSound, r.text(Field::SoundPath));
+        if (const auto at = r.date(Field::RemindedAt))
+            AddX(ev, xprop::kReminded, StoredDateText(Field::RemindedAt, *at));
+        // The monthly, quarterly and yearly rules build their windows from these days.
+        const MadeDays made = r.madeDays();
+        const Kind kind = std::get<RecordKind>(KindOf(r)).kind;
+        if ((kind == Kind::Monthly || kind == Kind::Quarterly || kind == Kind::Yearly) &&
+            made.start > 0 && made.end > 0)
+            AddX(ev, xprop::kMadeDays,
+                 std::to_string(made.start) + "," + std::to_string(made.end));
+        icalcomponent_add_component(cal, ev);
+        ++result.exported;
+    }
+    char* text = icalcomponent_as_ical_string_r(cal);
+    result.text = text ? text : "";
+    free(text);
+    icalcomponent_free(cal);
+    return result;
+}
+
+}  // namespace quillet::exchange

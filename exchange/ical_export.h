@@ -1,0 +1,52 @@
+// Export of the schedule as iCalendar (RFC 5545): one VEVENT per record with its window, time
+// and a VALARM that reminds on every day of the window, the key as UID, the recurrence as an
+// RRULE (lunar ones as RFC 7529 RSCALE=CHINESE rules) and the states and paths that other
+// calendars have no place for in X-QUILLET- properties. Written through libical.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "calendar/lunar_year_list.h"
+#include "data/schedule_record.h"
+
+namespace quillet::exchange {
+
+// Our own properties, read back by the import.
+namespace xprop {
+inline constexpr const char* kActive = "X-QUILLET-ACTIVE";      // "||" paused, "▉" expired
+inline constexpr const char* kExact = "X-QUILLET-EXACT";        // "TRUE": 当时 √
+inline constexpr const char* kSound = "X-QUILLET-SOUND";        // 声音地址
+inline constexpr const char* kReminded = "X-QUILLET-REMINDED";  // 已提醒日期时间
+inline constexpr const char* kMadeDays = "X-QUILLET-MADE-DAYS"; // "start,end" days of month
+}  // namespace xprop
+
+struct NotExported {
+    std::string key;
+    std::string subject;
+    std::string reason;
+};
+
+struct ExportResult {
+    std::string text;  // the whole VCALENDAR, CR LF line ends
+    int exported = 0;
+    std::vector<NotExported> skipped;
+};
+
+// The rule of a record as an RRULE value (empty for a one-off record) and the window its
+// first occurrence from its stored window on has. Exposed for the tests' comparison.
+struct ExportedRule {
+    std::string rrule;
+    DateValue start = 0;  // the window found
+    DateValue end = 0;
+    bool endAnchored = false;  // the lunar kinds: the event is the window's last day
+};
+// Nothing (with reason set) when the record cannot be written as an event.
+std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& record, const LunarYearList& lunar,
+                                         DateValue now, std::string& reason);
+
+// now: the local moment of the export (DTSTAMP, and what an empty date reads as).
+ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
+                            const LunarYearList& lunar, DateValue now);
+
+}  // namespace quillet::exchange

@@ -1,0 +1,703 @@
+#include "exchange/ical_import.h"
+
+#include <libical/ical.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <stdexcept>
+#include <set>
+#include <unordered_set>
+
+#include "core/date_value.h"
+#include "data/utf8.h"
+#include "engine/occurrence.h"
+#include "exchange/ical_export.h"
+
+namespace quillet::exchange {
+namespace {
+
+// ---- the text before parsing ------------------------------------------------------------
+
+std::string_view TrimBlank(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
+                          s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view head) {
+    if (s.size() < head.size()) return false;
+    for (size_t i = 0; i < head.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(s[i])) != head[i]) return false;
+    return true;
+}
+
+std::string CheckText(std::string_view text) {
+    if (text.size() > kMaxImportBytes)
+        return "文件太大（" + std::to_string(text.size() >> 20) + " MB），日历文件最多 " +
+               std::to_string(kMaxImportBytes >> 20) + " MB";
+    if (text.find('\0') != std::string_view::npos) return "不是 iCalendar 文件（含有零字节）";
+    if (!IsValidUtf8(text)) return "不是 iCalendar 文件（不是 UTF-8 文字）";
+    std::string_view body = text;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    body = TrimBlank(body);
+    if (!StartsWithNoCase(body, "BEGIN:VCALENDAR"))
+        return "不是 iCalendar 文件（开头不是 BEGIN:VCALENDAR）";
+    if (body.size() < 13 || !StartsWithNoCase(body.substr(body.size() - 13), "END:VCALENDAR"))
+        return "文件不完整（结尾缺少 END:VCALENDAR）";
+    return "";
+}
+
+// One line of text: control characters become blanks, blanks at the ends go.
+std::string OneLine(std::string_view s) {
+    std::string out;
+    const std::string clean = SanitizeUtf8(s);
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(clean[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && i + 1 < clean.size() &&
+                   static_cast<unsigned char>(clean[i + 1]) < 0xA0) {
+            out += ' ';  // U+0080..U+009F
+            ++i;
+        } else {
+            out += clean[i];
+        }
+    }
+    return std::string(TrimBlank(out));
+}
+
+// Several lines joined by CR LF, as 内容 keeps them; other control characters are dropped.
+std::string Lines(std::string_view s) {
+    std::string out;
+    const std::string clean = SanitizeUtf8(s);
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(clean[i]);
+        if (c == '\r') {
+            if (i + 1 < clean.size() && clean[i + 1] == '\n') ++i;
+            out += "\r\n";
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else if (c == '\t') {
+            out += ' ';
+        } else if (c < 0x20 || c == 0x7F) {
+        } else if (c == 0xC2 && i + 1 < clean.size() &&
+                   static_cast<unsigned char>(clean[i + 1]) < 0xA0) {
+            ++i;
+        } else {
+            out += clean[i];
+        }
+    }
+    return out;
+}
+
+// A text that names an address by its scheme (file:, javascript:, http: ...), not a path.
+bool HasScheme(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' ||
+                            s[i] == '-' || s[i] == '.'))
+        ++i;
+    return i >= 2 && i < s.size() && s[i] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
+}
+
+// ---- times ------------------------------------------------------------------------------
+
+// The machine's zone name, for a TZID that names it.
+std::string LocalZoneName() {
+    if (const char* tz = std::getenv("TZ"); tz && *tz) return *tz == ':' ? tz + 1 : tz;
+    std::ifstream in("/etc/timezone");
+    std::string name;
+    std::getline(in, name);
+    return std::string(TrimBlank(name));
+}
+
+struct Moment {
+    DateValue day = 0;
+    DateValue time = 0;
+    bool isDate = false;
+};
+
+// A date-time as a local day and time; why not, in reason.
+std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::string& reason) {
+    icaltimetype t = icalproperty_get_dtstart(prop);
+    if (icalproperty_isa(prop) == ICAL_DTEND_PROPERTY) t = icalproperty_get_dtend(prop);
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) {
+        reason = "日期无法读取";
+        return std::nullopt;
+    }
+    if (icalparameter* tzid = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER)) {
+        const char* name = icalparameter_get_tzid(tzid);
+        if (!name || LocalZoneName() != name) {
+            reason = std::string("时区 ") + OneLine(name ? name : "") + " 不是本机的时区";
+            return std::nullopt;
+        }
+    } else if (icaltime_is_utc(t)) {
+        if (recurring) {
+            reason = "重复的日程用了世界时（UTC），换成本地时间后会随夏令时变化";
+            return std::nullopt;
+        }
+        const std::time_t when = icaltime_as_timet(t);
+        std::tm local{};
+        localtime_r(&when, &local);
+        t = icaltime_null_time();
+        t.year = local.tm_year + 1900;
+        t.month = local.tm_mon + 1;
+        t.day = local.tm_mday;
+        t.hour = local.tm_hour;
+        t.minute = local.tm_min;
+        t.second = local.tm_sec;
+    }
+    const auto day = TryEncodeDate(t.year, t.month, t.day);
+    if (!day || t.year < 1 || t.year > 9999) {
+        reason = "日期超出范围";
+        return std::nullopt;
+    }
+    if (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+                       t.second < 0 || t.second > 60)) {
+        reason = "时间超出范围";
+        return std::nullopt;
+    }
+    Moment m;
+    m.day = *day;
+    m.isDate = t.is_date;
+    if (!t.is_date) m.time = EncodeTime(t.hour, t.minute, t.second > 59 ? 59 : t.second);
+    return m;
+}
+
+// ---- rules ------------------------------------------------------------------------------
+
+std::vector<int> Values(const short* array, int size) {
+    std::vector<int> v;
+    for (int i = 0; i < size && array[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) v.push_back(array[i]);
+    return v;
+}
+
+// The day of month our rule keeps for a BYMONTHDAY part (with BYSETPOS): 1..28 as they
+// stand, 29..31 only in the form that moves to the last day of a short month, as ours does.
+std::optional<int> MadeStartDay(const std::vector<int>& days, const std::vector<int>& setpos,
+                                int dtstartDay, std::string& reason) {
+    if (days.empty() && setpos.empty()) {
+        if (dtstartDay <= 28) return dtstartDay;
+        reason = "29 日以后的日子在短月里被跳过，而这里的日程在短月里落在月末";
+        return std::nullopt;
+    }
+    if (days.size() == 1 && setpos.empty()) {
+        if (days[0] >= 1 && days[0] <= 28) return days[0];
+        if (days[0] == -1) return 31;
+        reason = "29 日以后的日子在短月里被跳过，而这里的日程在短月里落在月末";
+        return std::nullopt;
+    }
+    // BYMONTHDAY=28,...,d;BYSETPOS=-1: the d-th, or the last day a short month has.
+    if (setpos.size() == 1 && setpos[0] == -1 && days.size() >= 2 && days.front() == 28) {
+        for (size_t i = 0; i < days.size(); ++i)
+            if (days[i] != 28 + static_cast<int>(i)) goto bad;
+        if (days.back() <= 31) return days.back();
+    }
+bad:
+    reason = "每月的日子规则无法表示";
+    return std::nullopt;
+}
+
+struct Mapped {
+    std::string yearly, monthly, daily, weekly;
+    std::string tag;  // the n-th-weekday tag line to add to 内容
+    int startDay = 0;  // made day, monthly / quarterly / yearly
+    bool lunar = false;
+};
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+const char* const kGlyphs[] = {"", "日", "一", "二", "三", "四", "五", "六"};
+
+std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
+                              const LunarYearList& lunar, std::string& reason) {
+    if (rr.count > 0) {
+        reason = "规则有次数限制（COUNT）";
+        return std::nullopt;
+    }
+    if (!icaltime_is_null_time(rr.until)) {
+        reason = "规则有结束日期（UNTIL）";
+        return std::nullopt;
+    }
+    if (rr.freq == ICAL_SECONDLY_RECURRENCE || rr.freq == ICAL_MINUTELY_RECURRENCE ||
+        rr.freq == ICAL_HOURLY_RECURRENCE) {
+        reason = "以小时、分钟或秒重复";
+        return std::nullopt;
+    }
+    if (!Values(rr.by_second, ICAL_BY_SECOND_SIZE).empty() ||
+        !Values(rr.by_minute, ICAL_BY_MINUTE_SIZE).empty() ||
+        !Values(rr.by_hour, ICAL_BY_HOUR_SIZE).empty() ||
+        !Values(rr.by_year_day, ICAL_BY_YEARDAY_SIZE).empty() ||
+        !Values(rr.by_week_no, ICAL_BY_WEEKNO_SIZE).empty()) {
+        reason = "规则按小时、分钟、秒、年中第几天或第几周重复";
+        return std::nullopt;
+    }
+    const std::vector<int> byDay = Values(rr.by_day, ICAL_BY_DAY_SIZE);
+    const std::vector<int> byMonthDay = Values(rr.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+    const std::vector<int> byMonth = Values(rr.by_month, ICAL_BY_MONTH_SIZE);
+    const std::vector<int> bySetPos = Values(rr.by_set_pos, ICAL_BY_SETPOS_SIZE);
+    const CivilDate d = DecodeDate(dtstart);
+    const int weekday = DayOfWeek(dtstart);
+    Mapped m;
+
+    const std::string rscale = rr.rscale ? rr.rscale : "";
+    if (!rscale.empty() && rscale != "GREGORIAN" && rscale != "gregorian") {
+        if (rscale != "CHINESE" && rscale != "chinese") {
+            reason = "历法 " + OneLine(rscale) + " 无法表示";
+            return std::nullopt;
+        }
+        m.lunar = true;
+        if (rr.interval != 1 || !byDay.empty() || !bySetPos.empty() ||
+            rr.skip != ICAL_SKIP_OMIT || byMonthDay.size() > 1 || byMonth.size() > 1) {
+            reason = "农历规则无法表示（只能是每年或每月的同一天，跳过没有那一天的月）";
+            return std::nullopt;
+        }
+        const auto at = lunar.Lookup(dtstart);
+        if (!at) {
+            reason = "开始日期不在农历年表的范围内";
+            return std::nullopt;
+        }
+        if (!byMonthDay.empty() && byMonthDay[0] != at->day) {
+            reason = "开始日期的农历日子与规则不符";
+            return std::nullopt;
+        }
+        if (rr.freq == ICAL_MONTHLY_RECURRENCE && byMonth.empty()) {
+            m.monthly = std::string(kLunar);
+            return m;
+        }
+        if (rr.freq == ICAL_YEARLY_RECURRENCE) {
+            if (!byMonth.empty()) {
+                if (icalrecurrencetype_month_is_leap(static_cast<short>(byMonth[0]))) {
+                    reason = "只在闰月重复的规则无法表示（这里的农历每年日程落在正月份）";
+                    return std::nullopt;
+                }
+                if (icalrecurrencetype_month_month(static_cast<short>(byMonth[0])) != at->month) {
+                    reason = "开始日期的农历月份与规则不符";
+                    return std::nullopt;
+                }
+            }
+            m.yearly = std::string(kLunar);
+            return m;
+        }
+        reason = "农历规则无法表示";
+        return std::nullopt;
+    }
+    if (rr.skip != ICAL_SKIP_OMIT) {
+        reason = "规则的 SKIP 无法表示";
+        return std::nullopt;
+    }
+
+    auto plainDays = [&](unsigned& bits) {
+        bits = 0;
+        for (int v : byDay) {
+            if (icalrecurrencetype_day_position(static_cast<short>(v)) != 0) return false;
+            bits |= 1u << icalrecurrencetype_day_day_of_week(static_cast<short>(v));
+        }
+        return true;
+    };
+    // One n-th weekday (BYDAY=2FR), or the "0th" form BYMONTHDAY=1 with the other six days.
+    auto nthWeekday = [&](int month) -> std::optional<Mapped> {
+        if (!bySetPos.empty()) return std::nullopt;
+        if (byDay.size() == 1 && byMonthDay.empty()) {
+            const int pos = icalrecurrencetype_day_position(static_cast<short>(byDay[0]));
+            const int wd = icalrecurrencetype_day_day_of_week(static_cast<short>(byDay[0]));
+            if (pos < 1 || pos > 5 || wd != weekday) return std::nullopt;
+            Mapped n;
+            n.weekly = kGlyphs[wd];
+            n.tag = "【" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "月第" +
+                    std::to_string(pos) + "个】";
+            return n;
+        }
+        unsigned bits = 0;
+        if (byDay.size() == 6 && byMonthDay.size() == 1 && byMonthDay[0] == 1 && plainDays(bits)) {
+            int missing = 1;
+            while (missing <= 7 && (bits & (1u << missing))) ++missing;
+            Mapped n;
+            n.weekly = kGlyphs[missing];
+            n.tag = "【" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "月第0个】";
+            if (missing != weekday) return std::nullopt;
+            return n;
+        }
+        return std::nullopt;
+    };
+
+    switch (rr.freq) {
+        case ICAL_DAILY_RECURRENCE:
+            if (!byDay.empty() || !byMonthDay.empty() || !byMonth.empty() || !bySetPos.empty())
+                break;
+            if (rr.interval < 1 || rr.interval > 99) {
+                reason = "间隔天数超出 1 到 99";
+                return std::nullopt;
+            }
+            m.daily = rr.interval == 1 ? std::string(kMark) : std::to_string(rr.interval);
+            return m;
+        case ICAL_WEEKLY_RECURRENCE: {
+            unsigned bits = 0;
+            if (rr.interval != 1 || !byMonthDay.empty() || !byMonth.empty() ||
+                !bySetPos.empty() || !plainDays(bits))
+                break;
+            if (byDay.empty()) bits = 1u << weekday;
+            for (int w = 1; w <= 7; ++w)
+                if (bits == (1u << w)) m.weekly = kGlyphs[w];
+            if (m.weekly.empty()) {
+                for (std::string_view code : {kMondayToFriday, kMondayToSaturday, kWeekend})
+                    if (bits == WeekdayBits(code)) m.weekly = std::string(code);
+            }
+            if (m.weekly.empty()) {
+                reason = "这一组星期几无法表示（只能是一天、一至五、一至六或六至日）";
+                return std::nullopt;
+            }
+            return m;
+        }
+        case ICAL_MONTHLY_RECURRENCE: {
+            if ((rr.interval != 1 && rr.interval != 3) || !byMonth.empty()) break;
+            if (rr.interval == 1 && !byDay.empty()) {
+                if (auto n = nthWeekday(0)) return n;
+                break;
+            }
+            if (!byDay.empty()) break;
+            const auto day = MadeStartDay(byMonthDay, bySetPos, d.day, reason);
+            if (!day) return std::nullopt;
+            if (d.day != std::min(*day, DaysInMonth(d.year, d.month))) {
+                reason = "开始日期不在规则的日子上";
+                return std::nullopt;
+            }
+            m.startDay = *day;
+            if (rr.interval == 1) m.monthly = std::string(kMark);
+            else m.yearly = std::string(kQuarterly);
+            return m;
+        }
+        case ICAL_YEARLY_RECURRENCE: {
+            if (rr.interval != 1 || byMonth.size() > 1) break;
+            const int month = byMonth.empty() ? d.month : byMonth[0];
+            if (month != d.month) {
+                reason = "开始日期不在规则的月份里";
+                return std::nullopt;
+            }
+            if (!byDay.empty()) {
+                if (auto n = nthWeekday(month)) return n;
+                break;
+            }
+            // Every day of a month but February 29 is there every year; that one is the
+            // 28th in other years here, and skipped by the plain rule.
+            const int longest = month == 2 ? 29 : DaysInMonth(2000, month);
+            std::optional<int> day;
+            if (bySetPos.empty() && byMonthDay.size() <= 1) {
+                const int v = byMonthDay.empty() ? d.day : byMonthDay[0];
+                if (v == -1) day = longest;
+                else if (v >= 1 && v <= longest && !(month == 2 && v == 29)) day = v;
+                else reason = month == 2 && v == 29
+                                  ? "2 月 29 日的规则在平年被跳过，而这里的日程在平年落在 2 月 28 日"
+                                  : "规则的日子在这个月里不存在";
+            } else {
+                day = MadeStartDay(byMonthDay, bySetPos, d.day, reason);
+            }
+            if (!day) return std::nullopt;
+            if (d.day != std::min(*day, DaysInMonth(d.year, d.month))) {
+                reason = "开始日期不在规则的日子上";
+                return std::nullopt;
+            }
+            m.startDay = *day;
+            m.yearly = std::string(kMark);
+            return m;
+        }
+        default: break;
+    }
+    if (reason.empty()) reason = "重复规则无法表示";
+    return std::nullopt;
+}
+
+// ---- events -----------------------------------------------------------------------------
+
+const char* XValue(icalcomponent* ev, const char* name) {
+    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_X_PROPERTY)) {
+        const char* n = icalproperty_get_x_name(p);
+        if (n && std::string_view(n) == name) return icalproperty_get_x(p);
+    }
+    return nullptr;
+}
+
+// The days of advance notice: a first alarm whole days before the start.
+int LeadDays(icalcomponent* ev) {
+    icalcomponent* alarm = icalcomponent_get_first_component(ev, ICAL_VALARM_COMPONENT);
+    if (!alarm) return 0;
+    icalproperty* p = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!p) return 0;
+    const icaltriggertype t = icalproperty_get_trigger(p);
+    if (!icaltime_is_null_time(t.time)) return 0;
+    const int seconds = icaldurationtype_as_int(t.duration);
+    if (seconds >= 0 || seconds % 86400 != 0 || seconds < -366 * 86400) return 0;
+    return -seconds / 86400;
+}
+
+uint64_t Fnv(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+class Planner {
+  public:
+    Planner(const std::vector<ScheduleRecord>& existing, const LunarYearList& lunar,
+            const Clock& clock)
+        : lunar_(lunar), clock_(clock) {
+        for (const ScheduleRecord& r : existing) {
+            known_.insert(r.text(Field::Key));
+            keys_.insert(r.text(Field::Key));
+            if (!r.importedUid().empty()) known_.insert(r.importedUid());
+        }
+        tick_ = clock.tickCount();
+    }
+
+    void event(icalcomponent* ev, ImportPlan& plan) {
+        SkippedEvent about;
+        if (const char* uid = icalcomponent_get_uid(ev)) about.uid = uid;
+        if (const char* s = icalcomponent_get_summary(ev)) about.summary = OneLine(s);
+        std::string uid = about.uid;
+        if (uid.empty()) {
+            // No UID: one made from the event's text, so that a second import finds it too.
+            char* text = icalcomponent_as_ical_string_r(ev);
+            uid = "quillet-import-" + std::to_string(Fnv(text ? text : ""));
+            free(text);
+        }
+        if (known_.count(uid)) {
+            ++plan.alreadyThere;
+            return;
+        }
+        std::string reason;
+        std::optional<ScheduleRecord> r;
+        try {
+            r = record(ev, reason);
+        } catch (const std::exception&) {
+            // A value our date helpers refuse: this event only is left out.
+            r.reset();
+            reason = "日期或时间无法读取";
+        }
+        if (!r) {
+            about.uid = OneLine(about.uid);
+            about.reason = reason;
+            plan.skipped.push_back(std::move(about));
+            return;
+        }
+        known_.insert(uid);
+        r->setImportedUid(uid);
+        plan.records.push_back(std::move(*r));
+    }
+
+  private:
+    std::optional<ScheduleRecord> record(icalcomponent* ev, std::string& reason) {
+        if (icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY)) {
+            icalproperty* p = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY);
+            reason = "事件中有无法解析的内容：" + OneLine(icalproperty_get_xlicerror(p));
+            return std::nullopt;
+        }
+        if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY)) {
+            reason = "是重复日程中单独改过的一次（RECURRENCE-ID）";
+            return std::nullopt;
+        }
+        if (icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) ||
+            icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY) ||
+            icalcomponent_get_first_property(ev, ICAL_EXRULE_PROPERTY)) {
+            reason = "有例外或额外的日子（EXDATE、RDATE、EXRULE）";
+            return std::nullopt;
+        }
+        icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
+        if (rrule && icalcomponent_get_next_property(ev, ICAL_RRULE_PROPERTY)) {
+            reason = "有不止一条重复规则";
+            return std::nullopt;
+        }
+        icalproperty* dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
+        if (!dtstart) {
+            reason = "没有开始时间（DTSTART）";
+            return std::nullopt;
+        }
+        const auto start = LocalMoment(dtstart, rrule != nullptr, reason);
+        if (!start) return std::nullopt;
+        DateValue endDay = start->day;
+        if (icalproperty* dtend = icalcomponent_get_first_property(ev, ICAL_DTEND_PROPERTY)) {
+            const auto end = LocalMoment(dtend, rrule != nullptr, reason);
+            if (!end) return std::nullopt;
+            // A whole-day end is the day after the last one.
+            endDay = end->isDate ? end->day - 1 : end->day;
+            if (!end->isDate && end->time == 0 && end->day > start->day) endDay = end->day - 1;
+        } else if (icalproperty* dur =
+                       icalcomponent_get_first_property(ev, ICAL_DURATION_PROPERTY)) {
+            const int seconds = icaldurationtype_as_int(icalproperty_get_duration(dur));
+            if (seconds > 0) {
+                const double endAt = start->day + start->time + seconds / 86400.0;
+                endDay = DateOf(endAt - (start->isDate ? 1.0 / 86400 : 0));
+            }
+        }
+        if (endDay < start->day) endDay = start->day;
+        if (endDay - start->day > 3660) {
+            reason = "时间跨度超过十年";
+            return std::nullopt;
+        }
+
+        Mapped m;
+        if (rrule) {
+            const icalrecurrencetype rr = icalproperty_get_rrule(rrule);
+            auto mapped = MapRule(rr, start->day, lunar_, reason);
+            if (!mapped) return std::nullopt;
+            m = *mapped;
+        }
+
+        ScheduleRecord r;
+        std::string subject = about(ev);
+        r.setText(Field::Subject, subject);
+        std::string content;
+        if (const char* d = icalcomponent_get_description(ev)) content = Lines(d);
+        if (!m.tag.empty() && getzy(content).month == -1)
+            content += (content.empty() ? "" : "\r\n") + m.tag;
+        r.setText(Field::Content, content);
+
+        DateValue windowStart = start->day, windowEnd = endDay;
+        if (m.lunar) {
+            // A lunar record's window ends on the day itself; its advance notice comes first.
+            windowEnd = start->day;
+            windowStart = start->day - LeadDays(ev);
+        } else if (!m.daily.empty() || !m.weekly.empty()) {
+            windowEnd = windowStart;  // one day, as the roll keeps these kinds
+        }
+        r.setDate(Field::StartDate, windowStart);
+        r.setDate(Field::EndDate, windowEnd);
+        // An event of whole days has no time: noon, as a new record of the editor.
+        r.setDate(Field::Time, start->isDate ? EncodeTime(12, 0, 0) : start->time);
+        r.setText(Field::Yearly, m.yearly);
+        r.setText(Field::Monthly, m.monthly);
+        r.setText(Field::Daily, m.daily);
+        r.setText(Field::Weekly, m.weekly);
+
+        std::string active(kActiveOn);
+        if (icalcomponent_get_status(ev) == ICAL_STATUS_CANCELLED) active.clear();
+        if (const char* a = XValue(ev, xprop::kActive);
+            a && (a == kActivePaused || a == kActiveExpired))
+            active = a;
+        r.setText(Field::Active, active);
+        if (const char* e = XValue(ev, xprop::kExact); e && std::string_view(e) == "TRUE")
+            r.setText(Field::Exact, kMark);
+        if (const char* s = XValue(ev, xprop::kSound)) {
+            const std::string path = OneLine(s);
+            // Only a path: an address (file:, javascript:, http:) is never taken as one.
+            if (!path.empty() && !HasScheme(path)) r.setText(Field::SoundPath, path);
+        }
+        if (const char* at = XValue(ev, xprop::kReminded)) {
+            if (const auto v = ReadDateText(Field::RemindedAt, OneLine(at)))
+                r.setDate(Field::RemindedAt, *v);
+        }
+        int madeStart = m.startDay, madeEnd = 0;
+        if (const char* md = XValue(ev, xprop::kMadeDays)) {
+            int a = 0, b = 0;
+            if (std::sscanf(md, "%d,%d", &a, &b) == 2 && a >= 1 && a <= 31 && b >= 1 && b <= 31) {
+                madeStart = a;
+                madeEnd = b;
+            }
+        }
+        if (madeStart > 0) {
+            if (madeEnd == 0) {
+                madeEnd = std::min(31, madeStart + static_cast<int>(windowEnd - windowStart));
+            }
+            const MadeDays days{madeStart, madeEnd};
+            if (!(days == r.madeDays())) r.keepMadeDays(days);
+        }
+        r.setText(Field::Key, newKey(r.text(Field::Subject)));
+        return r;
+    }
+
+    std::string about(icalcomponent* ev) {
+        const char* s = icalcomponent_get_summary(ev);
+        std::string subject = OneLine(s ? s : "");
+        return subject.empty() ? "（无主题）" : subject;
+    }
+
+    // Keys as the editor makes them; records added in one go get successive tick counts.
+    std::string newKey(const std::string& subject) {
+        for (;;) {
+            std::string key = MakeRecordKey(subject, tick_++);
+            if (keys_.insert(key).second) return key;
+        }
+    }
+
+    const LunarYearList& lunar_;
+    const Clock& clock_;
+    std::unordered_set<std::string> known_;
+    std::unordered_set<std::string> keys_;
+    uint32_t tick_ = 0;
+};
+
+}  // namespace
+
+ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& existing,
+                      const LunarYearList& lunar, const Clock& clock) {
+    ImportPlan plan;
+    plan.error = CheckText(text);
+    if (!plan.ok()) return plan;
+    const std::string owned(text);
+    icalcomponent* root = icalparser_parse_string(owned.c_str());
+    if (!root) {
+        plan.error = "无法解析这个 iCalendar 文件";
+        return plan;
+    }
+    std::vector<icalcomponent*> calendars;
+    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
+        calendars.push_back(root);
+    } else {
+        for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+             c; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
+            calendars.push_back(c);
+    }
+    if (calendars.empty()) {
+        icalcomponent_free(root);
+        plan.error = "文件里没有日历（VCALENDAR）";
+        return plan;
+    }
+    Planner planner(existing, lunar, clock);
+    for (icalcomponent* cal : calendars) {
+        for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+             ev; ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))
+            planner.event(ev, plan);
+        for (icalcomponent_kind other : {ICAL_VTODO_COMPONENT, ICAL_VJOURNAL_COMPONENT}) {
+            for (icalcomponent* c = icalcomponent_get_first_component(cal, other); c;
+                 c = icalcomponent_get_next_component(cal, other)) {
+                SkippedEvent s;
+                if (const char* uid = icalcomponent_get_uid(c)) s.uid = OneLine(uid);
+                if (const char* sum = icalcomponent_get_summary(c)) s.summary = OneLine(sum);
+                s.reason = other == ICAL_VTODO_COMPONENT ? "是待办事项，不是事件"
+                                                         : "是日志，不是事件";
+                plan.skipped.push_back(std::move(s));
+            }
+        }
+    }
+    icalcomponent_free(root);
+    return plan;
+}
+
+std::string DescribeImport(const ImportPlan& plan, size_t maxListed) {
+    if (!plan.ok()) return plan.error;
+    std::string s;
+    size_t listed = 0;
+    for (const SkippedEvent& e : plan.skipped) {
+        if (listed++ == maxListed) {
+            s += "……另有 " + std::to_string(plan.skipped.size() - maxListed) + " 条未导入\n";
+            break;
+        }
+        s += "未导入：" + (e.summary.empty() ? std::string("（无主题）") : e.summary);
+        if (!e.uid.empty()) s += "（UID " + e.uid + "）";
+        s += "：" + e.reason + "\n";
+    }
+    s += "导入 " + std::to_string(plan.records.size()) + " 条日程";
+    if (plan.alreadyThere > 0) s += "，" + std::to_string(plan.alreadyThere) + " 条已经导入过";
+    if (!plan.skipped.empty()) s += "，" + std::to_string(plan.skipped.size()) + " 条无法导入";
+    return s;
+}
+
+}  // namespace quillet::exchange

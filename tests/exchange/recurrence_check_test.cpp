@@ -1,0 +1,169 @@
+// The exported rules checked with libical's own recurrence iterator: from each record's first
+// occurrence to the end of 2030 the iterator must give the days the occurrence query gives.
+// For the lunar kinds libical asks ICU, whose Chinese calendar puts some new moons a day off;
+// every day where the two disagree is listed, and the committed astronomical month list shows
+// that ours is the right one.
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "core/date_text.h"
+#include "engine/occurrence_query.h"
+#include "exchange/ical_export.h"
+#include "tests/calendar/test_data.h"
+#include "tests/exchange/kinds_fixture.h"
+
+namespace quillet::exchange {
+namespace {
+
+using quillet::testing::Day;
+
+const DateValue kLast = EncodeDate(2030, 12, 31);
+
+struct RefDay {
+    int month = 0, day = 0;
+    bool leap = false;
+};
+
+// Every day 2010–2032 with its lunar date from the astronomical month list.
+std::map<DateValue, RefDay> ReferenceDays() {
+    std::map<DateValue, RefDay> days;
+    for (const auto& m : testdata::ReadMonths("lunar_months_2010_2032.txt"))
+        for (int i = 0; i < m.days; ++i) days[m.first + i] = {m.month, i + 1, m.leap};
+    return days;
+}
+
+std::string Text(DateValue d) {
+    return FormatDateSep(d, "-");
+}
+
+// The days our query puts the record's anchor on (window start; window end for the lunar
+// kinds), from first to kLast.
+std::set<DateValue> OurDays(const ScheduleRecord& r, DateValue first, bool endAnchored) {
+    ScheduleTable one;
+    one.assign({r});
+    CompiledSchedule compiled;
+    std::set<DateValue> days;
+    QueryOccurrences(one, compiled, first - 400, static_cast<int>(kLast - first) + 401,
+                     LunarYearList::BuiltIn(), Day(2026, 12, 24), ViewFilters{},
+                     [&](DateValue, const std::vector<Occurrence>& hits) {
+                         for (const Occurrence& o : hits) {
+                             const DateValue a = endAnchored ? o.end : o.start;
+                             if (a >= first && a <= kLast) days.insert(a);
+                         }
+                     });
+    return days;
+}
+
+struct IcalEvent {
+    DateValue start = 0;
+    std::set<DateValue> days;
+    std::string rrule;
+};
+
+IcalEvent LibicalDays(const std::string& text) {
+    IcalEvent e;
+    icalcomponent* cal = icalparser_parse_string(text.c_str());
+    icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+    const icaltimetype start = icalcomponent_get_dtstart(ev);
+    e.start = EncodeDate(start.year, start.month, start.day);
+    icalproperty* rp = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
+    const icalrecurrencetype rule = icalproperty_get_rrule(rp);
+    e.rrule = icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule));
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+    for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
+         t = icalrecur_iterator_next(it)) {
+        const DateValue d = EncodeDate(t.year, t.month, t.day);
+        if (d > kLast) break;
+        e.days.insert(d);
+    }
+    icalrecur_iterator_free(it);
+    icalcomponent_free(cal);
+    return e;
+}
+
+TEST(RecurrenceCheck, LibicalGivesOurDaysTo2030ForEveryKind) {
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    const auto reference = ReferenceDays();
+    for (const auto& c : quillet::testing::KindsFrom2010(lunar)) {
+        if (!c.record.isPeriodic()) continue;
+        SCOPED_TRACE(c.name);
+        const ExportResult x = ExportCalendar({c.record}, lunar, Day(2026, 12, 24));
+        ASSERT_EQ(x.exported, 1);
+        const IcalEvent ical = LibicalDays(x.text);
+        const bool lunarKind = ical.rrule.find("RSCALE=CHINESE") != std::string::npos;
+        const std::set<DateValue> ours = OurDays(c.record, ical.start, lunarKind);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(*ours.begin(), ical.start);
+        if (!lunarKind) {
+            EXPECT_EQ(ours, ical.days) << ical.rrule;
+            continue;
+        }
+        // The rule's lunar month (0 for monthly) and day.
+        const auto at = lunar.Lookup(ical.start);
+        const bool yearly = ical.rrule.find("FREQ=YEARLY") != std::string::npos;
+        auto right = [&](DateValue d) {
+            const RefDay r = reference.at(d);
+            return r.day == at->day && (!yearly || r.month == at->month);
+        };
+        std::vector<std::string> disagree;
+        for (DateValue d : ours) {
+            EXPECT_TRUE(right(d)) << "ours " << Text(d);
+            if (!ical.days.count(d)) disagree.push_back("ours " + Text(d));
+        }
+        for (DateValue d : ical.days) {
+            if (ours.count(d)) continue;
+            disagree.push_back("libical " + Text(d));
+            EXPECT_FALSE(right(d)) << "libical " << Text(d) << " is a right day we miss";
+        }
+        std::cout << c.name << " (" << ical.rrule << "): " << ours.size() << " days, "
+                  << disagree.size() << " where libical differs";
+        for (const auto& d : disagree) std::cout << "; " << d;
+        std::cout << "\n";
+    }
+}
+
+}  // namespace
+}  // namespace quillet::exchange
+
+namespace quillet::exchange {
+namespace {
+
+// Every error libical's parser found, as the X-LIC-ERROR properties it leaves.
+int ParseErrors(icalcomponent* c) {
+    int n = icalcomponent_count_properties(c, ICAL_XLICERROR_PROPERTY);
+    for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
+         k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        n += ParseErrors(k);
+    return n;
+}
+
+TEST(RecurrenceCheck, TheExportPassesLibicalsParserAndItsRestrictionCheck) {
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    std::vector<ScheduleRecord> records;
+    for (const auto& c : quillet::testing::KindsFrom2010(lunar)) records.push_back(c.record);
+    const ExportResult x = ExportCalendar(records, lunar, Day(2026, 12, 24));
+    // Lines of at most 75 octets, CR LF ends (RFC 5545 3.1).
+    size_t at = 0;
+    while (at < x.text.size()) {
+        const size_t end = x.text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at, 75u) << x.text.substr(at, end - at);
+        at = end + 2;
+    }
+    icalcomponent* cal = icalparser_parse_string(x.text.c_str());
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(ParseErrors(cal), 0);
+    EXPECT_EQ(icalcomponent_count_components(cal, ICAL_VEVENT_COMPONENT),
+              static_cast<int>(records.size()));
+    // The cardinality rules of RFC 5545 for a calendar without an iTIP method.
+    EXPECT_EQ(icalrestriction_check(cal), 1);
+    EXPECT_EQ(ParseErrors(cal), 0) << icalcomponent_as_ical_string(cal);
+    icalcomponent_free(cal);
+}
+
+}  // namespace
+}  // namespace quillet::exchange

@@ -1,0 +1,114 @@
+// Export then import: every record comes back equal in every field but its key, and a second
+// import of the same file adds nothing.
+#include <gtest/gtest.h>
+
+#include "core/clock.h"
+#include "exchange/ical_export.h"
+#include "exchange/ical_import.h"
+#include "exchange/import_apply.h"
+#include "tests/exchange/kinds_fixture.h"
+
+namespace quillet::exchange {
+namespace {
+
+using quillet::testing::Day;
+using quillet::testing::KindsFrom2010;
+using quillet::testing::Make;
+
+std::vector<ScheduleRecord> EveryKindAndState(const LunarYearList& lunar) {
+    std::vector<ScheduleRecord> records;
+    for (auto& c : KindsFrom2010(lunar)) records.push_back(c.record);
+    // States and the fields other calendars have no place for.
+    ScheduleRecord paused = Make("暂停的月报", Day(2026, 12, 1), Day(2026, 12, 2), "每月", "√");
+    paused.setText(Field::Active, "||");
+    paused.setDate(Field::RemindedAt, Day(2026, 12, 1) + EncodeTime(9, 30, 5));
+    ScheduleRecord stopped = Make("停止的年检", Day(2026, 4, 1), Day(2026, 4, 1), "每年", "√");
+    stopped.setText(Field::Active, "");
+    ScheduleRecord expired = Make("过期", Day(2026, 1, 1), Day(2026, 1, 1), "", "");
+    expired.setText(Field::Active, "▉");
+    ScheduleRecord exact = Make("准时", Day(2026, 5, 5), Day(2026, 5, 5), "每天", "√");
+    exact.setText(Field::Exact, "√");
+    exact.setText(Field::SoundPath, "/home/user/音乐/闹钟.mp3");
+    // A window a short month has cut: the days it was made with come back with it.
+    ScheduleRecord cut = Make("月末", Day(2026, 2, 28), Day(2026, 2, 28), "每月", "√");
+    cut.keepMadeDays(MadeDays{30, 31});
+    for (auto& r : {paused, stopped, expired, exact, cut}) records.push_back(r);
+    return records;
+}
+
+TEST(RoundTrip, EveryKindComesBackEqualButForItsKey) {
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    const std::vector<ScheduleRecord> records = EveryKindAndState(lunar);
+    FakeClock clock;
+    clock.set(Day(2026, 12, 24) + EncodeTime(8, 0, 0));
+    const ExportResult exported = ExportCalendar(records, lunar, clock.now());
+    ASSERT_TRUE(exported.skipped.empty()) << exported.skipped[0].subject << exported.skipped[0].reason;
+    ASSERT_EQ(exported.exported, static_cast<int>(records.size()));
+
+    const ImportPlan plan = PlanImport(exported.text, {}, lunar, clock);
+    ASSERT_TRUE(plan.ok()) << plan.error;
+    for (const SkippedEvent& s : plan.skipped) ADD_FAILURE() << s.summary << ": " << s.reason;
+    ASSERT_EQ(plan.records.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        ScheduleRecord back = plan.records[i];
+        EXPECT_NE(back.text(Field::Key), records[i].text(Field::Key));
+        EXPECT_EQ(back.importedUid(), records[i].text(Field::Key));
+        back.setText(Field::Key, records[i].text(Field::Key));
+        for (const FieldInfo& f : kFields)
+            EXPECT_EQ(back.asText(f.field), records[i].asText(f.field))
+                << records[i].text(Field::Subject) << " " << f.name;
+        EXPECT_TRUE(back == records[i]) << records[i].text(Field::Subject);
+    }
+
+    // Again into the table that now holds them, or into the one they were exported from.
+    EXPECT_TRUE(PlanImport(exported.text, plan.records, lunar, clock).records.empty());
+    const ImportPlan again = PlanImport(exported.text, records, lunar, clock);
+    EXPECT_TRUE(again.records.empty());
+    EXPECT_EQ(again.alreadyThere, static_cast<int>(records.size()));
+}
+
+TEST(RoundTrip, NewKeysAreUniqueWithinOneImportAndAgainstTheTable) {
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    std::vector<ScheduleRecord> same;
+    for (int i = 0; i < 3; ++i) {
+        ScheduleRecord r = Make("同名", Day(2026, 1, 1 + i), Day(2026, 1, 1 + i), "", "");
+        r.setText(Field::Key, "k" + std::to_string(i));
+        same.push_back(r);
+    }
+    FakeClock clock;
+    clock.set(Day(2026, 12, 24));
+    const std::string text = ExportCalendar(same, lunar, clock.now()).text;
+    std::vector<ScheduleRecord> existing = {Make("同名", Day(2020, 1, 1), Day(2020, 1, 1), "", "")};
+    existing[0].setText(Field::Key, MakeRecordKey("同名", clock.tickCount()));
+    const ImportPlan plan = PlanImport(text, existing, lunar, clock);
+    ASSERT_EQ(plan.records.size(), 3u);
+    std::set<std::string> keys = {existing[0].text(Field::Key)};
+    for (const auto& r : plan.records) EXPECT_TRUE(keys.insert(r.text(Field::Key)).second);
+}
+
+TEST(ApplyImport, AFailedWriteLeavesTheTableAsItWas) {
+    ScheduleTable table;
+    table.assign({Make("旧", Day(2026, 1, 1), Day(2026, 1, 1), "", ""),
+                  Make("旧二", Day(2026, 1, 2), Day(2026, 1, 2), "", "")});
+    table.moveTo(1);
+    const std::vector<ScheduleRecord> before = table.records();
+    const std::vector<ScheduleRecord> added = {Make("新", Day(2026, 2, 1), Day(2026, 2, 1), "", "")};
+    int writes = 0;
+    auto error = ApplyImport(table, added, [&](const ScheduleTable& t) {
+        ++writes;
+        EXPECT_EQ(t.recordCount(), 3u);
+        return std::optional<std::string>("磁盘已满");
+    });
+    EXPECT_EQ(error, "磁盘已满");
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(table.records(), before);
+    EXPECT_EQ(table.recNo(), 1u);
+
+    error = ApplyImport(table, added, [&](const ScheduleTable&) { return std::nullopt; });
+    EXPECT_FALSE(error);
+    EXPECT_EQ(table.recordCount(), 3u);
+    EXPECT_EQ(table.text(Field::Subject), "旧二");
+}
+
+}  // namespace
+}  // namespace quillet::exchange
