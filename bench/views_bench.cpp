@@ -1,13 +1,18 @@
 // The calendar pages' costs on 10,000 varied records, through the code the pages run: stepping
 // the month page (the change request, the month build on the engine's query, the buttons and
-// list set, the page painted), stepping the day agenda (rebuild, list filled, painted), a
-// keystroke in the subject search (filter, list painted) and the mini calendar's refresh. The
+// list set, the page painted), stepping the day agenda (rebuild, list filled, painted), paging
+// the desk calendar (notes saved and loaded, eight days rebuilt, painted), stepping the month
+// chart (built, painted), a keystroke in the subject search (filter, list painted) and the mini
+// calendar's refresh. The
 // model-only figures beside them show how much of it is the query.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +21,9 @@
 #include "editor/editor_page.h"
 #include "platform/fakes/fake_services.h"
 #include "views/day_agenda_page.h"
+#include "views/desk_calendar.h"
 #include "views/mini_calendar.h"
+#include "views/month_chart.h"
 #include "views/month_page.h"
 #include "views/search_window.h"
 
@@ -142,6 +149,45 @@ void BM_DayAgendaStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DayAgendaStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// "下一页" and "上一页" in turn: the notes saved (one pending), the eight days rebuilt on the
+// query, their notes loaded, the window painted.
+void BM_DeskCalendarPage(benchmark::State& state) {
+    Pages pages(static_cast<size_t>(state.range(0)));
+    const std::filesystem::path notes = std::filesystem::temp_directory_path() /
+                                        ("quillet-bench-notes-" + std::to_string(::getpid()));
+    views::WindowLinks links{pages.links()};
+    links.notesFolder = [&notes] { return notes; };
+    bool festivals = true;
+    views::DeskCalendar desk(std::move(links), pages.boxes, festivals);
+    desk.openAt(EncodeDate(2013, 5, 14));
+    int direction = 1;
+    for (auto _ : state) {
+        desk.noteBox(0)->setPlainText(direction > 0 ? QStringLiteral("记事") : QString());
+        desk.page(8 * direction);
+        QPixmap painted = desk.grab();
+        benchmark::DoNotOptimize(painted);
+        direction = -direction;
+    }
+    std::filesystem::remove_all(notes);
+}
+BENCHMARK(BM_DeskCalendarPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// "下一月" and "上一月" in turn: the month built on the query, the chart painted.
+void BM_MonthChartStep(benchmark::State& state) {
+    Pages pages(static_cast<size_t>(state.range(0)));
+    views::MonthChart chart(views::WindowLinks{pages.links()}, pages.boxes);
+    chart.show();
+    chart.show1m(EncodeDate(2013, 5, 14));
+    int direction = 1;
+    for (auto _ : state) {
+        chart.stepMonth(direction);
+        QPixmap painted = chart.grab();
+        benchmark::DoNotOptimize(painted);
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_MonthChartStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A keystroke in the subject search: the snapshot filtered, the result list painted. The text
 // grows and shrinks by one character, as typing and erasing do.

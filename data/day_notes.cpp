@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Two(unsigned value) {
-    return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    return std::string{static_cast<char>('0' + value / 10 % 10),
+                       static_cast<char>('0' + value % 10)};
 }
 
 // The removal of a file is made durable like a rename: the folder entry is flushed.
@@ -77,7 +78,9 @@ FileResult WriteDayNote(const fs::path& notesFolder, DateValue day, std::string_
     if (IsEmptyNote(text)) {
         std::error_code ec;
         const bool removed = fs::remove(file, ec);
-        if (ec) return FileResult::Fail("无法删除记事 " + file.string() + "：" + SystemErrorText(ec.value()));
+        if (ec)
+            return FileResult::Fail("无法删除记事 " + file.string() + "：" +
+                                    SystemErrorText(ec.value()));
         if (removed) SyncFolder(notesFolder);
         return {};
     }

@@ -2,13 +2,13 @@
 
 #include "alerts/alert_system.h"
 #include "alerts/sound_dialog.h"
+#include "data/day_notes.h"
 #include "editor/editor_commands.h"
 #include "editor/editor_page.h"
 #include "editor/schedule_list_page.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
-#include "data/day_notes.h"
 #include "views/day_agenda_page.h"
 #include "views/desk_calendar.h"
 #include "views/month_chart.h"
@@ -239,6 +239,10 @@ std::unique_ptr<QWidget> MakeDeskCalendar(ProgramState& s, MainWindow& w) {
     views::DeskCalendar* window = desk.get();
     PageHooks& h = w.hooks();
     h.openDeskCalendarAt = [window](DateValue date) { window->openAt(date); };
+    h.loadViewSettings = [previous = h.loadViewSettings, window] {
+        if (previous) previous();
+        window->applyFilterBoxes();
+    };
     h.saveDayNotes = [window] { return window->saveNotesAtExit(); };
     h.monthPageDate = [&s, &w] {
         views::MonthPage* page = MonthPageOf(w);
@@ -250,7 +254,12 @@ std::unique_ptr<QWidget> MakeDeskCalendar(ProgramState& s, MainWindow& w) {
 std::unique_ptr<QWidget> MakeMonthChart(ProgramState& s, MainWindow& w) {
     auto chart = std::make_unique<views::MonthChart>(MakeWindowLinks(s, w), s.settings.monthChart);
     views::MonthChart* window = chart.get();
-    w.hooks().openMonthChartAt = [window](DateValue date) { window->openAt(date); };
+    PageHooks& h = w.hooks();
+    h.openMonthChartAt = [window](DateValue date) { window->openAt(date); };
+    h.loadViewSettings = [previous = h.loadViewSettings, window] {
+        if (previous) previous();
+        window->applyFilterBoxes();
+    };
     return chart;
 }
 

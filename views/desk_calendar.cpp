@@ -65,10 +65,7 @@ DeskCalendar::DeskCalendar(WindowLinks links, FilterBoxSettings& boxes, bool& fe
     doubleClick_.setSingleShot(true);
     doubleClick_.setInterval(200);
     build();
-    periodic_->setChecked(boxes_.periodic);
-    daily_->setChecked(boxes_.daily);
-    stopped_->setChecked(boxes_.stopped);
-    festivalBox_->setChecked(festivals_);
+    applyFilterBoxes();
     rebuildFrom(links_.view.env.clock().now());
 }
 
@@ -184,6 +181,13 @@ void DeskCalendar::build() {
                      [this] { addOnRemembered(3, true); });
     menu_->addSeparator();
     delete_ = menu_->addAction(QStringLiteral("删除日程"), this, [this] { deleteRemembered(); });
+}
+
+void DeskCalendar::applyFilterBoxes() {
+    periodic_->setChecked(boxes_.periodic);
+    daily_->setChecked(boxes_.daily);
+    stopped_->setChecked(boxes_.stopped);
+    festivalBox_->setChecked(festivals_);
 }
 
 std::filesystem::path DeskCalendar::notesFolder() const {

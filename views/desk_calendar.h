@@ -44,6 +44,8 @@ class DeskCalendar : public QWidget {
     // The commands of the bar: a page on (+8) or back (-8), today, the boxes.
     void page(int days);
     void goToToday();
+    // The boxes from the settings (after start-up read them); no rebuild.
+    void applyFilterBoxes();
     // savejs: true when every pending note was written; otherwise the user was told (unless
     // quiet) and the notes stay in their boxes.
     bool saveNotes(bool tell = true);

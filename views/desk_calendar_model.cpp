@@ -65,8 +65,8 @@ void DeskCalendarModel::rebuild(const ScheduleTable& schedule, const LunarYearLi
         DeskBlock& b = blocks_[i];
         b.festival = DeskFestivalText(first + i, lunar);
         if (festivals && !ContainsText(b.festival, "无 节")) b.rows.push_back("节~ " + b.festival);
-        b.listColour = FormatDateSep(first + i, DateSep()) == today ? kDeskTodayColour
-                                                                    : kDeskListColour;
+        b.listColour =
+            FormatDateSep(first + i, DateSep()) == today ? kDeskTodayColour : kDeskListColour;
     }
     ++rebuilds_;
 }
@@ -132,8 +132,9 @@ void DeskNotes::load(const std::filesystem::path& folder,
             case DayNoteRead::Status::Undecodable:
                 box.text = read.text;
                 box.state = NoteBox::State::Undecodable;
-                box.problem = "这天的记事文件含有无法识别的字节，显示的是能读出的部分；"
-                              "不修改它，文件就保持原样。";
+                box.problem =
+                    "这天的记事文件含有无法识别的字节，显示的是能读出的部分；"
+                    "不修改它，文件就保持原样。";
                 break;
             case DayNoteRead::Status::Failed:
                 box.state = NoteBox::State::Unreadable;

@@ -1,5 +1,7 @@
 #include "views/month_chart.h"
 
+#include <qdrawutil.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
-#include <qdrawutil.h>
 
 #include "core/helpers.h"
 #include "editor/list_commands.h"
@@ -139,9 +140,7 @@ MonthChart::MonthChart(WindowLinks links, FilterBoxSettings& boxes, QWidget* par
     doubleClick_.setSingleShot(true);
     doubleClick_.setInterval(200);
     build();
-    periodic_->setChecked(boxes_.periodic);
-    daily_->setChecked(boxes_.daily);
-    stopped_->setChecked(boxes_.stopped);
+    applyFilterBoxes();
     show1m(links_.view.env.clock().now());
 }
 
@@ -213,6 +212,12 @@ void MonthChart::build() {
     SetTextColour(modify_, Qt::red);
     line->addWidget(modify_);
     connect(modify_, &QPushButton::clicked, this, [this] { modify(); });
+}
+
+void MonthChart::applyFilterBoxes() {
+    periodic_->setChecked(boxes_.periodic);
+    daily_->setChecked(boxes_.daily);
+    stopped_->setChecked(boxes_.stopped);
 }
 
 void MonthChart::show1m(DateValue date) {

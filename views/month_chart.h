@@ -58,6 +58,8 @@ class MonthChart : public QWidget {
     void show1m(DateValue date);
     void stepMonth(int months);
     void thisMonth();
+    // The boxes from the settings (after start-up read them); no rebuild.
+    void applyFilterBoxes();
     void clickHeader(int column);
     void clickCell(int row, int column);
     void modify();

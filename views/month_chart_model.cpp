@@ -44,7 +44,7 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
 
     for (auto& row : cells_) row.fill(-1);
     periods_.clear();
-    rowKeys_.clear();
+    placedList_.clear();
     placed_.clear();
     largeRow_ = largeColumn_ = -1;
 
@@ -62,18 +62,21 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
                 if (seen.first == hit.start && seen.second == hit.end) continue;
                 seen = {hit.start, hit.end};
                 const ScheduleRecord& r = schedule.record(hit.record);
-                std::string period = r.text(Field::Key) + "@" + FormatDateSep(hit.start, DateSep()) +
-                                     "@" + FormatDateSep(hit.end, DateSep());
+                // Two records with one key and one window are one period, as
+                // their texts are.
+                const PeriodRef period{r.text(Field::Key), static_cast<int32_t>(hit.start),
+                                       static_cast<int32_t>(hit.end)};
                 if (!placed_.insert(period).second) continue;
-                rowKeys_.push_back(std::move(period));
-                // The bar: the window clipped to the month, in the first row with room.
+                placedList_.push_back({r.text(Field::Key), period.start, period.end});
+                // The bar: the window clipped to the month, in the first row with
+                // room.
                 const DateValue from = std::max(hit.start, first);
                 const DateValue to = std::min(hit.end, last);
                 if (from > to) continue;
                 const int c0 = static_cast<int>(DateOf(from) - first);
                 const int c1 = static_cast<int>(DateOf(to) - first);
-                const uint32_t span = (c1 >= 31 ? 0xFFFFFFFFu : ((1u << (c1 + 1)) - 1)) &
-                                      ~((1u << c0) - 1);
+                const uint32_t span =
+                    (c1 >= 31 ? 0xFFFFFFFFu : ((1u << (c1 + 1)) - 1)) & ~((1u << c0) - 1);
                 for (int row = 0; row < kChartRows; ++row) {
                     if (taken[row] & span) continue;
                     taken[row] |= span;
@@ -86,7 +89,24 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
                 }
             }
         });
+    // The set points into the table's keys: it lives only as long as the build.
+    placed_.clear();
     ++builds_;
+}
+
+size_t MonthChartModel::PeriodHash::operator()(const PeriodRef& p) const {
+    const size_t h = std::hash<std::string_view>()(p.key);
+    return h ^ (static_cast<size_t>(p.start) * 0x9E3779B97F4A7C15ull) ^
+           (static_cast<size_t>(p.end) << 1);
+}
+
+std::vector<std::string> MonthChartModel::rowKeys() const {
+    std::vector<std::string> texts;
+    texts.reserve(placedList_.size());
+    for (const PlacedPeriod& p : placedList_)
+        texts.push_back(p.key + "@" + FormatDateSep(p.start, DateSep()) + "@" +
+                        FormatDateSep(p.end, DateSep()));
+    return texts;
 }
 
 DateValue MonthChartModel::chartDate(DateValue now) const {

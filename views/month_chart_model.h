@@ -66,7 +66,8 @@ class MonthChartModel {
     // ChartCellKeys: the 标记 of the cell's record; empty for an empty cell.
     std::string cellKey(int row, int column) const;
     // ChartRowKeys: "标记@start@end" of every period placed in this build (drawn or not).
-    const std::vector<std::string>& rowKeys() const { return rowKeys_; }
+    std::vector<std::string> rowKeys() const;
+    size_t placedPeriods() const { return placedList_.size(); }
 
     // A click on a cell: when marked, it is drawn large and becomes the selected record, whose
     // texts as rolled to the cell's day fill the detail bar. False for an empty cell.
@@ -99,8 +100,21 @@ class MonthChartModel {
     std::array<ChartHeader, kChartColumns> headers_{};
     std::array<std::array<int32_t, kChartColumns>, kChartRows> cells_{};
     std::vector<Period> periods_;  // the drawn bars
-    std::vector<std::string> rowKeys_;
-    std::unordered_set<std::string> placed_;
+    // The periods placed: their key and window, looked up without building their texts.
+    struct PlacedPeriod {
+        std::string key;
+        int32_t start, end;
+    };
+    struct PeriodRef {
+        std::string_view key;
+        int32_t start, end;
+        friend bool operator==(const PeriodRef&, const PeriodRef&) = default;
+    };
+    struct PeriodHash {
+        size_t operator()(const PeriodRef& p) const;
+    };
+    std::vector<PlacedPeriod> placedList_;
+    std::unordered_set<PeriodRef, PeriodHash> placed_;
     std::string selectedKey_;
     int largeRow_ = -1, largeColumn_ = -1;
     int highlighted_ = -1;

@@ -1,9 +1,12 @@
 // The calendar pages in the main window: their filter boxes from vq.ini and back, the editor's
 // add showing on the visible page, a delete on one page reaching the other, the lunar-caption
-// option and the hover that docks the mini calendar.
+// option and the hover that docks the mini calendar; the desk calendar and the month chart
+// opened from the month page and the tray, their boxes kept in vq.ini, and the day notes
+// being typed written at every end of the program.
 #include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -12,6 +15,8 @@
 #include "views/mini_calendar.h"
 #include "tests/shell/shell_fixture.h"
 #include "views/day_agenda_page.h"
+#include "views/desk_calendar.h"
+#include "views/month_chart.h"
 #include "views/month_page.h"
 
 namespace quillet::shell {
@@ -106,6 +111,44 @@ TEST_F(ViewsInShellTest, HoverFillsAndDocksTheMiniCalendar) {
     EXPECT_EQ(mini.y(), m.y() + m.height() - 300 + 2);
     month()->hoverDay(13);
     EXPECT_EQ(mini.height(), 230);
+}
+
+TEST_F(ViewsInShellTest, DeskCalendarAndChartOpenAtTheMonthPageDateAndNotesSurviveTheEnd) {
+    Write(dir / "vq.ini", EncodeGb18030("[vq]\r\n显示停止的_tl=1\r\n显示节_tl=0\r\n"
+                                        "显示天周期_1m=0\r\n"));
+    Start();
+    auto& desk = static_cast<views::DeskCalendar&>(shell->deskCalendar());
+    auto& chart = static_cast<views::MonthChart&>(shell->monthChart());
+    EXPECT_TRUE(desk.findChild<QCheckBox*>("CheckBox13")->isChecked());
+    EXPECT_FALSE(desk.findChild<QCheckBox*>("CheckBox1")->isChecked());
+    EXPECT_FALSE(chart.findChild<QCheckBox*>("CheckBox10")->isChecked());
+
+    // "台 历" and "分 布" open at the MonthPageDate.
+    main().form1show();
+    month()->showDate(EncodeDate(2026, 5, 20));
+    month()->findChild<QToolButton*>("deskCalendarButton")->click();
+    EXPECT_TRUE(desk.isVisible());
+    EXPECT_EQ(desk.model().firstDate(fake.clock.now()), EncodeDate(2026, 5, 20));
+    month()->findChild<QToolButton*>("monthChartButton")->click();
+    EXPECT_EQ(chart.model().chartDate(fake.clock.now()), EncodeDate(2026, 5, 20));
+    EXPECT_EQ(chart.model().highlightedColumn(), 19);
+
+    // Closing the desk calendar writes its four keys and the chart's three.
+    desk.findChild<QCheckBox*>("CheckBox13")->click();
+    desk.noteBox(0)->setPlainText(QStringLiteral("关了还在"));
+    desk.close();
+    const std::string ini = DecodeGb18030Lossy(Read(dir / "vq.ini"));
+    for (const char* key : {"显示停止的_tl=0", "显示节_tl=0", "显示天周期_1m=0"})
+        EXPECT_NE(ini.find(key), std::string::npos) << key;
+    EXPECT_EQ(Read(dir / "记事" / "2026-05-20.t"), EncodeGb18030("关了还在\r\n"));
+
+    // The tray's "显示台历"; a note typed there is written when the session ends.
+    for (QAction* a : main().trayMenu()->actions())
+        if (a->text() == QStringLiteral("显示台历")) a->trigger();
+    EXPECT_TRUE(desk.isVisible());
+    desk.noteBox(1)->setPlainText(QStringLiteral("退出前写的"));
+    main().endSession();
+    EXPECT_EQ(Read(dir / "记事" / "2026-05-21.t"), EncodeGb18030("退出前写的\r\n"));
 }
 
 }  // namespace
