@@ -33,24 +33,22 @@ void HandOverAtClose(PendingAlerts& pending, size_t shownRows, const std::vector
     pending.rows.erase(pending.rows.begin(), pending.rows.begin() + static_cast<long>(rows));
 }
 
-void SnoozeRearm::tick(const SnoozeList& snoozed, PendingAlerts& pending, DateValue now) {
+void SnoozeRearm::tick(SnoozeList& snoozed, PendingAlerts& pending, DateValue now) {
     // The texts are compared at whole seconds, as the stamps are written.
     const long long second =
         WholeSecond(BaseStrToDateTime(FormatDateTimeSep(now, DateSep())).value_or(now));
     if (second == lastSecond_) return;  // a second tick within the same second
-    // First tick, or the clock was set back: look at this second only.
-    if (lastSecond_ < 0 || second < lastSecond_) lastSecond_ = second - 1;
-    for (size_t i = 0; i < snoozed.rows.size(); ++i) {
-        const SnoozedAlert& row = snoozed.rows[i];
-        const long long dueSecond = WholeSecond(ParseDateTimeLoose(row.dueTime, now));
-        // A row ticked long before the window closed arrives with its second already gone;
-        // it comes back at once instead of never.
-        const bool arrivedLate = i >= seenRows_ && dueSecond > 0 && dueSecond <= lastSecond_;
-        if ((dueSecond > lastSecond_ && dueSecond <= second) || arrivedLate)
-            pending.append(row.subject, row.key, "0");
-    }
     lastSecond_ = second;
-    seenRows_ = snoozed.rows.size();
+    // Each row once, in the first tick at or after its second: a late or early timer tick, a
+    // sleep or a clock set forward skips no row; a clock set back (by hand, or at the end of
+    // daylight saving) passes the same seconds again without bringing a row back twice.
+    for (SnoozedAlert& row : snoozed.rows) {
+        if (row.cameBack) continue;
+        const long long dueSecond = WholeSecond(ParseDateTimeLoose(row.dueTime, now));
+        if (dueSecond <= 0 || dueSecond > second) continue;
+        pending.append(row.subject, row.key, "0");
+        row.cameBack = true;
+    }
 }
 
 }  // namespace quillet

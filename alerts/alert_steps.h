@@ -21,18 +21,18 @@ std::string SnoozeStamp(DateValue now, int minutes);
 void HandOverAtClose(PendingAlerts& pending, size_t shownRows, const std::vector<bool>& ticked,
                      SnoozeList& snoozed, RemindedList& reminded);
 
-// Puts each snoozed row back into the queue, with the stamp "0", in the second its due-time
-// text names. It checks every second since its previous call, so a late or early timer tick
-// neither skips a second nor queues a row twice. A row whose second had already passed when
-// it joined the SnoozeList (ticked, then the window left open past the stamp) is queued at the
-// first call that sees it. Rows are never removed from the SnoozeList.
+// Puts each snoozed row back into the queue, with the stamp "0", in the first call at or after
+// the second its due-time text names, and never again: a late or early timer tick, a sleep or
+// a clock set forward skips no row, and a clock set back does not bring a row back twice. A row
+// whose second had already passed when it joined the SnoozeList (ticked, then the window left
+// open past the stamp) is queued at the first call that sees it. Rows are never removed from
+// the SnoozeList.
 class SnoozeRearm {
   public:
-    void tick(const SnoozeList& snoozed, PendingAlerts& pending, DateValue now);
+    void tick(SnoozeList& snoozed, PendingAlerts& pending, DateValue now);
 
   private:
     long long lastSecond_ = -1;  // whole seconds since day 0 of the previous tick; -1 before
-    size_t seenRows_ = 0;        // SnoozeList rows the previous tick looked at
 };
 
 }  // namespace quillet

@@ -25,4 +25,10 @@ uint32_t SystemClock::tickCount() const {
     return static_cast<uint32_t>(ms);
 }
 
+uint64_t SystemClock::steadyMs() const {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);  // stops during suspend, unlike CLOCK_BOOTTIME
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
 }  // namespace quillet

@@ -61,13 +61,12 @@ bool ImportCalendarFile(EditorEnvironment& env, const std::string& startFolder) 
     // As an add: not in the middle of a scan tick, and the next tick five seconds on.
     env.waitForScan();
     if (!plan.records.empty() && env.restartScanTimer) env.restartScanTimer();
-    const auto error =
-        exchange::ApplyImport(env.table, plan.records,
-                              [&](const ScheduleTable&) -> std::optional<std::string> {
-                                  std::string e = env.saveBackup ? env.saveBackup() : "";
-                                  if (e.empty()) return std::nullopt;
-                                  return e;
-                              });
+    const auto error = exchange::ApplyImport(
+        env.table, plan.records, [&](const ScheduleTable&) -> std::optional<std::string> {
+            std::string e = env.saveBackup ? env.saveBackup() : "";
+            if (e.empty()) return std::nullopt;
+            return e;
+        });
     if (error) return refuse("无法保存：" + *error);
     if (!plan.records.empty() && env.refreshViews) env.refreshViews(env.clock().now());
     env.dialogs().information(exchange::DescribeImport(plan, kListedInBox), kImportCalendarTitle);

@@ -45,13 +45,16 @@ struct SnoozedAlert {
     std::string subject;
     std::string key;
     std::string dueTime;
+    // Put back into the queue by the snooze re-arm: no longer to come, whatever the clock
+    // says after it is set back.
+    bool cameBack = false;
     friend bool operator==(const SnoozedAlert&, const SnoozedAlert&) = default;
 };
 struct SnoozeList {
     std::vector<SnoozedAlert> rows;
     size_t size() const { return rows.size(); }
     void append(std::string subject, std::string key, std::string dueTime) {
-        rows.push_back({std::move(subject), std::move(key), std::move(dueTime)});
+        rows.push_back({std::move(subject), std::move(key), std::move(dueTime), false});
     }
 };
 

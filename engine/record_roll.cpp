@@ -79,6 +79,28 @@ bool OwesReminder(const ScheduleRecord& r, DateValue now) {
 
 namespace {
 
+// The window a record whose stored window lies wholly before the day of the moment 24 hours
+// back would have on that day, when its reminder there is still owed at the moment: after an
+// off-stretch longer than the record's period, the roll to today would move it straight past
+// an occurrence of yesterday that the scan's catch-up still covers.
+std::optional<Window> OwedWindowADayBack(const ScheduleRecord& r, DateValue moment,
+                                         const LunarYearList& lunar) {
+    const std::string& active = r.text(Field::Active);
+    // A moved "||" record becomes "√" in its new period, so it owes there too.
+    if (active != kActiveOn && active != kActivePaused) return std::nullopt;
+    if (r.text(Field::Exact) == kMark || r.timeUnreadable() || !r.isPeriodic()) return std::nullopt;
+    if (Trim(r.asText(Field::StartDate)).empty()) return std::nullopt;
+    const DateValue dayBack = DateOf(moment - 1);
+    const Window stored = StoredWindow(r, moment);
+    if (!(stored.end < dayBack)) return std::nullopt;  // only ever forward
+    const std::optional<Window> back =
+        RollWindow(stored, RecurrenceOf(r), dayBack, lunar, RollRules::kCatchUp);
+    if (!back || !(back->start > stored.start)) return std::nullopt;
+    // The move empties 已提醒日期时间: any moment of the new window up to now is owed.
+    if (wholist(back->start, back->end, TimeOfRecord(r), moment) < 0) return std::nullopt;
+    return back;
+}
+
 RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lunar, RollRules rules,
                      std::optional<DateValue> keepOwedAt) {
     RollSummary summary;
@@ -91,9 +113,21 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
     const bool compiledDay = std::isfinite(x) && std::fabs(x) < 1e7;
     const auto day = compiledDay ? static_cast<int64_t>(std::floor(x)) : 0;
     for (size_t i = 0; i < table.recordCount(); ++i) {
-        if (keepOwedAt && OwesReminder(table.record(i), *keepOwedAt)) continue;
-        if (compiledDay && CompiledRollStays(forms[i], day, lunar, rules))
-            continue;
+        if (keepOwedAt) {
+            if (OwesReminder(table.record(i), *keepOwedAt)) continue;
+            try {
+                if (const auto back = OwedWindowADayBack(table.record(i), *keepOwedAt, lunar)) {
+                    if (table.moveTo(i)) {
+                        MoveRecord(table, *back);
+                        ++summary.moved;
+                        continue;
+                    }
+                }
+            } catch (const std::exception&) {
+                table.cancel();  // the plain roll below decides, as before
+            }
+        }
+        if (compiledDay && CompiledRollStays(forms[i], day, lunar, rules)) continue;
         RollRecordAt(table, i, x, lunar, rules, summary);
     }
     return summary;
@@ -112,14 +146,18 @@ RollSummary cyc3(DisplayTable& display, DateValue x, const LunarYearList& lunar)
 
 CycResult cyc(ScheduleTable& schedule, DateValue x, const LunarYearList& lunar,
               const TableWriter& writer) {
-    CycResult result;
     // Given a moment (the start-up roll, before any scan has run), a record whose stored
     // window still owes its reminder then is not moved past it: the computer may have been off
     // over the occurrence, and the first scan gives the reminder; the next roll moves it on.
-    // The scan's own rolls pass the day alone and have scanned the stored windows first.
     std::optional<DateValue> keepOwedAt;
     if (std::isfinite(x) && x != DateOf(x)) keepOwedAt = x;
-    result.roll = RollEach(schedule, x, lunar, RollRules::kCatchUp, keepOwedAt);
+    return CatchUpRoll(schedule, DateOf(x), keepOwedAt, lunar, writer);
+}
+
+CycResult CatchUpRoll(ScheduleTable& schedule, DateValue day, std::optional<DateValue> moment,
+                      const LunarYearList& lunar, const TableWriter& writer) {
+    CycResult result;
+    result.roll = RollEach(schedule, day, lunar, RollRules::kCatchUp, moment);
     if (!writer) return result;
     try {
         result.saveError = writer(schedule);

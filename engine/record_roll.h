@@ -81,4 +81,12 @@ bool OwesReminder(const ScheduleRecord& record, DateValue now);
 CycResult cyc(ScheduleTable& schedule, DateValue x, const LunarYearList& lunar,
               const TableWriter& writer);
 
+// The same roll with the day and the moment apart: every record to day, except, given a
+// moment, a record that owes its reminder at it (left for the scan) and a record whose stored
+// window lies wholly before the day 24 hours back and that would owe its reminder at the
+// moment in that day's window (moved there, for the scan to remind; the next roll moves it on).
+// The scan rolls this way with a day that never goes back when the clock does.
+CycResult CatchUpRoll(ScheduleTable& schedule, DateValue day, std::optional<DateValue> moment,
+                      const LunarYearList& lunar, const TableWriter& writer);
+
 }  // namespace quillet

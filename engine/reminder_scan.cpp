@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <vector>
 
 #include "core/date_text.h"
@@ -30,7 +31,10 @@ int ScanIntervalMs(int skiptime) {
     return std::clamp(skiptime, 10, 60) * 1000;
 }
 
-DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pending) {
+namespace {
+
+DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts& pending,
+                          const std::set<std::string>& queuedThisTick) {
     DueScanResult result;
     try {
         schedule.post();
@@ -128,6 +132,10 @@ DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
                 const ScheduleRecord& r = schedule.record(i);
                 const std::string back = r.asText(Field::RemindedAt);
                 if (ParseDateTimeLoose(back, now) != markValue) continue;
+                // Both passes of one tick can find a record due: at exactly 24 hours after a
+                // missed moment of a daily record, yesterday's occurrence and today's. One
+                // alert covers both; the mark holds for today's.
+                if (queuedThisTick.count(r.text(Field::Key))) continue;
                 queued.push_back(PendingAlert{r.text(Field::Subject), r.text(Field::Key), "0"});
                 result.reminderTimeText = "提醒时间: " + markText;
             } catch (const std::exception&) {
@@ -144,8 +152,31 @@ DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
     return result;
 }
 
+}  // namespace
+
+DueScanResult DueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pending) {
+    return DueScanOnce(schedule, now, pending, {});
+}
+
+DateValue ScanClock::rollDay(DateValue now) {
+    // A clock set back by more than a day is a new start, not a correction to wait out.
+    if (latest_ && *latest_ - now > 1.0) latest_.reset();
+    return DateOf(latest_ ? std::max(now, *latest_) : now);
+}
+
+void ScanClock::scanned(DateValue now) {
+    if (!latest_ || now > *latest_) latest_ = now;
+}
+
 ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList& lunar,
                 bool pauseAll, PendingAlerts& pending, const TableWriter& writer) {
+    ScanClock fresh;
+    return Scan(schedule, clock, lunar, pauseAll, pending, writer, fresh);
+}
+
+ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList& lunar,
+                bool pauseAll, PendingAlerts& pending, const TableWriter& writer,
+                ScanClock& scanClock) {
     ScanResult result;
     if (pauseAll) {
         result.paused = true;
@@ -156,9 +187,15 @@ ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList
     // (a weekly Monday 09:00 record, off from Monday 08:00 until Tuesday 08:00). Its reminder
     // is still owed within the day after its moment, so the records are scanned in their
     // stored windows first; in a running program that scan finds what the previous tick's did.
+    const size_t firstRow = pending.size();
     const DueScanResult before = DueScan(schedule, now, pending);
-    result.roll = cyc(schedule, DateOf(now), lunar, writer);
-    result.due = DueScan(schedule, now, pending);
+    std::set<std::string> queuedThisTick;
+    for (size_t i = firstRow; i < pending.size(); ++i) queuedThisTick.insert(pending.rows[i].key);
+    // The day never goes back with the clock: rolled back, a daily record would be moved into
+    // yesterday's window with its mark emptied and reminded a second time.
+    result.roll = CatchUpRoll(schedule, scanClock.rollDay(now), now, lunar, writer);
+    scanClock.scanned(now);
+    result.due = DueScanOnce(schedule, now, pending, queuedThisTick);
     result.due.queued += before.queued;
     result.due.expired += before.expired;
     result.due.reactivated += before.reactivated;

@@ -43,13 +43,35 @@ struct ScanResult {
     DueScanResult due;
 };
 
+// What the scan keeps between its ticks: the latest moment it scanned. The roll goes to that
+// moment's day while the clock stands behind it by up to a day (a clock set back, the end of
+// daylight saving), so that no window is moved back into a period already reminded.
+class ScanClock {
+  public:
+    ScanClock() = default;
+    // From the last scan of an earlier run, so that a clock set back while the program was off
+    // is treated the same way.
+    explicit ScanClock(std::optional<DateValue> latest) : latest_(latest) {}
+    // The day to roll to at moment now.
+    DateValue rollDay(DateValue now);
+    void scanned(DateValue now);
+    std::optional<DateValue> latest() const { return latest_; }
+
+  private:
+    std::optional<DateValue> latest_;
+};
+
 // The scan of one tick: unless pauseAll is on, the due scan with the clock's moment over the
-// stored windows (what the roll would move past), cyc with today (writer writes user.cds),
-// then the due scan again. A failed write is reported in roll->saveError and does
+// stored windows (what the roll would move past), the catch-up roll (CatchUpRoll, with the
+// moment; writer writes user.cds), then the due scan again; a record both passes find due is
+// queued once. A failed write is reported in roll->saveError and does
 // not stop the due scan (the table in memory is sound; the next tick writes it again).
 // Nothing throws. The caller holds ScanBusy around it.
 ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList& lunar,
                 bool pauseAll, PendingAlerts& pending, const TableWriter& writer);
+ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList& lunar,
+                bool pauseAll, PendingAlerts& pending, const TableWriter& writer,
+                ScanClock& scanClock);
 
 // The scan timer's interval from the setting skiptime (seconds, 10 to 60).
 int ScanIntervalMs(int skiptime);

@@ -151,18 +151,23 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
     const MadeDays made = r.madeDays();
     const int startDay = made.start > 0 ? made.start : DecodeDate(out.start).day;
     switch (k.kind) {
-        case Kind::OneOff: break;
-        case Kind::Daily: out.rrule = "FREQ=DAILY"; break;
+        case Kind::OneOff:
+            break;
+        case Kind::Daily:
+            out.rrule = "FREQ=DAILY";
+            break;
         case Kind::EveryNDays:
             out.rrule = "FREQ=DAILY;INTERVAL=" + std::to_string(k.interval);
             break;
-        case Kind::Weekly: out.rrule = "FREQ=WEEKLY;BYDAY=" + DaySet(k.weekdays); break;
+        case Kind::Weekly:
+            out.rrule = "FREQ=WEEKLY;BYDAY=" + DaySet(k.weekdays);
+            break;
         case Kind::NthWeekday: {
             int weekday = 1;
             while (!(k.weekdays & (1u << weekday))) ++weekday;
-            const std::string head =
-                k.tagMonth == 0 ? "FREQ=MONTHLY"
-                                : "FREQ=YEARLY;BYMONTH=" + std::to_string(k.tagMonth);
+            const std::string head = k.tagMonth == 0
+                                         ? "FREQ=MONTHLY"
+                                         : "FREQ=YEARLY;BYMONTH=" + std::to_string(k.tagMonth);
             if (k.ordinal == 0) {
                 // The "0th" weekday is the first of the month when it is another weekday.
                 out.rrule = head + ";BYMONTHDAY=1;BYDAY=" + DaySet(0xFEu & ~(1u << weekday));
@@ -171,13 +176,15 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
             }
             break;
         }
-        case Kind::Monthly: out.rrule = "FREQ=MONTHLY;" + MonthDayPart(startDay); break;
+        case Kind::Monthly:
+            out.rrule = "FREQ=MONTHLY;" + MonthDayPart(startDay);
+            break;
         case Kind::Quarterly:
             out.rrule = "FREQ=MONTHLY;INTERVAL=3;" + MonthDayPart(startDay);
             break;
         case Kind::Yearly:
-            out.rrule = "FREQ=YEARLY;BYMONTH=" + std::to_string(DecodeDate(out.start).month) +
-                        ";" + MonthDayPart(startDay);
+            out.rrule = "FREQ=YEARLY;BYMONTH=" + std::to_string(DecodeDate(out.start).month) + ";" +
+                        MonthDayPart(startDay);
             break;
         case Kind::LunarMonthly:
         case Kind::LunarYearly: {
@@ -199,8 +206,8 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
     return out;
 }
 
-ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
-                            const LunarYearList& lunar, DateValue now) {
+ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const LunarYearList& lunar,
+                            DateValue now) {
     ExportResult result;
     icalcomponent* cal = icalcomponent_new_vcalendar();
     icalcomponent_add_property(cal, icalproperty_new_version("2.0"));
@@ -212,8 +219,10 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
         const std::string& key = r.text(Field::Key);
         const std::string& subject = r.text(Field::Subject);
         std::string reason;
-        if (key.empty()) reason = "没有标记";
-        else if (r.timeUnreadable()) reason = "时间无法读取";
+        if (key.empty())
+            reason = "没有标记";
+        else if (r.timeUnreadable())
+            reason = "时间无法读取";
         std::optional<ExportedRule> rule;
         if (reason.empty()) rule = RuleOfRecord(r, lunar, now, reason);
         if (!rule) {
@@ -224,7 +233,10 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
         const int span = static_cast<int>(rule->end - rule->start);
 
         icalcomponent* ev = icalcomponent_new_vevent();
-        icalcomponent_add_property(ev, icalproperty_new_uid(key.c_str()));
+        // A record that came from another calendar keeps that event's UID, so that the other
+        // calendar sees its own event again and not a copy.
+        const std::string& uid = r.importedUid().empty() ? key : r.importedUid();
+        icalcomponent_add_property(ev, icalproperty_new_uid(uid.c_str()));
         icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
         icalcomponent_add_property(ev, icalproperty_new_summary(subject.c_str()));
         if (!r.text(Field::Content).empty())
@@ -262,8 +274,7 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
         const Kind kind = std::get<RecordKind>(KindOf(r)).kind;
         if ((kind == Kind::Monthly || kind == Kind::Quarterly || kind == Kind::Yearly) &&
             made.start > 0 && made.end > 0)
-            AddX(ev, xprop::kMadeDays,
-                 std::to_string(made.start) + "," + std::to_string(made.end));
+            AddX(ev, xprop::kMadeDays, std::to_string(made.start) + "," + std::to_string(made.end));
         icalcomponent_add_component(cal, ev);
         ++result.exported;
     }

@@ -1,7 +1,8 @@
 // Export of the schedule as iCalendar (RFC 5545): one VEVENT per record with its window, time
-// and a VALARM that reminds on every day of the window, the key as UID, the recurrence as an
-// RRULE (lunar ones as RFC 7529 RSCALE=CHINESE rules) and the states and paths that other
-// calendars have no place for in X-QUILLET- properties. Written through libical.
+// and a VALARM that reminds on every day of the window, the key as UID (or the UID of the event
+// a record was imported from), the recurrence as an RRULE (lunar ones as RFC 7529
+// RSCALE=CHINESE rules) and the states and paths that other calendars have no place for in
+// X-QUILLET- properties. Written through libical.
 #pragma once
 
 #include <string>
@@ -14,11 +15,11 @@ namespace quillet::exchange {
 
 // Our own properties, read back by the import.
 namespace xprop {
-inline constexpr const char* kActive = "X-QUILLET-ACTIVE";      // "||" paused, "▉" expired
-inline constexpr const char* kExact = "X-QUILLET-EXACT";        // "TRUE": 当时 √
-inline constexpr const char* kSound = "X-QUILLET-SOUND";        // 声音地址
-inline constexpr const char* kReminded = "X-QUILLET-REMINDED";  // 已提醒日期时间
-inline constexpr const char* kMadeDays = "X-QUILLET-MADE-DAYS"; // "start,end" days of month
+inline constexpr const char* kActive = "X-QUILLET-ACTIVE";       // "||" paused, "▉" expired
+inline constexpr const char* kExact = "X-QUILLET-EXACT";         // "TRUE": 当时 √
+inline constexpr const char* kSound = "X-QUILLET-SOUND";         // 声音地址
+inline constexpr const char* kReminded = "X-QUILLET-REMINDED";   // 已提醒日期时间
+inline constexpr const char* kMadeDays = "X-QUILLET-MADE-DAYS";  // "start,end" days of month
 }  // namespace xprop
 
 struct NotExported {
@@ -46,7 +47,7 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& record, const Lun
                                          DateValue now, std::string& reason);
 
 // now: the local moment of the export (DTSTAMP, and what an empty date reads as).
-ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records,
-                            const LunarYearList& lunar, DateValue now);
+ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const LunarYearList& lunar,
+                            DateValue now);
 
 }  // namespace quillet::exchange

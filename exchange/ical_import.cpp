@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "core/date_value.h"
@@ -20,8 +20,8 @@ namespace {
 // ---- the text before parsing ------------------------------------------------------------
 
 std::string_view TrimBlank(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
-                          s.front() == '\n'))
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
         s.remove_prefix(1);
     while (!s.empty() &&
            (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -156,8 +156,8 @@ std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::strin
         reason = "日期超出范围";
         return std::nullopt;
     }
-    if (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
-                       t.second < 0 || t.second > 60)) {
+    if (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
+                       t.second > 60)) {
         reason = "时间超出范围";
         return std::nullopt;
     }
@@ -192,19 +192,16 @@ std::optional<int> MadeStartDay(const std::vector<int>& days, const std::vector<
         return std::nullopt;
     }
     // BYMONTHDAY=28,...,d;BYSETPOS=-1: the d-th, or the last day a short month has.
-    if (setpos.size() == 1 && setpos[0] == -1 && days.size() >= 2 && days.front() == 28) {
-        for (size_t i = 0; i < days.size(); ++i)
-            if (days[i] != 28 + static_cast<int>(i)) goto bad;
-        if (days.back() <= 31) return days.back();
-    }
-bad:
+    bool run = setpos.size() == 1 && setpos[0] == -1 && days.size() >= 2 && days.size() <= 4;
+    for (size_t i = 0; run && i < days.size(); ++i) run = days[i] == 28 + static_cast<int>(i);
+    if (run) return days.back();
     reason = "每月的日子规则无法表示";
     return std::nullopt;
 }
 
 struct Mapped {
     std::string yearly, monthly, daily, weekly;
-    std::string tag;  // the n-th-weekday tag line to add to 内容
+    std::string tag;   // the n-th-weekday tag line to add to 内容
     int startDay = 0;  // made day, monthly / quarterly / yearly
     bool lunar = false;
 };
@@ -255,8 +252,8 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             return std::nullopt;
         }
         m.lunar = true;
-        if (rr.interval != 1 || !byDay.empty() || !bySetPos.empty() ||
-            rr.skip != ICAL_SKIP_OMIT || byMonthDay.size() > 1 || byMonth.size() > 1) {
+        if (rr.interval != 1 || !byDay.empty() || !bySetPos.empty() || rr.skip != ICAL_SKIP_OMIT ||
+            byMonthDay.size() > 1 || byMonth.size() > 1) {
             reason = "农历规则无法表示（只能是每年或每月的同一天，跳过没有那一天的月）";
             return std::nullopt;
         }
@@ -341,8 +338,8 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             return m;
         case ICAL_WEEKLY_RECURRENCE: {
             unsigned bits = 0;
-            if (rr.interval != 1 || !byMonthDay.empty() || !byMonth.empty() ||
-                !bySetPos.empty() || !plainDays(bits))
+            if (rr.interval != 1 || !byMonthDay.empty() || !byMonth.empty() || !bySetPos.empty() ||
+                !plainDays(bits))
                 break;
             if (byDay.empty()) bits = 1u << weekday;
             for (int w = 1; w <= 7; ++w)
@@ -371,8 +368,10 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
                 return std::nullopt;
             }
             m.startDay = *day;
-            if (rr.interval == 1) m.monthly = std::string(kMark);
-            else m.yearly = std::string(kQuarterly);
+            if (rr.interval == 1)
+                m.monthly = std::string(kMark);
+            else
+                m.yearly = std::string(kQuarterly);
             return m;
         }
         case ICAL_YEARLY_RECURRENCE: {
@@ -392,11 +391,14 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             std::optional<int> day;
             if (bySetPos.empty() && byMonthDay.size() <= 1) {
                 const int v = byMonthDay.empty() ? d.day : byMonthDay[0];
-                if (v == -1) day = longest;
-                else if (v >= 1 && v <= longest && !(month == 2 && v == 29)) day = v;
-                else reason = month == 2 && v == 29
-                                  ? "2 月 29 日的规则在平年被跳过，而这里的日程在平年落在 2 月 28 日"
-                                  : "规则的日子在这个月里不存在";
+                if (v == -1)
+                    day = longest;
+                else if (v >= 1 && v <= longest && !(month == 2 && v == 29))
+                    day = v;
+                else
+                    reason = month == 2 && v == 29
+                                 ? "2 月 29 日的规则在平年被跳过，而这里的日程在平年落在 2 月 28 日"
+                                 : "规则的日子在这个月里不存在";
             } else {
                 day = MadeStartDay(byMonthDay, bySetPos, d.day, reason);
             }
@@ -409,7 +411,8 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             m.yearly = std::string(kMark);
             return m;
         }
-        default: break;
+        default:
+            break;
     }
     if (reason.empty()) reason = "重复规则无法表示";
     return std::nullopt;
@@ -662,8 +665,8 @@ ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& 
     }
     Planner planner(existing, lunar, clock);
     for (icalcomponent* cal : calendars) {
-        for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
-             ev; ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))
+        for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
+             ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))
             planner.event(ev, plan);
         for (icalcomponent_kind other : {ICAL_VTODO_COMPONENT, ICAL_VJOURNAL_COMPONENT}) {
             for (icalcomponent* c = icalcomponent_get_first_component(cal, other); c;
@@ -671,8 +674,8 @@ ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& 
                 SkippedEvent s;
                 if (const char* uid = icalcomponent_get_uid(c)) s.uid = OneLine(uid);
                 if (const char* sum = icalcomponent_get_summary(c)) s.summary = OneLine(sum);
-                s.reason = other == ICAL_VTODO_COMPONENT ? "是待办事项，不是事件"
-                                                         : "是日志，不是事件";
+                s.reason =
+                    other == ICAL_VTODO_COMPONENT ? "是待办事项，不是事件" : "是日志，不是事件";
                 plan.skipped.push_back(std::move(s));
             }
         }

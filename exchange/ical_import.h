@@ -27,7 +27,7 @@ struct SkippedEvent {
 };
 
 struct ImportPlan {
-    std::string error;  // the whole file was refused: why (nothing else is set)
+    std::string error;                    // the whole file was refused: why (nothing else is set)
     std::vector<ScheduleRecord> records;  // new records, keys made, in file order
     std::vector<SkippedEvent> skipped;
     int alreadyThere = 0;  // events imported before (or exported from these records)

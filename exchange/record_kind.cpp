@@ -16,16 +16,23 @@ std::variant<RecordKind, std::string> KindOf(const ScheduleRecord& r) {
 
     RecordKind k;
     if (!yearly.empty()) {
-        if (yearly == kMark) k.kind = Kind::Yearly;
-        else if (yearly == kQuarterly) k.kind = Kind::Quarterly;
-        else if (Trim(yearly) == kLunar) k.kind = Kind::LunarYearly;
-        else return std::string("每年一栏的值无法识别");
+        if (yearly == kMark)
+            k.kind = Kind::Yearly;
+        else if (yearly == kQuarterly)
+            k.kind = Kind::Quarterly;
+        else if (Trim(yearly) == kLunar)
+            k.kind = Kind::LunarYearly;
+        else
+            return std::string("每年一栏的值无法识别");
         return k;
     }
     if (!monthly.empty()) {
-        if (monthly == kMark) k.kind = Kind::Monthly;
-        else if (Trim(monthly) == kLunar) k.kind = Kind::LunarMonthly;
-        else return std::string("每月一栏的值无法识别");
+        if (monthly == kMark)
+            k.kind = Kind::Monthly;
+        else if (Trim(monthly) == kLunar)
+            k.kind = Kind::LunarMonthly;
+        else
+            return std::string("每月一栏的值无法识别");
         return k;
     }
     if (!daily.empty()) {
@@ -54,16 +61,26 @@ std::variant<RecordKind, std::string> KindOf(const ScheduleRecord& r) {
 
 std::string KindName(Kind kind) {
     switch (kind) {
-        case Kind::OneOff: return "一次";
-        case Kind::Daily: return "每天";
-        case Kind::EveryNDays: return "每 N 天";
-        case Kind::Weekly: return "每周";
-        case Kind::NthWeekday: return "每月第几个星期几";
-        case Kind::Monthly: return "每月";
-        case Kind::Quarterly: return "每季";
-        case Kind::Yearly: return "每年";
-        case Kind::LunarMonthly: return "农历每月";
-        case Kind::LunarYearly: return "农历每年";
+        case Kind::OneOff:
+            return "一次";
+        case Kind::Daily:
+            return "每天";
+        case Kind::EveryNDays:
+            return "每 N 天";
+        case Kind::Weekly:
+            return "每周";
+        case Kind::NthWeekday:
+            return "每月第几个星期几";
+        case Kind::Monthly:
+            return "每月";
+        case Kind::Quarterly:
+            return "每季";
+        case Kind::Yearly:
+            return "每年";
+        case Kind::LunarMonthly:
+            return "农历每月";
+        case Kind::LunarYearly:
+            return "农历每年";
     }
     return "";
 }

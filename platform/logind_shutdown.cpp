@@ -21,6 +21,8 @@ LogindShutdownWatch::LogindShutdownWatch(QDBusConnection bus, QString service, Q
     }
     bus_.connect(service_, kPath, kInterface, QStringLiteral("PrepareForShutdown"), this,
                  SLOT(onPrepareForShutdown(bool)));
+    bus_.connect(service_, kPath, kInterface, QStringLiteral("PrepareForSleep"), this,
+                 SLOT(onPrepareForSleep(bool)));
     takeInhibitor();
 }
 
@@ -61,6 +63,11 @@ void LogindShutdownWatch::onPrepareForShutdown(bool starting) {
         emit shutdownStarting();
     else
         takeInhibitor();  // the shutdown was called off
+}
+
+void LogindShutdownWatch::onPrepareForSleep(bool starting) {
+    // Going to sleep needs nothing: the files are written at every change and every scan.
+    if (!starting) emit woke();
 }
 
 }  // namespace quillet

@@ -1,7 +1,9 @@
 // LogindShutdownWatch: a delay inhibitor of the login manager for shutdown, so that a logout,
 // power-off or restart waits (up to the manager's limit) while the program writes its files,
 // and the manager's PrepareForShutdown(true) reported as shutdownStarting. release() hands the
-// inhibitor back once the files are written; a cancelled shutdown takes a new one.
+// inhibitor back once the files are written; a cancelled shutdown takes a new one. The same
+// watch reports the manager's PrepareForSleep(false), the computer waking, as woke: timers
+// stood still during the sleep, and the program scans at once for what fell due meanwhile.
 #pragma once
 
 #include <QDBusConnection>
@@ -26,9 +28,11 @@ class LogindShutdownWatch : public QObject {
 
   signals:
     void shutdownStarting();
+    void woke();
 
   private slots:
     void onPrepareForShutdown(bool starting);
+    void onPrepareForSleep(bool starting);
 
   private:
     void takeInhibitor();

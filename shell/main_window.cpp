@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "alerts/alert_system.h"
+#include "alerts/missed_window.h"
 #include "alerts/sound_dialog.h"
 #include "core/helpers.h"
 #include "editor/editor_commands.h"
@@ -539,6 +540,7 @@ void MainWindow::finalWrites() {
     if (!tableOpen_) return;
     std::string error;
     if (writesAllowed_ || s_.exeName == "newvq") SaveDirect(s_, error);
+    rememberAlerts();
     saveGeneralSettings();
     CloseSchedule(s_);
     tableOpen_ = false;
@@ -723,6 +725,7 @@ void MainWindow::scanTick() {
                 clockLine_->setText(Q(error));
             }
             if (timeBar) alerts_->window().setTimeBar(*timeBar);
+            rememberAlerts();
         } catch (const std::exception& e) {
             clockLine_->setText(QString::fromUtf8(e.what()));
         } catch (...) {
@@ -733,6 +736,39 @@ void MainWindow::scanTick() {
     });
     // Told once the tick is over, so that the message box does not hold ScanBusy.
     if (wrote) noteSave(failed.empty(), failed, true);
+    // What fell due while the program was not running, once, at the first scan after a start.
+    if (!s_.missedWhileAway.empty() && !missedWindow_) {
+        missedWindow_ =
+            std::make_unique<MissedWindow>([this](const std::string& key) { openRecord(key); });
+        missedWindow_->setOccurrences(s_.missedWhileAway);
+        s_.missedWhileAway.clear();
+        missedWindow_->show();
+        missedWindow_->raise();
+    }
+}
+
+void MainWindow::scanNow() {
+    // Only where scans run at all (the regular copy after start-up); the tick keeps its own
+    // guard against running inside another.
+    if (!scanTimer_.isActive()) return;
+    scanTick();
+}
+
+void MainWindow::rememberAlerts() {
+    if (!alertMemoryRead_ || !writesAllowed_) return;
+    std::string error;
+    if (!RememberAlerts(s_, error) && clockLine_) clockLine_->setText(Q(error));
+}
+
+void MainWindow::openRecord(const std::string& key) {
+    waitWhileScanBusy();
+    if (!tableOpen_ || !s_.schedule.locate(key)) {
+        message(QStringLiteral("这条日程已经不在了。"));
+        return;
+    }
+    form1show();
+    showEditorPage();
+    if (hooks_.loadCurrentIntoEditor) hooks_.loadCurrentIntoEditor();
 }
 
 void MainWindow::secondTick() {
@@ -740,6 +776,9 @@ void MainWindow::secondTick() {
         // Snooze re-arm first, and the countdown's blinking "开始".
         if (hooks_.secondTick) hooks_.secondTick();
         const DateValue now = s_.clock.now();
+        // A sleep, a suspended virtual machine or a clock change: what fell due meanwhile
+        // comes now, not at the next interval.
+        if (jumpWatch_.jumped(now, s_.clock.steadyMs())) scanNow();
         clockLine_->setText(
             Q("现在时间: " + FormatDateTimeSep(now, DateSep()) + "  星期" + WeekdayGlyph(now)));
         // The editor's "实时" blinks while ticked.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/table_files.h"
+#include "engine/clock_jump.h"
 #include "shell/banner.h"
 #include "shell/page_hooks.h"
 
@@ -27,6 +28,7 @@ class QListWidget;
 
 namespace quillet {
 class AlertSystem;
+class MissedWindow;
 struct SoundSettings;
 }  // namespace quillet
 
@@ -136,7 +138,15 @@ class MainWindow : public QWidget {
     bool trayShown() const { return trayShown_; }
     // Runs one scan-timer tick, or one tick of the one-second timer, now.
     void scanTick();
+    // A scan at once, out of turn: after the computer woke, or the clock jumped.
+    void scanNow();
     void secondTick();
+    // The snoozes still to come and the moment of the last scan into the memory file.
+    void rememberAlerts();
+    // "离开期间错过的提醒", once made (at the first scan after a start that found any).
+    MissedWindow* missedWindow() const { return missedWindow_.get(); }
+    // Makes the record with that key current and loads it into the editor, main window shown.
+    void openRecord(const std::string& key);
     void bannerTick();
     // The one-shot timers' work, as their ticks run it.
     void aboutTimerTick();
@@ -245,6 +255,9 @@ class MainWindow : public QWidget {
     bool saveFailureTold_ = false;  // the user has been told of this failure streak
     bool quiet_ = false;            // ending with nobody to answer: no message boxes
     std::string settingsError_;     // the last failure of the general settings save
+    bool alertMemoryRead_ = false;  // only a copy that read the memory file writes it
+    ClockJumpWatch jumpWatch_;
+    std::unique_ptr<MissedWindow> missedWindow_;
 };
 
 }  // namespace quillet::shell

@@ -103,6 +103,16 @@ void MainWindow::runStartup() {
         if (regularCopy_) clearAutorunAtStart();
 
         std::string error;
+        if (regularCopy_) {
+            // The snoozes and the last scan of the previous run, before the start-up roll.
+            RestoreAlertMemory(s_, error);
+            alertMemoryRead_ = true;
+            if (!error.empty()) message(Q(error));
+            error.clear();
+            // Written again at once: the snoozes that passed are queued now, and a program
+            // stopped before its first scan must not bring them back a second time.
+            rememberAlerts();
+        }
         if (!RollForward(s_, s_.clock.now(), error) && !error.empty()) message(Q(error));
 
         checkDefaultSound();

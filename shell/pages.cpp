@@ -133,6 +133,9 @@ std::unique_ptr<AlertSystem> MakeAlertSystem(ProgramState& s, MainWindow& w) {
     hooks.showScheduleList = [&w] { w.showScheduleList(); };
     hooks.showRemindedSubjects = [&w](const std::vector<std::string>& subjects) {
         w.showRemindedSubjects(subjects);
+        // The close hands ticked rows to the SnoozeList: kept at once, so that they outlive
+        // the program.
+        w.rememberAlerts();
     };
     hooks.runUpdateCheck = [&w] { w.checkForUpdate(); };
     // The program folder is found by the start-up routine, which hands it on then.

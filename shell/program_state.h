@@ -14,6 +14,8 @@
 #include "data/settings.h"
 #include "data/table_files.h"
 #include "engine/alert_lists.h"
+#include "engine/missed_while_away.h"
+#include "engine/reminder_scan.h"
 #include "engine/pause.h"
 #include "platform/services.h"
 #include "shell/settings_values.h"
@@ -50,6 +52,10 @@ struct ProgramState {
     RemindedList reminded;
     ScanBusy scanBusy;
     PauseAllSwitch pauseAll;
+    // The latest moment scanned (also from the last run's memory file), and what fell due
+    // while the program was not running, found at start-up and shown at the first scan.
+    ScanClock scanClock;
+    std::vector<MissedOccurrence> missedWhileAway;
 
     TableFiles tableFiles() const { return TableFiles(folder); }
 

@@ -12,6 +12,8 @@ SessionEnd::SessionEnd(MainWindow& window, bool watchLoginManager, QObject* pare
     if (watchLoginManager) {
         logind_ = std::make_unique<LogindShutdownWatch>();
         connect(logind_.get(), &LogindShutdownWatch::shutdownStarting, this, [this] { end(); });
+        // Woken from sleep: what fell due meanwhile comes now, not at the next interval.
+        connect(logind_.get(), &LogindShutdownWatch::woke, &window_, &MainWindow::scanNow);
     }
 }
 

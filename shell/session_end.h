@@ -1,7 +1,7 @@
 // SessionEnd: the end of the session reaches the program as the exit command does: SIGTERM and
 // SIGHUP, and (for the installed program) the login manager's announcement of a shutdown or
 // logout, which it delays through an inhibitor until the table, vq.ini and the day notes are
-// written.
+// written. The same watch's wake from sleep makes the main window scan at once.
 #pragma once
 
 #include <QObject>

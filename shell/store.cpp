@@ -1,5 +1,7 @@
 #include "shell/store.h"
 
+#include "engine/alert_memory.h"
+#include "engine/missed_while_away.h"
 #include "engine/record_roll.h"
 #include "engine/reminder_scan.h"
 #include "shell/program_state.h"
@@ -45,7 +47,8 @@ void CloseSchedule(ProgramState& state) {
 }
 
 bool RollForward(ProgramState& state, DateValue now, std::string& error) {
-    const CycResult r = cyc(state.schedule, now, state.lunarYears, UserFileWriter(state));
+    const CycResult r = CatchUpRoll(state.schedule, state.scanClock.rollDay(now), now,
+                                    state.lunarYears, UserFileWriter(state));
     if (r.saveError) error = *r.saveError;
     return !r.saveError;
 }
@@ -53,7 +56,7 @@ bool RollForward(ProgramState& state, DateValue now, std::string& error) {
 bool ScanForDueRecords(ProgramState& state, std::string& error,
                        std::optional<std::string>* timeBarText, bool* wrote) {
     const ScanResult r = Scan(state.schedule, state.clock, state.lunarYears, state.pauseAll.on(),
-                              state.pending, UserFileWriter(state));
+                              state.pending, UserFileWriter(state), state.scanClock);
     if (timeBarText) *timeBarText = r.due.reminderTimeText;
     if (wrote) *wrote = r.roll.has_value();
     if (r.roll && r.roll->saveError) {
@@ -61,6 +64,27 @@ bool ScanForDueRecords(ProgramState& state, std::string& error,
         return false;
     }
     return true;
+}
+
+void RestoreAlertMemory(ProgramState& state, std::string& error) {
+    const DateValue now = state.clock.now();
+    const AlertMemoryLoad load = LoadAlertMemory(state.file(kAlertMemoryFile), now);
+    if (load.damaged) error = load.message;
+    state.scanClock = ScanClock(load.memory.lastScan);
+    // Before the start-up roll, while the windows stand where the last run left them.
+    state.missedWhileAway.clear();
+    if (load.memory.lastScan)
+        state.missedWhileAway =
+            MissedWhileAway(state.schedule, *load.memory.lastScan, now, state.lunarYears);
+    RearmSnoozes(load.memory, state.schedule, now, state.snoozed, state.pending);
+}
+
+bool RememberAlerts(ProgramState& state, std::string& error) {
+    AlertMemory memory;
+    memory.lastScan = state.scanClock.latest();
+    memory.snoozes = SnoozesToCome(state.snoozed);
+    const FileResult r = SaveAlertMemory(state.file(kAlertMemoryFile), memory);
+    return Report(r, error);
 }
 
 }  // namespace quillet::shell

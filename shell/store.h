@@ -32,8 +32,15 @@ bool SaveGeneralSettings(ProgramState& state, std::string& error);
 bool SaveViewFilterSettings(ProgramState& state, std::string& error);
 bool ReadAutorunSetting(ProgramState& state);
 
-// cyc: every record rolled to the day, then user.cds written.
+// cyc: every record rolled to the day, then user.cds written. The start-up roll: the moment
+// now, the day as the scan clock has it (never behind the last run's last scan by up to a day).
 bool RollForward(ProgramState& state, DateValue now, std::string& error);
+
+// The memory file of the snoozes and the last scan: read at start-up (a damaged file kept
+// aside, its message in error), the snoozes re-armed, the last scan taken into the scan clock
+// and what was missed while away listed into state.missedWhileAway; and written again.
+void RestoreAlertMemory(ProgramState& state, std::string& error);
+bool RememberAlerts(ProgramState& state, std::string& error);
 // The first half of a scan tick: unless paused, roll forward and queue the due records.
 // timeBarText receives the reminder window's "提醒时间: ..." when anything was queued; wrote
 // tells whether user.cds was written (or tried), which a paused scan does not do.

@@ -173,6 +173,13 @@ TEST(AlertSteps, RearmQueuesEachSnoozeOnceInItsSecondEvenWithUnevenTicks) {
     rearm.tick(snoozed, pending, At(10, 30, 0));
     EXPECT_EQ(pending.size(), 2u);
     EXPECT_EQ(snoozed.size(), 2u);  // nothing leaves the SnoozeList
+
+    // The clock set back over both seconds (by hand, or the end of daylight saving) and on
+    // again: neither comes back a second time; a snooze made meanwhile keeps its second.
+    snoozed.append("丙", "k3", "2026-03-10 10:12:00");
+    rearm.tick(snoozed, pending, At(10, 10, 0));
+    for (int s = 1; s < 200; ++s) rearm.tick(snoozed, pending, At(10, 10, 0) + s * kOneSecond);
+    EXPECT_EQ(pending.subjects(), (std::vector<std::string>{"甲", "乙", "丙"}));
 }
 
 TEST(AlertSteps, RearmQueuesOnceARowSnoozedAfterItsStampHadPassed) {

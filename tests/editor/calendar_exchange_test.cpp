@@ -1,5 +1,7 @@
 // "导出日历…" and "导入日历…" of the list's menu: the dialogs asked, the table written once
 // through the backup write, and a refused file or a failed write said with nothing changed.
+#include "editor/calendar_exchange.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/calendar_exchange.h"
 #include "editor/schedule_list_page.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -59,9 +60,9 @@ TEST_F(CalendarExchange, ARefusedFileOrAFailedWriteChangesNothing) {
     std::ofstream(dir / "notes.ics") << "just some notes\n";
     fake.dialogs.files = {file("notes.ics")};
     EXPECT_FALSE(ImportCalendarFile(env, dir.string()));
-    EXPECT_EQ(fake.dialogs.informationTexts().back(),
-              file("notes.ics") +
-                  "：不是 iCalendar 文件（开头不是 BEGIN:VCALENDAR）；日程没有改动");
+    EXPECT_EQ(
+        fake.dialogs.informationTexts().back(),
+        file("notes.ics") + "：不是 iCalendar 文件（开头不是 BEGIN:VCALENDAR）；日程没有改动");
 
     fake.dialogs.files = {file("a.ics")};
     ASSERT_TRUE(ExportCalendarFile(env, dir.string()));

@@ -4,6 +4,7 @@
 // rows in the same order and leave the same current record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ const LunarYearList& Lunar() {
     return LunarYearList::BuiltIn();
 }
 
-// The due scan as it reads the record itself.
-void ReferenceDueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pending) {
+// The due scan as it reads the record itself. A record already queued in this tick is marked
+// again but not queued twice.
+void ReferenceDueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pending,
+                      const std::vector<std::string>& queuedThisTick = {}) {
     schedule.post();
     if (schedule.isEmpty()) return;
     std::vector<PendingAlert> queued;
@@ -59,7 +62,8 @@ void ReferenceDueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
                 if (!Trim(r.asText(Field::StartDate)).empty()) {
                     const Window w = StoredWindow(r, now);
                     const DateValue time = TimeOfRecord(r);
-                    const int last = wholist(w.start, w.end, time, r.asDate(Field::RemindedAt, now));
+                    const int last =
+                        wholist(w.start, w.end, time, r.asDate(Field::RemindedAt, now));
                     const int current = wholist(w.start, w.end, time, now);
                     due = last < current && (active == kActiveOn || expiredNow);
                 }
@@ -78,6 +82,9 @@ void ReferenceDueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
             schedule.post();
             if (ParseDateTimeLoose(schedule.record(i).asText(Field::RemindedAt), now) != markValue)
                 continue;
+            if (std::find(queuedThisTick.begin(), queuedThisTick.end(), r.text(Field::Key)) !=
+                queuedThisTick.end())
+                continue;
             queued.push_back(PendingAlert{r.text(Field::Subject), r.text(Field::Key), "0"});
         } catch (const std::exception&) {
             schedule.cancel();
@@ -86,19 +93,46 @@ void ReferenceDueScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pen
     for (PendingAlert& row : queued) pending.rows.push_back(std::move(row));
 }
 
-// cyc with the catch-up rules, every record through the record roll.
-void ReferenceCyc(ScheduleTable& schedule, DateValue x) {
+// The scan's roll with the catch-up rules, every record through the record roll: a record
+// that owes its reminder at now stays; one whose window lies wholly before the day 24 hours
+// back and that would owe it in that day's window goes there; the others roll to the day.
+void ReferenceCyc(ScheduleTable& schedule, DateValue now) {
     schedule.post();
     KeepCurrentRecord kept(schedule);
     RollSummary summary;
-    for (size_t i = 0; i < schedule.recordCount(); ++i)
-        RollRecordAt(schedule, i, x, Lunar(), RollRules::kCatchUp, summary);
+    const DateValue dayBack = DateOf(now - 1);
+    for (size_t i = 0; i < schedule.recordCount(); ++i) {
+        const ScheduleRecord& r = schedule.record(i);
+        if (OwesReminder(r, now)) continue;
+        try {
+            const std::string& active = r.text(Field::Active);
+            const Window stored = StoredWindow(r, now);
+            if ((active == kActiveOn || active == kActivePaused) && r.text(Field::Exact) != kMark &&
+                !r.timeUnreadable() && r.isPeriodic() &&
+                !Trim(r.asText(Field::StartDate)).empty() && stored.end < dayBack) {
+                const auto back =
+                    RollWindow(stored, RecurrenceOf(r), dayBack, Lunar(), RollRules::kCatchUp);
+                if (back && back->start > stored.start &&
+                    wholist(back->start, back->end, TimeOfRecord(r), now) >= 0) {
+                    schedule.moveTo(i);
+                    MoveRecord(schedule, *back);
+                    continue;
+                }
+            }
+        } catch (const std::exception&) {
+            schedule.cancel();
+        }
+        RollRecordAt(schedule, i, DateOf(now), Lunar(), RollRules::kCatchUp, summary);
+    }
 }
 
 void ReferenceScan(ScheduleTable& schedule, DateValue now, PendingAlerts& pending) {
+    const size_t first = pending.size();
     ReferenceDueScan(schedule, now, pending);
-    ReferenceCyc(schedule, DateOf(now));
-    ReferenceDueScan(schedule, now, pending);
+    std::vector<std::string> queued;
+    for (size_t i = first; i < pending.size(); ++i) queued.push_back(pending.rows[i].key);
+    ReferenceCyc(schedule, now);
+    ReferenceDueScan(schedule, now, pending, queued);
 }
 
 test::Rec RandomRecord(std::mt19937& rng, DateValue center, int serial) {
@@ -112,12 +146,24 @@ test::Rec RandomRecord(std::mt19937& rng, DateValue center, int serial) {
     r.time = pick({"", "00:00:00", "08:00:00", "09:30:00", "12:00:00", "23:59:59", "08:59:30"});
     r.exact = rng() % 5 == 0 ? "√" : "";
     switch (rng() % 9) {
-        case 0: r.yearly = pick({"√", "季", "农"}); break;
-        case 1: r.monthly = pick({"√", "农"}); break;
-        case 2: r.daily = pick({"√", "2", "3", "7", "abc"}); break;
-        case 3: r.weekly = pick({"一", "三", "日", "15", "60", "x"}); break;
-        case 4: r.yearly = "√"; r.weekly = "二"; break;  // two rules at once
-        default: break;
+        case 0:
+            r.yearly = pick({"√", "季", "农"});
+            break;
+        case 1:
+            r.monthly = pick({"√", "农"});
+            break;
+        case 2:
+            r.daily = pick({"√", "2", "3", "7", "abc"});
+            break;
+        case 3:
+            r.weekly = pick({"一", "三", "日", "15", "60", "x"});
+            break;
+        case 4:
+            r.yearly = "√";
+            r.weekly = "二";
+            break;  // two rules at once
+        default:
+            break;
     }
     const auto start = center + static_cast<double>(rng() % 120) - 60;
     r.start = rng() % 15 == 0 ? "" : FormatDateSep(start, "-");

@@ -15,8 +15,9 @@ std::string Calendar(const std::string& events) {
 }
 std::string Event(const std::string& uid, const std::string& lines,
                   const std::string& summary = "") {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20261224T000000Z\r\nSUMMARY:" +
-           (summary.empty() ? "事 " + uid : summary) + "\r\n" + lines + "END:VEVENT\r\n";
+    return "BEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTAMP:20261224T000000Z\r\nSUMMARY:" + (summary.empty() ? "事 " + uid : summary) +
+           "\r\n" + lines + "END:VEVENT\r\n";
 }
 
 ImportPlan Plan(const std::string& text) {
@@ -86,14 +87,18 @@ TEST(BadInput, EventsThatCannotBeRecordsAreListedWithTheirReasons) {
 
 TEST(BadInput, HostileTextsAreTamedAndAddressesAreNeverPaths) {
     const std::string longLine(200000, 'x');
-    const std::string text = Calendar(
-        Event("h1", "DTSTART:20261225T090000\r\n"
-                    "DESCRIPTION:行一\\n\x1b]0;title\x07行二\\n" + longLine + "\r\n"
-                    "X-QUILLET-SOUND:javascript:alert(1)\r\n",
-              "\x1b[2J清屏\\n第二行\x07") +
-        Event("h2", "DTSTART:20261225T090000\r\nX-QUILLET-SOUND:file:///etc/passwd\r\n"
-                    "URL:javascript:alert(1)\r\nATTACH:file:///etc/shadow\r\n") +
-        Event("h3", "DTSTART:20261225T090000\r\nX-QUILLET-SOUND:/home/u/铃声.wav\r\n"));
+    const std::string text =
+        Calendar(Event("h1",
+                       "DTSTART:20261225T090000\r\n"
+                       "DESCRIPTION:行一\\n\x1b]0;title\x07行二\\n" +
+                           longLine +
+                           "\r\n"
+                           "X-QUILLET-SOUND:javascript:alert(1)\r\n",
+                       "\x1b[2J清屏\\n第二行\x07") +
+                 Event("h2",
+                       "DTSTART:20261225T090000\r\nX-QUILLET-SOUND:file:///etc/passwd\r\n"
+                       "URL:javascript:alert(1)\r\nATTACH:file:///etc/shadow\r\n") +
+                 Event("h3", "DTSTART:20261225T090000\r\nX-QUILLET-SOUND:/home/u/铃声.wav\r\n"));
     const ImportPlan p = Plan(text);
     ASSERT_TRUE(p.ok()) << p.error;
     ASSERT_EQ(p.records.size(), 3u);

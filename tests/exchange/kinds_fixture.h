@@ -47,8 +47,8 @@ inline ScheduleRecord Make(const std::string& subject, DateValue start, DateValu
 inline std::vector<KindCase> KindsFrom2010(const LunarYearList& lunar) {
     std::vector<KindCase> k;
     auto add = [&](std::string name, ScheduleRecord r) { k.push_back({std::move(name), r}); };
-    add("one-off", Make("出差", Day(2010, 3, 10), Day(2010, 3, 12), "", "",
-                        "第一行\r\n第二行\r\n【紧急】"));
+    add("one-off",
+        Make("出差", Day(2010, 3, 10), Day(2010, 3, 12), "", "", "第一行\r\n第二行\r\n【紧急】"));
     add("daily", Make("吃药", Day(2010, 1, 5), Day(2010, 1, 5), "每天", "√"));
     add("every 3 days", Make("浇花", Day(2010, 1, 5), Day(2010, 1, 5), "每天", "3"));
     add("every 99 days", Make("换滤芯", Day(2010, 1, 5), Day(2010, 1, 5), "每天", "99"));
@@ -56,12 +56,12 @@ inline std::vector<KindCase> KindsFrom2010(const LunarYearList& lunar) {
     add("weekly Mon-Fri", Make("打卡", Day(2010, 1, 4), Day(2010, 1, 4), "每周", "15"));
     add("weekly Mon-Sat", Make("早操", Day(2010, 1, 4), Day(2010, 1, 4), "每周", "16"));
     add("weekly weekend", Make("爬山", Day(2010, 1, 9), Day(2010, 1, 9), "每周", "60"));
-    add("2nd Friday", Make("读书会", Day(2010, 1, 8), Day(2010, 1, 8), "每周", "五",
-                           "【00月第2个】"));
-    add("5th Friday", Make("聚餐", Day(2010, 1, 29), Day(2010, 1, 29), "每周", "五",
-                           "【00月第5个】"));
-    add("1st Monday of May", Make("体检", Day(2010, 5, 3), Day(2010, 5, 3), "每周", "一",
-                                  "备注\r\n【05月第1个】"));
+    add("2nd Friday",
+        Make("读书会", Day(2010, 1, 8), Day(2010, 1, 8), "每周", "五", "【00月第2个】"));
+    add("5th Friday",
+        Make("聚餐", Day(2010, 1, 29), Day(2010, 1, 29), "每周", "五", "【00月第5个】"));
+    add("1st Monday of May",
+        Make("体检", Day(2010, 5, 3), Day(2010, 5, 3), "每周", "一", "备注\r\n【05月第1个】"));
     add("monthly 25-31", Make("月报", Day(2010, 1, 25), Day(2010, 1, 31), "每月", "√"));
     add("monthly 31st", Make("月底", Day(2010, 1, 31), Day(2010, 1, 31), "每月", "√"));
     add("monthly 30-31", Make("对账", Day(2010, 1, 30), Day(2010, 1, 31), "每月", "√"));

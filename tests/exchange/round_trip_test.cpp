@@ -42,7 +42,8 @@ TEST(RoundTrip, EveryKindComesBackEqualButForItsKey) {
     FakeClock clock;
     clock.set(Day(2026, 12, 24) + EncodeTime(8, 0, 0));
     const ExportResult exported = ExportCalendar(records, lunar, clock.now());
-    ASSERT_TRUE(exported.skipped.empty()) << exported.skipped[0].subject << exported.skipped[0].reason;
+    ASSERT_TRUE(exported.skipped.empty())
+        << exported.skipped[0].subject << exported.skipped[0].reason;
     ASSERT_EQ(exported.exported, static_cast<int>(records.size()));
 
     const ImportPlan plan = PlanImport(exported.text, {}, lunar, clock);
@@ -62,6 +63,13 @@ TEST(RoundTrip, EveryKindComesBackEqualButForItsKey) {
 
     // Again into the table that now holds them, or into the one they were exported from.
     EXPECT_TRUE(PlanImport(exported.text, plan.records, lunar, clock).records.empty());
+    // The imported records export under the UIDs they came with.
+    EXPECT_EQ(ExportCalendar(plan.records, lunar, clock.now())
+                  .text.find("UID:" + plan.records[0].text(Field::Key)),
+              std::string::npos);
+    EXPECT_TRUE(
+        PlanImport(ExportCalendar(plan.records, lunar, clock.now()).text, records, lunar, clock)
+            .records.empty());
     const ImportPlan again = PlanImport(exported.text, records, lunar, clock);
     EXPECT_TRUE(again.records.empty());
     EXPECT_EQ(again.alreadyThere, static_cast<int>(records.size()));
@@ -92,7 +100,8 @@ TEST(ApplyImport, AFailedWriteLeavesTheTableAsItWas) {
                   Make("旧二", Day(2026, 1, 2), Day(2026, 1, 2), "", "")});
     table.moveTo(1);
     const std::vector<ScheduleRecord> before = table.records();
-    const std::vector<ScheduleRecord> added = {Make("新", Day(2026, 2, 1), Day(2026, 2, 1), "", "")};
+    const std::vector<ScheduleRecord> added = {
+        Make("新", Day(2026, 2, 1), Day(2026, 2, 1), "", "")};
     int writes = 0;
     auto error = ApplyImport(table, added, [&](const ScheduleTable& t) {
         ++writes;

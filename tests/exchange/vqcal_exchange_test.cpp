@@ -46,7 +46,8 @@ TEST_F(VqcalExchange, ExportThenImportWritesTheTableOnceAndOnlyOnce) {
     test::Outcome r = Run({"export", (dir_ / "from/user.cds").string(), (dir_ / "a.ics").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string ics = test::ReadFile(dir_ / "a.ics");
-    EXPECT_NE(ics.find("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8"), std::string::npos)
+    EXPECT_NE(ics.find("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8"),
+              std::string::npos)
         << ics;
     r = Run({"export", (dir_ / "from/user.cds").string()});
     EXPECT_EQ(r.status, 0);

@@ -180,6 +180,25 @@ TEST_F(LogindPowerTest, ShutdownWaitsForTheProgramUntilItHandsTheInhibitorBack) 
     EXPECT_EQ(manager_.inhibits.size(), 2);
 }
 
+TEST_F(LogindPowerTest, AWakeFromSleepIsReportedAndGoingToSleepIsNot) {
+    LogindShutdownWatch watch(caller(), "org.freedesktop.login1");
+    QSignalSpy woke(&watch, &LogindShutdownWatch::woke);
+    QSignalSpy starting(&watch, &LogindShutdownWatch::shutdownStarting);
+    auto announce = [&](bool start) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+        signal << start;
+        ASSERT_TRUE(QDBusConnection(QStringLiteral("manager")).send(signal));
+    };
+    announce(true);
+    announce(false);
+    ASSERT_TRUE(woke.wait(5000));
+    QTest::qWait(50);
+    EXPECT_EQ(woke.size(), 1);
+    EXPECT_EQ(starting.size(), 0);
+    EXPECT_TRUE(watch.holdsInhibitor());  // a sleep does not touch the shutdown inhibitor
+}
+
 TEST_F(LogindPowerTest, NoManagerMeansNoInhibitorAndNoHarm) {
     LogindShutdownWatch watch(caller(), "org.example.NoSuchManager");
     EXPECT_FALSE(watch.holdsInhibitor());

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include "alerts/alert_system.h"
 #include "alerts/countdown_page.h"
+#include "alerts/missed_window.h"
 #include "alerts/sound_dialog.h"
 #include "shell_fixture.h"
 #include "views/mini_calendar.h"
@@ -125,6 +128,84 @@ TEST_F(AlertsRoadTest, DueRecordRisesWithItsSoundSnoozesComesBackAndIsDismissed)
     EXPECT_TRUE(state->pending.empty());
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
     EXPECT_EQ(main().remindedList()->count(), 2);
+}
+
+// A snooze outlives the program: kept in vqalerts.txt at the close, it comes back once at the
+// first scan of the next start when its moment passed meanwhile.
+TEST_F(AlertsRoadTest, SnoozeOutlivesTheProgramAndComesBackOnce) {
+    StoreDueRecord("Dentist", "Bring the card");
+    Start();
+    main().scanTick();
+    ASSERT_TRUE(risesSoon());
+    click("SpeedButton1");
+    EXPECT_NE(Read(dir / "vqalerts.txt")
+                  .find("snooze\t2026-03-10 09:10:00\tDentist　－－(4242)\tDentist\n"),
+              std::string::npos);
+    main().exitCommand();  // the program ends before the snooze's moment
+    shell.reset();
+    state.reset();
+
+    fake.clock.set(EncodeDate(2026, 3, 10) + EncodeTime(9, 30, 0));
+    Start();
+    EXPECT_TRUE(infos().empty()) << infos().front();
+    ASSERT_EQ(state->pending.size(), 1u);
+    EXPECT_EQ(state->pending.rows[0].key, "Dentist　－－(4242)");
+    main().scanTick();
+    ASSERT_TRUE(risesSoon());
+    EXPECT_EQ(window().findChild<QListWidget*>("CheckListBox1")->count(), 1);
+    EXPECT_EQ(listRow(0), QStringLiteral("Dentist"));
+    // Nothing is owed any more: the next start brings nothing back.
+    click("SpeedButton2");
+    EXPECT_EQ(Read(dir / "vqalerts.txt").find("snooze"), std::string::npos);
+    EXPECT_EQ(main().missedWindow(), nullptr);
+}
+
+// Away for days: the first scan lists what the catch-up no longer reaches, in a window of its
+// own whose button opens the record; and a wake from sleep scans at once.
+TEST_F(AlertsRoadTest, MissedWhileAwayIsListedAndAWakeScansAtOnce) {
+    ScheduleTable stored;
+    stored.append();
+    stored.setText(Field::Active, "√");
+    stored.setText(Field::Subject, "Pills");
+    stored.setDate(Field::StartDate, EncodeDate(2026, 3, 6));
+    stored.setDate(Field::EndDate, EncodeDate(2026, 3, 6));
+    stored.setDate(Field::Time, EncodeTime(20, 0, 0));
+    stored.setText(Field::Daily, "√");
+    stored.setText(Field::Key, "Pills　－－(77)");
+    stored.post();
+    ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    Write(dir / "vqalerts.txt", "quillet-alerts 1\nlast-scan\t2026-03-06 12:00:00\n");
+    Start();  // 2026-03-10 09:00
+    EXPECT_EQ(main().missedWindow(), nullptr);
+    main().scanTick();
+    ASSERT_TRUE(risesSoon());  // 03-09 20:00, within the catch-up
+    EXPECT_EQ(listRow(0), QStringLiteral("Pills"));
+    MissedWindow* missed = main().missedWindow();
+    ASSERT_NE(missed, nullptr);
+    EXPECT_TRUE(missed->isVisible());
+    EXPECT_EQ(missed->windowTitle(), QStringLiteral("离开期间错过的提醒"));
+    QTableWidget* rows = missed->table();
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(rows->item(0, 0)->text(), QStringLiteral("2026-03-06 20:00:00"));
+    EXPECT_EQ(rows->item(2, 0)->text(), QStringLiteral("2026-03-08 20:00:00"));
+    EXPECT_EQ(rows->item(2, 1)->text(), QStringLiteral("Pills"));
+    qobject_cast<QPushButton*>(rows->cellWidget(1, 2))->click();
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(editorPage()->findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("Pills"));
+    EXPECT_NE(Read(dir / "vqalerts.txt").find("last-scan\t2026-03-10 09:00:00"), std::string::npos);
+    click("SpeedButton2");
+
+    // Asleep from 09:00 until the next evening 21:00: the steady clock stood still. The
+    // one-second tick after the wake scans at once.
+    main().secondTick();
+    fake.clock.set(EncodeDate(2026, 3, 11) + EncodeTime(21, 0, 0));
+    state->pending.clear();
+    main().secondTick();
+    ASSERT_EQ(state->pending.size(), 1u);  // queued by a scan, not 10 to 60 s later
+    ASSERT_TRUE(risesSoon());
+    EXPECT_EQ(listRow(0), QStringLiteral("Pills"));
+    EXPECT_EQ(window().findChild<QPushButton*>("SpeedButton3")->text(),
+              QStringLiteral("提醒时间: 2026-03-11 21:00:00"));
 }
 
 TEST_F(AlertsRoadTest, RecordNamingAProgramStartsItOnceAndRaisesNoWindow) {

@@ -67,25 +67,25 @@ int RunImport(const std::vector<std::string>& args, CommandContext& ctx) {
         ctx.err << "vqcal: " << TerminalText(loaded.message) << "\n";
         return kExitFailure;
     }
-    const exchange::ImportPlan plan =
-        exchange::PlanImport(text, records, ctx.lunarList, ctx.clock);
+    const exchange::ImportPlan plan = exchange::PlanImport(text, records, ctx.lunarList, ctx.clock);
     if (!plan.ok()) {
-        ctx.err << "vqcal: " << TerminalText(args[1]) << "：" << plan.error << "；日程文件没有改动\n";
+        ctx.err << "vqcal: " << TerminalText(args[1]) << "：" << plan.error
+                << "；日程文件没有改动\n";
         return kExitFailure;
     }
     ScheduleTable table;
     table.assign(std::move(records));
     const fs::path file = args[0];
-    const auto error = exchange::ApplyImport(table, plan.records, [&](const ScheduleTable& t)
-                                                 -> std::optional<std::string> {
-        if (file.filename() == kUserFileName) {
-            const FileResult backup = WriteTableFile(file.parent_path() / kBackupFileName, t);
-            if (!backup) return backup.message;
-        }
-        const FileResult r = WriteTableFile(file, t);
-        if (!r) return r.message;
-        return std::nullopt;
-    });
+    const auto error = exchange::ApplyImport(
+        table, plan.records, [&](const ScheduleTable& t) -> std::optional<std::string> {
+            if (file.filename() == kUserFileName) {
+                const FileResult backup = WriteTableFile(file.parent_path() / kBackupFileName, t);
+                if (!backup) return backup.message;
+            }
+            const FileResult r = WriteTableFile(file, t);
+            if (!r) return r.message;
+            return std::nullopt;
+        });
     if (error) {
         ctx.err << "vqcal: " << TerminalText(*error) << "；日程文件没有改动\n";
         return kExitFailure;
@@ -109,7 +109,8 @@ std::vector<Command> ExchangeCommands() {
     return {
         {"export", "export FILE [OUT.ics]",
          "把日程文件 FILE（只读取它的副本）中的日程导出为 iCalendar 日历，\n"
-         "写到 OUT.ics，没有 OUT.ics 时写到标准输出；农历的日程用 RSCALE=CHINESE 规则",
+         "写到 OUT.ics，没有 OUT.ics 时写到标准输出；农历的日程用 RSCALE=CHINESE 规则；\n"
+         "无法导出的日程列在标准错误上，这时退出状态为 1",
          RunExport},
         {"import", "import FILE IN.ics",
          "把 iCalendar 日历 IN.ics 中的事件作为新日程加入日程文件 FILE；\n"
