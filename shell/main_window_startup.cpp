@@ -1,7 +1,5 @@
 // The start-up routine of the main window, the update hand-over and its clean-up, and the
 // placement of the mini calendar: the steps that run once, one second after the start.
-#include <QGuiApplication>
-#include <QScreen>
 #include <exception>
 #include <filesystem>
 

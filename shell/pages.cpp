@@ -83,10 +83,6 @@ views::WindowLinks MakeWindowLinks(ProgramState& s, MainWindow& w) {
     return links;
 }
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 void PreviewOnMiniCalendar(ProgramState&, MainWindow& w, const views::DayPreview& preview) {
