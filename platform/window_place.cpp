@@ -22,8 +22,8 @@ std::optional<QRect> RealWindowGeometry(const QWidget& window) {
     if (!geometry) return std::nullopt;
     // The window's own origin relative to the root: whatever frame the manager put around it.
     std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> origin(
-        xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, id, geometry->root, 0, 0), nullptr),
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, geometry->root, 0, 0),
+                                        nullptr),
         &free);
     if (!origin) return std::nullopt;
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);

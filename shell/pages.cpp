@@ -11,8 +11,8 @@
 #include "shell/store.h"
 #include "views/day_agenda_page.h"
 #include "views/desk_calendar.h"
-#include "views/month_chart.h"
 #include "views/mini_calendar.h"
+#include "views/month_chart.h"
 #include "views/month_page.h"
 #include "views/search_window.h"
 

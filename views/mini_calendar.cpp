@@ -70,11 +70,11 @@ struct HeaderSpec {
     bool embossed;
 };
 constexpr std::array<HeaderSpec, 5> kHeader = {{
-    {"SpeedButton1", 5, 33, 19, false},   // year and month
-    {"SpeedButton2", 38, 50, 35, true},   // day, shown disabled
-    {"SpeedButton3", 88, 25, 14, false},  // lunar line
-    {"SpeedButton4", 113, 24, 14, false}, // weekday line
-    {"SpeedButton5", 136, 24, 16, false}, // clock
+    {"SpeedButton1", 5, 33, 19, false},    // year and month
+    {"SpeedButton2", 38, 50, 35, true},    // day, shown disabled
+    {"SpeedButton3", 88, 25, 14, false},   // lunar line
+    {"SpeedButton4", 113, 24, 14, false},  // weekday line
+    {"SpeedButton5", 136, 24, 16, false},  // clock
 }};
 
 }  // namespace
@@ -311,8 +311,8 @@ size_t MiniCalendar::primaryScreen() const {
 void MiniCalendar::placeWindow(bool toggled, bool show) {
     if (!toggled) sizeForLines(1);
     const Placement p =
-        PlaceMiniCalendar(toggled, settings_.alwaysShowCalendar, screens(), primaryScreen(),
-                          kWidth, where_.height(), settings_.calendarTop, settings_.calendarLeft);
+        PlaceMiniCalendar(toggled, settings_.alwaysShowCalendar, screens(), primaryScreen(), kWidth,
+                          where_.height(), settings_.calendarTop, settings_.calendarLeft);
     if (!show) return;
     screenTop_ = p.screen.top;
     shown_ = true;
@@ -346,8 +346,8 @@ void MiniCalendar::screensChanged() {
         const bool hidden = where_.top() == HiddenTop(screenTop_, where_.height());
         screenTop_ = top;
         if (docked || hidden) {
-            moveTo(to ? to->x : where_.left(), docked ? DockedTop(top, where_.height())
-                                                       : HiddenTop(top, where_.height()));
+            moveTo(to ? to->x : where_.left(),
+                   docked ? DockedTop(top, where_.height()) : HiddenTop(top, where_.height()));
             return;
         }
     }
@@ -594,7 +594,8 @@ void MiniCalendar::modifySelected() {
     editor::EditorCommands* editor =
         links_.view.editorCommands ? links_.view.editorCommands() : nullptr;
     if (links_.showMainWindowOnEditor) links_.showMainWindowOnEditor();
-    if (editor) editor::OpenDayAgendaRow(links_.view.env, *editor, keys_, static_cast<size_t>(*row));
+    if (editor)
+        editor::OpenDayAgendaRow(links_.view.env, *editor, keys_, static_cast<size_t>(*row));
     // This window, then the main window in front.
     raise();
     if (links_.showMainWindowOnEditor) links_.showMainWindowOnEditor();

@@ -80,7 +80,7 @@ class MiniCalendar : public QWidget {
     QTimer* refreshTimer() { return &refresh_; }
     QTimer* clockTimer() { return &clock_; }
     HeaderLine* headerLine(int i) const { return header_[i]; }  // 0..4: SpeedButton1..5
-    QStringList header() const;                                  // the four date lines
+    QStringList header() const;                                 // the four date lines
     QStringList records() const;
     const std::vector<std::string>& keys() const { return keys_; }
     // Where the window stands as this program placed it: its top may lie above the screen.
@@ -173,7 +173,7 @@ class MiniCalendar : public QWidget {
     bool inStep_ = false;
     bool hooked_ = false;
     bool toldWhyNormal_ = false;
-    bool shown_ = false;  // placed and shown by the placement (the copy with the title)
+    bool shown_ = false;              // placed and shown by the placement (the copy with the title)
     std::optional<QPoint> dragFrom_;  // a move the window does itself (no system move)
 };
 

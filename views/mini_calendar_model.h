@@ -73,9 +73,9 @@ std::optional<int> RefreshRestart(bool overMonthGrid, int currentInterval);
 struct Placement {
     int left = 0;
     int top = 0;
-    bool hidden = false;       // the option is off: wholly above the screen
-    bool showAtTwo = false;    // a tucked-away top: shown at 2 first, 600 ms later at top
-    ScreenRect screen;         // the screen the window sits on
+    bool hidden = false;     // the option is off: wholly above the screen
+    bool showAtTwo = false;  // a tucked-away top: shown at 2 first, 600 ms later at top
+    ScreenRect screen;       // the screen the window sits on
     friend bool operator==(const Placement&, const Placement&) = default;
 };
 Placement PlaceMiniCalendar(bool toggled, bool optionOn, const std::vector<ScreenRect>& screens,

@@ -156,13 +156,15 @@ std::vector<size_t> SearchWindow::selectedRows() const {
 void SearchWindow::openSelected(bool waitForScan) {
     if (waitForScan) links_.view.waitAndPushScan();
     const QModelIndex current = list_->currentIndex();
-    int row = current.isValid() && list_->selectionModel()->isSelected(current) ? current.row() : -1;
+    int row =
+        current.isValid() && list_->selectionModel()->isSelected(current) ? current.row() : -1;
     if (row < 0) {
         const std::vector<size_t> rows = selectedRows();
         if (rows.empty()) return;
         row = static_cast<int>(rows.front());
     }
-    const size_t n = static_cast<size_t>(row) < rowMap_.size() ? rowMap_[row] : snapshot_.keys.size();
+    const size_t n =
+        static_cast<size_t>(row) < rowMap_.size() ? rowMap_[row] : snapshot_.keys.size();
     if (n < snapshot_.keys.size() && links_.view.env.table.locate(snapshot_.keys[n])) {
         editor::EditorCommands* editor =
             links_.view.editorCommands ? links_.view.editorCommands() : nullptr;
@@ -175,8 +177,7 @@ void SearchWindow::openSelected(bool waitForScan) {
 void SearchWindow::deleteSelected() {
     const std::vector<size_t> rows = selectedRows();
     links_.view.env.waitForScan();
-    const int deleted =
-        DeleteSearchRows(links_.view.env.table, snapshot_, rowMap_, rows);
+    const int deleted = DeleteSearchRows(links_.view.env.table, snapshot_, rowMap_, rows);
     if (deleted == 0) return;
     links_.view.env.storeChange();
     editor::Inform(links_.view.env.dialogs(), SearchDeletedMessage(deleted));

@@ -1,10 +1,11 @@
 // The windowing platform chosen for the session: X11 first on Wayland when XWayland is there,
 // the user's own choice always kept; and which platforms let a window place itself.
+#include "platform/session_platform.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "platform/session_platform.h"
 #include "platform/window_place.h"
 
 namespace quillet {

@@ -78,20 +78,20 @@ TEST_F(ShellOnX, TheHiddenMiniCalendarIsOffScreenButForItsStripAndDropsUnderTheP
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
     // The pointer away from it: docked at the top edge. Openbox refuses the place above the
     // screen; what the X server shows must still be the strip and nothing more.
-    ASSERT_TRUE(test::XDoTool({QStringLiteral("mousemove"), QStringLiteral("300"),
-                               QStringLiteral("400")}));
+    ASSERT_TRUE(
+        test::XDoTool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400")}));
     auto stripOnly = [&] {
         mini.messageStep(QCursor::pos());
         const QRect r = onScreen(mini);
         return r.isValid() && r.bottom() + 1 == views::kMiniCalendarStrip;
     };
-    EXPECT_TRUE(QTest::qWaitFor(stripOnly, 5000)) << "on screen: " << onScreen(mini).y() << "+"
-                                                  << onScreen(mini).height();
+    EXPECT_TRUE(QTest::qWaitFor(stripOnly, 5000))
+        << "on screen: " << onScreen(mini).y() << "+" << onScreen(mini).height();
     const QRect strip = onScreen(mini);
     EXPECT_EQ(strip.width(), views::kMiniCalendarWidth);
     // The pointer on the strip: the whole window at the top edge.
-    ASSERT_TRUE(test::XDoTool({QStringLiteral("mousemove"), QString::number(strip.x() + 20),
-                               QStringLiteral("1")}));
+    ASSERT_TRUE(test::XDoTool(
+        {QStringLiteral("mousemove"), QString::number(strip.x() + 20), QStringLiteral("1")}));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             mini.messageStep(QCursor::pos());

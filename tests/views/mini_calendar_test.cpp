@@ -2,22 +2,23 @@
 // message, the placement with the saved-position corrections for the screens, and the window
 // offscreen: today's lines and records, the option off, the other way of hiding where the
 // window manager refuses a place above the screen, and the list menu.
+#include "views/mini_calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 
-#include "tests/views/views_fixture.h"
 #include "platform/session_platform.h"
-#include "views/mini_calendar.h"
+#include "tests/views/views_fixture.h"
 
 namespace quillet::views::test {
 namespace {
 
 TEST(MiniCalendarModel, HeightByLineCount) {
-    const std::vector<std::pair<int, int>> cases = {
-        {0, 230}, {1, 230}, {4, 230}, {5, 237}, {6, 250}, {7, 275}, {10, 314}};
+    const std::vector<std::pair<int, int>> cases = {{0, 230}, {1, 230}, {4, 230}, {5, 237},
+                                                    {6, 250}, {7, 275}, {10, 314}};
     for (const auto& [lines, height] : cases) EXPECT_EQ(ChangheHeight(lines), height) << lines;
 }
 
@@ -40,15 +41,27 @@ TEST(MiniCalendarModel, HideAndDropPlacesForEachMessage) {
         HideStep step;
     };
     const std::vector<Case> cases = {
-        {"dropped, pointer leaves: docks to its strip", true, {1018, 0, 175, h}, away,
+        {"dropped, pointer leaves: docks to its strip",
+         true,
+         {1018, 0, 175, h},
+         away,
          {HideStep::Move, 3 - h, 1018}},
         {"docked, pointer away: stays", true, {1018, 3 - h, 175, h}, away, {}},
-        {"docked, pointer on the strip: drops to the remembered left", true,
-         {1018, 3 - h, 175, h}, onStrip, {HideStep::Drop, 0, 1000}},
-        {"dragged down to top 1: never hides", true, {1018, 1, 175, h}, away,
+        {"docked, pointer on the strip: drops to the remembered left",
+         true,
+         {1018, 3 - h, 175, h},
+         onStrip,
+         {HideStep::Drop, 0, 1000}},
+        {"dragged down to top 1: never hides",
+         true,
+         {1018, 1, 175, h},
+         away,
          {HideStep::KeepOnTop, 1, 1018}},
-        {"option off: wholly above the screen at the remembered left", false,
-         {1018, 0, 175, h}, away, {HideStep::Move, -h - 2, 1000}},
+        {"option off: wholly above the screen at the remembered left",
+         false,
+         {1018, 0, 175, h},
+         away,
+         {HideStep::Move, -h - 2, 1000}},
         {"option off, already hidden", false, {1018, -h - 2, 175, h}, away, {}},
     };
     for (const Case& c : cases)
@@ -78,20 +91,70 @@ TEST(MiniCalendarModel, PlacementCorrectsTheSavedPositionForTheScreens) {
     };
     const ScreenRect s1 = one[0], s2 = two[1];
     const std::vector<Case> cases = {
-        {"no saved left: the default", one, false, true, 0, {}, 0, 1018, {1018, 0, false, false, s1}},
+        {"no saved left: the default",
+         one,
+         false,
+         true,
+         0,
+         {},
+         0,
+         1018,
+         {1018, 0, false, false, s1}},
         {"past the right edge", one, false, true, 0, 1200, 0, 1018, {1018, 0, false, false, s1}},
         {"off the left edge", one, false, true, 0, -300, 0, 1018, {1018, 0, false, false, s1}},
-        {"on a second screen that is gone", one, false, true, 0, 2500, 0, 1018,
+        {"on a second screen that is gone",
+         one,
+         false,
+         true,
+         0,
+         2500,
+         0,
+         1018,
          {1018, 0, false, false, s1}},
-        {"on a second screen that is there", two, false, true, 0, 2500, 0, 2500,
+        {"on a second screen that is there",
+         two,
+         false,
+         true,
+         0,
+         2500,
+         0,
+         2500,
          {2500, 0, false, false, s2}},
-        {"below a smaller screen, start-up", one, false, true, 700, 100, 1, 100,
+        {"below a smaller screen, start-up",
+         one,
+         false,
+         true,
+         700,
+         100,
+         1,
+         100,
          {100, 1, false, false, s1}},
-        {"below a smaller screen, toggled", one, true, true, 700, 100, -1, 100,
+        {"below a smaller screen, toggled",
+         one,
+         true,
+         true,
+         700,
+         100,
+         -1,
+         100,
          {100, -1, false, true, s1}},
-        {"tucked away: shown at 2 first", one, false, true, -5, 100, -5, 100,
+        {"tucked away: shown at 2 first",
+         one,
+         false,
+         true,
+         -5,
+         100,
+         -5,
+         100,
          {100, -5, false, true, s1}},
-        {"option off: wholly above", one, false, false, 0, 100, 0, 100,
+        {"option off: wholly above",
+         one,
+         false,
+         false,
+         0,
+         100,
+         0,
+         100,
          {100, -232, true, false, s1}},
     };
     for (const Case& c : cases) {
@@ -297,8 +360,7 @@ TEST_F(MiniCalendarTest, WhereWindowsCannotPlaceThemselvesItIsANormalWindowAndSa
     mini->messageStep(QPoint(600, 500));
     EXPECT_EQ(mini->place().top(), 0);  // no docking it could not do
     mini->placeWindow(true);
-    EXPECT_EQ(fake.dialogs.informationTexts(),
-              std::vector<std::string>{kNoEdgeOnWaylandMessage});
+    EXPECT_EQ(fake.dialogs.informationTexts(), std::vector<std::string>{kNoEdgeOnWaylandMessage});
     settings.alwaysShowCalendar = false;
     mini->placeWindow(true);
     EXPECT_FALSE(mini->isVisible());

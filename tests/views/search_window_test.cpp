@@ -1,5 +1,7 @@
 // The subject search: the anchors of the snapshot, filtering on every keystroke, opening a
 // record in the editor and deleting the selected ones with the window coming back.
+#include "views/search_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -8,7 +10,6 @@
 
 #include "tests/views/views_fixture.h"
 #include "views/page_widgets.h"
-#include "views/search_window.h"
 
 namespace quillet::views::test {
 namespace {
@@ -17,7 +18,8 @@ class SearchTest : public ::testing::Test, public ViewFixture {
   public:
     std::unique_ptr<SearchWindow> window;
     void make() {
-        for (const char* s : {"会议", "周会", "会议记录"}) add({.subject = s, .start = D(2012, 4, 5)});
+        for (const char* s : {"会议", "周会", "会议记录"})
+            add({.subject = s, .start = D(2012, 4, 5)});
         SearchLinks l{links()};
         window = std::make_unique<SearchWindow>(std::move(l));
         window->open();
@@ -44,8 +46,8 @@ TEST_F(SearchTest, AnchorsOfTheSnapshot) {
         std::vector<size_t> rows;
     };
     const std::vector<Case> cases = {
-        {"会", {0, 1, 2}}, {">会", {0, 2}}, {"议　", {0}}, {"", {0, 1, 2}}, {"无此", {}},
-        {"会议　", {0}},   {">会议记录　", {2}},
+        {"会", {0, 1, 2}}, {">会", {0, 2}}, {"议　", {0}},        {"", {0, 1, 2}},
+        {"无此", {}},      {"会议　", {0}}, {">会议记录　", {2}},
     };
     for (const Case& c : cases) {
         shownFor(c.text);
@@ -73,8 +75,7 @@ TEST_F(SearchTest, OpenAndDeleteWithTheReopen) {
     window->open();
     for (int row : {1, 2, 3}) select(row);
     window->deleteSelected();
-    EXPECT_EQ(fake.dialogs.informationTexts(),
-              std::vector<std::string>{"有: 3 个日程删除成功!"});
+    EXPECT_EQ(fake.dialogs.informationTexts(), std::vector<std::string>{"有: 3 个日程删除成功!"});
     EXPECT_EQ(subjects(), std::vector<std::string>{"其他"});
     EXPECT_GE(stores, 1);
     EXPECT_EQ(othersRebuilt, 1);
