@@ -1,5 +1,6 @@
-// Schedule table files and copies: load and whole-file save (with its fsync and rename) of
-// 1,000 to 100,000 records, save_size, and copyto3 of 100,000 records.
+// Schedule table files and copies: load, whole-file save (with its fsync and rename) and the
+// save of a few changed records of 1,000 to 100,000 records, save_size, and copyto3 of 100,000
+// records.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -48,15 +49,37 @@ Folder& Scratch() {
     return folder;
 }
 
-void BM_Save(benchmark::State& state) {
+// The whole-file write (save_size, the backup, a file changed by someone else).
+void BM_SaveWhole(benchmark::State& state) {
     const ScheduleTable table = Table(static_cast<int>(state.range(0)));
     const TableFiles files(Scratch().path);
     for (auto _ : state) {
-        if (!SaveDirect(table, files)) state.SkipWithError("save failed");
+        if (!WriteTableFile(files.user(), table)) state.SkipWithError("save failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWhole)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The save after a command or a scan tick: 20 records changed (a roll moving them on) in a
+// table of n, written in place through the journal with its syncs.
+void BM_SaveChanges(benchmark::State& state) {
+    const TableFiles files(Scratch().path);
+    const auto n = static_cast<size_t>(state.range(0));
+    if (!WriteTableFile(files.user(), Table(static_cast<int>(n)))) state.SkipWithError("setup");
+    ScheduleTable table;
+    const FakeClock clock(EncodeDate(2024, 3, 1));
+    if (!OpenScheduleAtStartup(table, files, clock).ok()) state.SkipWithError("open failed");
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (size_t k = 0; k < 20; ++k) {
+            table.moveTo((k * 7919 + static_cast<size_t>(round)) % n);
+            table.setDate(Field::StartDate, EncodeDate(2024, 6, 1) + round % 50);
+        }
+        if (!SaveDirect(table, files)) state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SaveChanges)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
     const TableFiles files(Scratch().path);

@@ -306,7 +306,20 @@ void ScheduleTable::enableControls() {
     if (disabled_ > 0) --disabled_;
     if (disabled_ == 0 && missed_) {
         missed_ = false;
-        notify(TableChange::Reset, 0);
+        std::vector<size_t> rows = std::move(missedRows_);
+        missedRows_.clear();
+        const bool shape = std::exchange(missedShape_, false);
+        const bool many = std::exchange(missedMany_, false);
+        if (shape) {
+            notify(TableChange::Reset, 0);
+        } else if (many) {
+            notify(TableChange::ChangedAll, 0);
+        } else {
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            for (const size_t row : rows)
+                if (row < records_.size()) notify(TableChange::Changed, row);
+        }
         notify(TableChange::Moved, recNo());
     }
 }
@@ -314,7 +327,30 @@ void ScheduleTable::enableControls() {
 void ScheduleTable::notify(TableChange change, size_t index) {
     if (listeners_.empty()) return;
     if (disabled_ > 0) {
+        // Past this many the list repaints whole, which costs no more.
+        constexpr size_t kMostMissedRows = 256;
         missed_ = true;
+        switch (change) {
+            case TableChange::Changed:
+                if (missedMany_ || (!missedRows_.empty() && missedRows_.back() == index)) break;
+                missedRows_.push_back(index);
+                if (missedRows_.size() > kMostMissedRows) {
+                    missedMany_ = true;
+                    missedRows_.clear();
+                }
+                break;
+            case TableChange::ChangedAll:
+                missedMany_ = true;
+                missedRows_.clear();
+                break;
+            case TableChange::Moved:
+                break;
+            case TableChange::Reset:
+            case TableChange::Inserted:
+            case TableChange::Deleted:
+                missedShape_ = true;
+                break;
+        }
         return;
     }
     // A listener may subscribe or unsubscribe while it is called.

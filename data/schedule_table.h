@@ -17,11 +17,13 @@
 namespace quillet {
 
 enum class TableChange : uint8_t {
-    Reset,     // everything may have changed (load, clear, a suspended stretch ended)
-    Inserted,  // a record was appended at index
-    Changed,   // the record at index changed
-    Deleted,   // the record that was at index is gone
-    Moved,     // the current record is now the one at index (kNoRecord when empty)
+    Reset,       // everything may have changed (load, clear, records added or deleted while
+                 // the controls were suspended)
+    ChangedAll,  // any record may have changed in place; none was added, deleted or moved
+    Inserted,    // a record was appended at index
+    Changed,     // the record at index changed
+    Deleted,     // the record that was at index is gone
+    Moved,       // the current record is now the one at index (kNoRecord when empty)
 };
 
 class ScheduleTable {
@@ -60,6 +62,10 @@ class ScheduleTable {
     // A number of the same kind for the table as a whole: renewed whenever any stored record
     // is written, added or deleted. Equal for a table and its unchanged copies.
     uint64_t lastChange() const { return lastChange_; }
+    // The identity of the record at index within this table and its copies: it stays while the
+    // record is edited and is never given to another record of the table (a save matches the
+    // records it wrote before by it).
+    uint64_t rowId(size_t index) const { return tags_[index].id; }
     // Replaces all records by copies of source's (reusing this table's text buffers, so a
     // copy rebuilt again and again costs little); the first record becomes current.
     void assignCopyOf(const ScheduleTable& source);
@@ -138,8 +144,10 @@ class ScheduleTable {
     // Listeners are plain callbacks; a list grid follows the table through them.
     int subscribe(Listener listener);
     void unsubscribe(int id);
-    // While disabled (counted), nothing is reported; the last enable reports one Reset and the
-    // current position when anything happened meanwhile.
+    // While disabled (counted), nothing is reported; when anything happened meanwhile, the last
+    // enable reports it and then the current position: one Reset when records were added or
+    // deleted, else Changed for each record written (ChangedAll past a few hundred), so that a
+    // list of a large table follows a pass over it without being rebuilt.
     void disableControls() { ++disabled_; }
     void enableControls();
     bool controlsDisabled() const { return disabled_ > 0; }
@@ -179,6 +187,9 @@ class ScheduleTable {
     int nextListener_ = 1;
     int disabled_ = 0;
     bool missed_ = false;
+    bool missedShape_ = false;        // records added or deleted, or a Reset
+    bool missedMany_ = false;         // more records changed than missedRows_ keeps
+    std::vector<size_t> missedRows_;  // the records changed in place
 };
 
 using DisplayTable = ScheduleTable;

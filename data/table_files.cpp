@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -73,6 +74,21 @@ const std::string& InsertSql() {
     static const std::string sql = [] {
         std::string s = "INSERT INTO schedule VALUES(";
         for (size_t i = 0; i < kFieldCount; ++i) s += i ? ",?" : "?";
+        return s + ")";
+    }();
+    return sql;
+}
+
+// Writes one record at a given rowid: a changed record in its place, a new one after the last.
+const std::string& ReplaceSql() {
+    static const std::string sql = [] {
+        std::string s = "INSERT OR REPLACE INTO schedule(";
+        for (size_t i = 0; i < kFieldCount; ++i) {
+            if (i) s += ',';
+            s += Quoted(kFields[i].name);
+        }
+        s += ",rowid) VALUES(";
+        for (size_t i = 0; i <= kFieldCount; ++i) s += i ? ",?" : "?";
         return s + ")";
     }();
     return sql;
@@ -183,10 +199,51 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
     return std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col)));
 }
 
+// A save of changed records that was cut short (a crash, a kill) leaves SQLite's rollback
+// journal beside the file, and the file may hold part of the new contents until the journal
+// has been played back. Opening the file for writing is what lets SQLite play it back, so every
+// reader and every whole-file writer does that first: read-only, SQLite would refuse the file,
+// and a whole-file replacement left beside a stale journal would have that journal played back
+// over the new file at the next open.
+fs::path JournalOf(const fs::path& file) {
+    fs::path journal = file;
+    journal += "-journal";
+    return journal;
+}
+
+FileResult RecoverInterruptedSave(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(JournalOf(file), ec) || !fs::is_regular_file(file, ec)) return {};
+    Db db;
+    int rc = sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        Stmt st;
+        rc = sqlite3_prepare_v2(db.handle, "SELECT count(*) FROM sqlite_master", -1, &st.handle,
+                                nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st.handle);
+        if (rc == SQLITE_ROW) {
+            // A journal cut off before it held anything is no journal (SQLite plays back
+            // nothing from it) but would keep every later save whole: with the write lock
+            // held, no one else's save is under way and it can go.
+            if (sqlite3_exec(db.handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) ==
+                SQLITE_OK) {
+                fs::remove(JournalOf(file), ec);
+                sqlite3_exec(db.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            return {};
+        }
+    }
+    return FileResult::Fail("日程文件 " + Name(file) + " 的上一次保存被中断，无法还原：" +
+                            WriteReason(db.handle, rc));
+}
+
 FileResult OpenForReading(const fs::path& file, Db& db) {
     // SQLite opens the file by its name and would wait for ever on a FIFO: anything but a
     // regular file is refused before, like a damaged file.
     if (const FileRead r = CheckRegularFile(file); !r) return ReadFail(file, r.reason());
+    // When it cannot be done, the read-only open below says why the file cannot be read.
+    RecoverInterruptedSave(file);
     // One thread reads through one connection, so SQLite's own locking around every column
     // read is pure cost; it is most of the load of a large table.
     if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -384,8 +441,10 @@ constexpr long long kMostParts = 4;
 using PartOpener = std::function<bool(std::vector<Db>&)>;
 
 // Reads every row.
+// The rowid of each record goes to rowids when it is given.
 FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openParts,
-                    std::vector<ScheduleRecord>& records) {
+                    std::vector<ScheduleRecord>& records,
+                    std::vector<sqlite3_int64>* rowids = nullptr) {
     long long lo = 0, hi = -1;
     {
         Stmt st;
@@ -438,9 +497,11 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
             for (const FileResult& r : results)
                 if (!r) return r;
             size_t kept = 0;
+            if (rowids) rowids->reserve(records.size());
             for (size_t i = 0; i < records.size(); ++i) {
                 if (!filled[i]) continue;
                 if (kept != i) records[kept] = std::move(records[i]);
+                if (rowids) rowids->push_back(lo + static_cast<sqlite3_int64>(i));
                 ++kept;
             }
             records.resize(kept);
@@ -448,8 +509,11 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
         }
     }
     records.reserve(static_cast<size_t>(std::min<long long>(span, 1 << 22)));
-    return ReadRowRange(db, file, lo, hi,
-                        [&records](long long) -> ScheduleRecord& { return records.emplace_back(); });
+    if (rowids) rowids->reserve(records.capacity());
+    return ReadRowRange(db, file, lo, hi, [&records, rowids](long long rowid) -> ScheduleRecord& {
+        if (rowids) rowids->push_back(rowid);
+        return records.emplace_back();
+    });
 }
 
 // Gives each record the days kept for its key. A file without the table (written before it
@@ -491,7 +555,8 @@ void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
     bool inStep = true;
     while (inStep && sqlite3_step(st.handle) == SQLITE_ROW) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, 0));
-        const std::string_view key(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st.handle, 0)));
+        const std::string_view key(p ? p : "",
+                                   static_cast<size_t>(sqlite3_column_bytes(st.handle, 0)));
         const auto start = StoredDate(ColumnText(st.handle, 3));
         const auto end = StoredDate(ColumnText(st.handle, 4));
         const long long a = sqlite3_column_int64(st.handle, 1);
@@ -550,6 +615,58 @@ void FormatStored(Field f, DateValue v, char* buf, size_t size) {
     }
 }
 
+// The stored texts of a record's dates, kept until the statement they are bound to has run.
+using DateTexts = char[4][32];
+
+// Binds the record's fields in their stored forms to the statement's columns 1 to 14.
+void BindRecord(sqlite3_stmt* st, const ScheduleRecord& r, DateTexts& buf) {
+    int dateSlot = 0;
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        const Field f = kFields[i].field;
+        const int col = static_cast<int>(i) + 1;
+        if (IsTextField(f)) {
+            const std::string& t = r.text(f);
+            sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+        } else if (const auto v = r.date(f)) {
+            char* b = buf[dateSlot++];
+            FormatStored(f, *v, b, sizeof buf[0]);
+            sqlite3_bind_text(st, col, b, -1, SQLITE_STATIC);
+        } else if (f == Field::Time && r.timeUnreadable()) {
+            const std::string& t = r.text(f);
+            sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_text(st, col, "", 0, SQLITE_STATIC);
+        }
+    }
+}
+
+// A record's row of made_days; a record without a key, a window or kept days has none.
+struct MadeDaysRow {
+    const std::string* key = nullptr;
+    MadeDays days;
+    char start[32] = {}, end[32] = {};
+};
+
+bool MadeDaysOf(const ScheduleRecord& r, MadeDaysRow& row) {
+    const auto s = r.date(Field::StartDate), e = r.date(Field::EndDate);
+    const std::string& key = r.text(Field::Key);
+    const MadeDays days = r.madeDays();
+    if (key.empty() || !s || !e || days.start < 1 || days.end < 1) return false;
+    row.key = &key;
+    row.days = days;
+    FormatStored(Field::StartDate, *s, row.start, sizeof row.start);
+    FormatStored(Field::EndDate, *e, row.end, sizeof row.end);
+    return true;
+}
+
+void BindMadeDays(sqlite3_stmt* st, const MadeDaysRow& row) {
+    sqlite3_bind_text(st, 1, row.key->data(), static_cast<int>(row.key->size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, row.days.start);
+    sqlite3_bind_int(st, 3, row.days.end);
+    sqlite3_bind_text(st, 4, row.start, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 5, row.end, -1, SQLITE_STATIC);
+}
+
 // Builds the new database at path (a fresh temporary file) for target, which the messages
 // name. Nothing else reads it while it is written and it is flushed and renamed afterwards, so
 // the journal and SQLite's own syncs would only cost time.
@@ -577,29 +694,9 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
                 sqlite3_prepare_v2(db.handle, InsertSql().c_str(), -1, &st.handle, nullptr);
             rc != SQLITE_OK)
             return WriteFail(target, WriteReason(db.handle, rc));
-        char buf[4][32];
+        DateTexts buf;
         for (size_t n = 0; n < table.recordCount(); ++n) {
-            const ScheduleRecord& r = table.record(n);
-            int dateSlot = 0;
-            for (size_t i = 0; i < kFieldCount; ++i) {
-                const Field f = kFields[i].field;
-                const int col = static_cast<int>(i) + 1;
-                if (IsTextField(f)) {
-                    const std::string& t = r.text(f);
-                    sqlite3_bind_text(st.handle, col, t.data(), static_cast<int>(t.size()),
-                                      SQLITE_STATIC);
-                } else if (const auto v = r.date(f)) {
-                    char* b = buf[dateSlot++];
-                    FormatStored(f, *v, b, sizeof buf[0]);
-                    sqlite3_bind_text(st.handle, col, b, -1, SQLITE_STATIC);
-                } else if (f == Field::Time && r.timeUnreadable()) {
-                    const std::string& t = r.text(f);
-                    sqlite3_bind_text(st.handle, col, t.data(), static_cast<int>(t.size()),
-                                      SQLITE_STATIC);
-                } else {
-                    sqlite3_bind_text(st.handle, col, "", 0, SQLITE_STATIC);
-                }
-            }
+            BindRecord(st.handle, table.record(n), buf);
             if (const int rc = sqlite3_step(st.handle); rc != SQLITE_DONE)
                 return WriteFail(target, WriteReason(db.handle, rc));
             sqlite3_reset(st.handle);
@@ -610,21 +707,10 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
         Stmt st;
         if (sqlite3_prepare_v2(db.handle, kMadeDaysInsert, -1, &st.handle, nullptr) != SQLITE_OK)
             return WriteFail(path, db.error());
-        char start[32], end[32];
         for (size_t n = 0; n < table.recordCount(); ++n) {
-            const ScheduleRecord& r = table.record(n);
-            const auto s = r.date(Field::StartDate), e = r.date(Field::EndDate);
-            const std::string& key = r.text(Field::Key);
-            const MadeDays days = r.madeDays();
-            if (key.empty() || !s || !e || days.start < 1 || days.end < 1) continue;
-            FormatStored(Field::StartDate, *s, start, sizeof start);
-            FormatStored(Field::EndDate, *e, end, sizeof end);
-            sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()),
-                              SQLITE_STATIC);
-            sqlite3_bind_int(st.handle, 2, days.start);
-            sqlite3_bind_int(st.handle, 3, days.end);
-            sqlite3_bind_text(st.handle, 4, start, -1, SQLITE_STATIC);
-            sqlite3_bind_text(st.handle, 5, end, -1, SQLITE_STATIC);
+            MadeDaysRow row;
+            if (!MadeDaysOf(table.record(n), row)) continue;
+            BindMadeDays(st.handle, row);
             if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(path, db.error());
             sqlite3_reset(st.handle);
         }
@@ -715,16 +801,10 @@ FileResult ReplaceUserFile(ScheduleTable& table, const TableFiles& files, const 
     return {};
 }
 
-}  // namespace
-
-FileResult CheckTableFile(const fs::path& file) {
-    Db db;
-    if (auto r = OpenForReading(file, db); !r) return r;
-    return CheckLayout(db.handle, file);
-}
-
-FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& records) {
+FileResult LoadRows(const fs::path& file, std::vector<ScheduleRecord>& records,
+                    std::vector<sqlite3_int64>* rowids) {
     records.clear();
+    if (rowids) rowids->clear();
     Db db;
     const FileIdentity opened = IdentityOf(file);
     if (auto r = OpenForReading(file, db); !r) return r;
@@ -739,14 +819,315 @@ FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& reco
             if (!OpenForReading(file, d) || !BeginReading(d.handle)) return false;
         return IdentityOf(file) == opened;
     };
-    FileResult r = ReadRows(db.handle, file, openParts, records);
+    FileResult r = ReadRows(db.handle, file, openParts, records, rowids);
     if (!r) {
         records.clear();
+        if (rowids) rowids->clear();
         return r;
     }
     ReadMadeDays(db.handle, records);
     ReadImportedUids(db.handle, records);
     return r;
+}
+
+// --- saves that write what changed ----------------------------------------------------------
+// Rewriting a large table whole at every scan tick froze the program for seconds. What the
+// program last wrote to (or read from) user.cds is remembered: each row's record, as its
+// identity and version in the table, with its rowid, and the file as it stood then. A save
+// compares the table with that and writes only the difference, in one transaction through
+// SQLite's rollback journal (synced before the file is touched), as long as the file is still
+// the one remembered; anything else is a whole-file write.
+
+struct SavedRow {
+    uint64_t id = 0;
+    uint64_t stamp = 0;
+    sqlite3_int64 rowid = 0;
+};
+
+struct SavedImage {
+    FileIdentity file;           // not known: written whole next time
+    std::vector<SavedRow> rows;  // in table order, ids and rowids ascending
+};
+
+std::mutex& ImagesMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<std::string, SavedImage>& Images() {
+    static std::unordered_map<std::string, SavedImage> images;
+    return images;
+}
+
+std::string ImageKey(const fs::path& file) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    return (ec ? file : absolute).lexically_normal().string();
+}
+
+// Remembers that file holds the table's records at the rowids given (1, 2, ... when none are),
+// the file being as identity says.
+void Remember(const fs::path& file, const ScheduleTable& table,
+              const std::vector<sqlite3_int64>* rowids, FileIdentity identity) {
+    SavedImage image;
+    image.file = identity;
+    image.rows.reserve(table.recordCount());
+    for (size_t i = 0; i < table.recordCount(); ++i) {
+        const SavedRow row{table.rowId(i), table.changeStamp(i),
+                           rowids ? (*rowids)[i] : static_cast<sqlite3_int64>(i + 1)};
+        // The difference is found by walking both in step; a table in any other order is
+        // written whole next time.
+        if (!image.rows.empty() &&
+            (row.id <= image.rows.back().id || row.rowid <= image.rows.back().rowid)) {
+            Images().erase(ImageKey(file));
+            return;
+        }
+        image.rows.push_back(row);
+    }
+    if (!identity.known) {
+        Images().erase(ImageKey(file));
+        return;
+    }
+    Images()[ImageKey(file)] = std::move(image);
+}
+
+void Forget(const fs::path& file) {
+    Images().erase(ImageKey(file));
+}
+
+// The rows to write (table index and rowid) and the rowids to delete, and the image the file
+// will hold afterwards. Records keep their rows; new ones go after the last row.
+struct Difference {
+    std::vector<std::pair<size_t, sqlite3_int64>> writes;
+    std::vector<sqlite3_int64> deletes;
+    std::vector<SavedRow> next;
+    sqlite3_int64 highest = 0;  // the last rowid before the save
+};
+
+Difference FindDifference(const ScheduleTable& table, const SavedImage& image) {
+    Difference d;
+    const std::vector<SavedRow>& saved = image.rows;
+    d.highest = saved.empty() ? 0 : saved.back().rowid;
+    sqlite3_int64 nextRowid = d.highest;
+    d.next.reserve(table.recordCount());
+    size_t j = 0;
+    bool appending = false;
+    for (size_t i = 0; i < table.recordCount(); ++i) {
+        const uint64_t id = table.rowId(i), stamp = table.changeStamp(i);
+        if (!appending) {
+            while (j < saved.size() && saved[j].id < id) d.deletes.push_back(saved[j++].rowid);
+            if (j < saved.size() && saved[j].id == id) {
+                if (saved[j].stamp != stamp) d.writes.emplace_back(i, saved[j].rowid);
+                d.next.push_back({id, stamp, saved[j].rowid});
+                ++j;
+                continue;
+            }
+            // A record the file does not hold: it and everything after it go after the last
+            // row, so that the rows stay in the table's order.
+            appending = true;
+        }
+        d.writes.emplace_back(i, ++nextRowid);
+        d.next.push_back({id, stamp, nextRowid});
+    }
+    for (; j < saved.size(); ++j) d.deletes.push_back(saved[j].rowid);
+    return d;
+}
+
+enum class DiffOutcome { Written, WriteWhole, Failed };
+
+// The side tables' rows of the keys the save touched, as a whole-file write would leave them:
+// for each key, made_days from the last record of the key that keeps days and imported_events
+// from the last one imported, or no row.
+bool WriteSideRowsOf(sqlite3* db, const ScheduleTable& table, std::vector<std::string>& keys) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::erase(keys, std::string());
+    if (keys.empty()) return true;
+    constexpr size_t kNone = ScheduleTable::kNoRecord;
+    std::vector<size_t> days(keys.size(), kNone), uids(keys.size(), kNone);
+    size_t left = 2 * keys.size();
+    for (size_t i = table.recordCount(); i-- > 0 && left > 0;) {
+        const ScheduleRecord& r = table.record(i);
+        const std::string& key = r.text(Field::Key);
+        const auto it = std::lower_bound(keys.begin(), keys.end(), key);
+        if (it == keys.end() || *it != key) continue;
+        const auto k = static_cast<size_t>(it - keys.begin());
+        MadeDaysRow row;
+        if (days[k] == kNone && MadeDaysOf(r, row)) {
+            days[k] = i;
+            --left;
+        }
+        if (uids[k] == kNone && !r.importedUid().empty()) {
+            uids[k] = i;
+            --left;
+        }
+    }
+    Stmt putDays, dropDays, putUid, dropUid;
+    if (sqlite3_prepare_v2(db, kMadeDaysInsert, -1, &putDays.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "DELETE FROM made_days WHERE \"标记\"=?", -1, &dropDays.handle,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kImportedInsert, -1, &putUid.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "DELETE FROM imported_events WHERE \"标记\"=?", -1, &dropUid.handle,
+                           nullptr) != SQLITE_OK)
+        return false;
+    auto step = [](sqlite3_stmt* st) {
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        return done;
+    };
+    auto bindKey = [](sqlite3_stmt* st, const std::string& key) {
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    };
+    for (size_t k = 0; k < keys.size(); ++k) {
+        MadeDaysRow row;  // bound as it stands: it must outlive the step
+        if (days[k] != kNone) {
+            MadeDaysOf(table.record(days[k]), row);
+            BindMadeDays(putDays.handle, row);
+            if (!step(putDays.handle)) return false;
+        } else {
+            bindKey(dropDays.handle, keys[k]);
+            if (!step(dropDays.handle)) return false;
+        }
+        if (uids[k] != kNone) {
+            const std::string& uid = table.record(uids[k]).importedUid();
+            bindKey(putUid.handle, keys[k]);
+            sqlite3_bind_text(putUid.handle, 2, uid.data(), static_cast<int>(uid.size()),
+                              SQLITE_STATIC);
+            if (!step(putUid.handle)) return false;
+        } else {
+            bindKey(dropUid.handle, keys[k]);
+            if (!step(dropUid.handle)) return false;
+        }
+    }
+    return true;
+}
+
+DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, SavedImage& image,
+                            FileResult& failure) {
+    std::error_code ec;
+    if (!image.file.known || IdentityOf(file) != image.file || fs::exists(JournalOf(file), ec))
+        return DiffOutcome::WriteWhole;
+    Difference d = FindDifference(table, image);
+    if (d.writes.empty() && d.deletes.empty()) return DiffOutcome::Written;
+    // Past half the table a whole new file is as quick, and leaves no free pages behind.
+    if (2 * (d.writes.size() + d.deletes.size()) > table.recordCount())
+        return DiffOutcome::WriteWhole;
+
+    Db db;
+    if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return DiffOutcome::WriteWhole;
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db.handle, sql, nullptr, nullptr, nullptr);
+    };
+    // The journal is synced before the file is changed and the file before the journal goes:
+    // a kill or a power cut at any moment leaves the old contents or the new.
+    if (exec("PRAGMA journal_mode=DELETE;PRAGMA synchronous=FULL;BEGIN IMMEDIATE;") != SQLITE_OK)
+        return DiffOutcome::WriteWhole;
+    // Still the file remembered, with its side tables (a file written before they existed
+    // gets them from a whole write).
+    long long highest = -1, sideTables = 0;
+    if (!PragmaInt(db.handle, "SELECT ifnull(max(rowid),0) FROM schedule", highest) ||
+        highest != d.highest ||
+        !PragmaInt(db.handle,
+                   "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                   "name IN ('made_days','imported_events')",
+                   sideTables) ||
+        sideTables != 2) {
+        exec("ROLLBACK");
+        return DiffOutcome::WriteWhole;
+    }
+
+    int rc = SQLITE_OK;
+    auto fail = [&](int code) {
+        failure = WriteFail(file, WriteReason(db.handle, code));
+        exec("ROLLBACK");
+        return DiffOutcome::Failed;
+    };
+    {
+        Stmt oldKey, remove, put;
+        if ((rc = sqlite3_prepare_v2(db.handle, "SELECT \"标记\" FROM schedule WHERE rowid=?", -1,
+                                     &oldKey.handle, nullptr)) != SQLITE_OK ||
+            (rc = sqlite3_prepare_v2(db.handle, "DELETE FROM schedule WHERE rowid=?", -1,
+                                     &remove.handle, nullptr)) != SQLITE_OK ||
+            (rc = sqlite3_prepare_v2(db.handle, ReplaceSql().c_str(), -1, &put.handle, nullptr)) !=
+                SQLITE_OK)
+            return fail(rc);
+        std::vector<std::string> keys;  // whose made_days row may change
+        auto noteOldKey = [&](sqlite3_int64 rowid) {
+            sqlite3_bind_int64(oldKey.handle, 1, rowid);
+            if (sqlite3_step(oldKey.handle) == SQLITE_ROW)
+                keys.push_back(ColumnText(oldKey.handle, 0));
+            sqlite3_reset(oldKey.handle);
+        };
+        for (const sqlite3_int64 rowid : d.deletes) {
+            noteOldKey(rowid);
+            sqlite3_bind_int64(remove.handle, 1, rowid);
+            if ((rc = sqlite3_step(remove.handle)) != SQLITE_DONE) return fail(rc);
+            sqlite3_reset(remove.handle);
+        }
+        DateTexts buf;
+        for (const auto& [index, rowid] : d.writes) {
+            if (rowid <= d.highest) noteOldKey(rowid);
+            const ScheduleRecord& r = table.record(index);
+            keys.push_back(r.text(Field::Key));
+            BindRecord(put.handle, r, buf);
+            sqlite3_bind_int64(put.handle, static_cast<int>(kFieldCount) + 1, rowid);
+            if ((rc = sqlite3_step(put.handle)) != SQLITE_DONE) return fail(rc);
+            sqlite3_reset(put.handle);
+        }
+        if (!WriteSideRowsOf(db.handle, table, keys)) return fail(sqlite3_errcode(db.handle));
+    }  // the statements end before the commit, so that the connection can close after it
+    if ((rc = exec("COMMIT")) != SQLITE_OK) return fail(rc);
+    if ((rc = db.close()) != SQLITE_OK) {
+        failure = WriteFail(file, WriteReason(db.handle, rc));
+        return DiffOutcome::Failed;
+    }
+    image.rows = std::move(d.next);
+    image.file = IdentityOf(file);
+    return DiffOutcome::Written;
+}
+
+// The whole table to file as a new file, after playing back what an interrupted save left.
+FileResult WriteWhole(const fs::path& file, const ScheduleTable& table) {
+    if (FileResult r = RecoverInterruptedSave(file); !r) return r;
+    return ReplaceFileAtomically(
+        file, [&](const fs::path& temp) { return BuildDatabase(temp, file, table); });
+}
+
+// Writes what changed since the program last wrote or read file, or the whole table.
+FileResult SaveChanges(const fs::path& file, const ScheduleTable& table) {
+    std::lock_guard lock(ImagesMutex());
+    auto& images = Images();
+    if (const auto it = images.find(ImageKey(file)); it != images.end()) {
+        FileResult failure;
+        switch (WriteDifference(file, table, it->second, failure)) {
+            case DiffOutcome::Written:
+                return {};
+            case DiffOutcome::Failed:
+                // The transaction was rolled back (or its journal will be played back): the
+                // file holds what it held. A whole write may still get through, and reports
+                // in its own words when it does not.
+            case DiffOutcome::WriteWhole:
+                break;
+        }
+        images.erase(it);
+    }
+    FileResult r = WriteWhole(file, table);
+    if (r) Remember(file, table, nullptr, IdentityOf(file));
+    return r;
+}
+
+}  // namespace
+
+FileResult CheckTableFile(const fs::path& file) {
+    Db db;
+    if (auto r = OpenForReading(file, db); !r) return r;
+    return CheckLayout(db.handle, file);
+}
+
+FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& records) {
+    return LoadRows(file, records, nullptr);
 }
 
 FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
@@ -781,8 +1162,9 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
 }
 
 FileResult WriteTableFile(const fs::path& file, const ScheduleTable& table) {
-    return ReplaceFileAtomically(
-        file, [&](const fs::path& temp) { return BuildDatabase(temp, file, table); });
+    std::lock_guard lock(ImagesMutex());
+    Forget(file);
+    return WriteWhole(file, table);
 }
 
 FileResult WriteEmptyTableFile(const fs::path& file) {
@@ -811,7 +1193,10 @@ OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, 
     }
 
     std::vector<ScheduleRecord> records;
-    const FileResult first = LoadTableFile(haveUser ? user : backup, records);
+    std::vector<sqlite3_int64> rowids;
+    const fs::path opened = haveUser ? user : backup;
+    const FileIdentity openedIdentity = IdentityOf(opened);
+    const FileResult first = LoadRows(opened, records, &rowids);
     if (first) {
         if (haveUser && haveBackup && ModifiedLater(backup, user) &&
             BackupDiffers(user, backup, records)) {
@@ -833,7 +1218,11 @@ OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, 
             if (CopyFileAtomically(backup, found.backupAside)) result.keptAside = found.backupAside;
         }
         table.assign(std::move(records));
-        table.setFileName(haveUser ? user : backup);
+        table.setFileName(opened);
+        {
+            std::lock_guard lock(ImagesMutex());
+            Remember(opened, table, &rowids, openedIdentity);
+        }
         result.outcome = haveUser ? OpenOutcome::Opened : OpenOutcome::OpenedBackup;
         return result;
     }
@@ -945,8 +1334,14 @@ FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock&
     if (FileResult written = WriteTableFile(files.user(), staging); !written) return written;
 
     std::vector<ScheduleRecord> records;
-    if (FileResult reread = LoadTableFile(files.user(), records); !reread) return reread;
+    std::vector<sqlite3_int64> rowids;
+    const FileIdentity identity = IdentityOf(files.user());
+    if (FileResult reread = LoadRows(files.user(), records, &rowids); !reread) return reread;
     table.assign(std::move(records));
+    {
+        std::lock_guard lock(ImagesMutex());
+        Remember(files.user(), table, &rowids, identity);
+    }
     if (hadCurrent) table.locate(key);
     return {};
 }
@@ -956,12 +1351,12 @@ FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files) {
 }
 
 FileResult SaveDirect(const ScheduleTable& table, const TableFiles& files) {
-    return WriteTableFile(files.user(), table);
+    return SaveChanges(files.user(), table);
 }
 
 FileResult SaveToOwnFile(const ScheduleTable& table) {
     if (table.fileName().empty()) return FileResult::Fail("日程表没有打开的文件，未保存。");
-    return WriteTableFile(table.fileName(), table);
+    return SaveChanges(table.fileName(), table);
 }
 
 FileResult copyto3(ScheduleTable& schedule, DisplayTable& display, const TableFiles& files,

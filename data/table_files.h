@@ -1,9 +1,11 @@
 // The schedule table files beside the program: user.cds (the schedule), user_bak.cds (its
 // backup) and field_load.cds (the empty template that fixes the layout). All three are SQLite
 // databases of one layout: a table `schedule` with the fourteen fields as text columns in
-// field order, rows in stored order, and a table `fields` (name, type, width). Every write
-// replaces the whole file atomically; a failed write leaves the old file and the table in
-// memory as they were and reports why. Nothing here throws.
+// field order, rows in stored order, and a table `fields` (name, type, width). A write either
+// replaces the whole file atomically or, for the saves of user.cds while the file is the one
+// the program last wrote or read, changes only the rows that differ in one journalled SQLite
+// transaction; either way a crash leaves the old contents or the new, and a failed write leaves
+// the old file and the table in memory as they were and reports why. Nothing here throws.
 #pragma once
 
 #include <filesystem>
@@ -48,7 +50,8 @@ FileResult LoadTableImage(std::string_view bytes, const std::filesystem::path& n
 // Proves the layout only (the template check).
 FileResult CheckTableFile(const std::filesystem::path& file);
 // Writes the stored records of the table (an edit in progress is not included) as a complete
-// new file replacing file.
+// new file replacing file. Reads and whole writes first play back the journal of a save of
+// changed records that was cut short.
 FileResult WriteTableFile(const std::filesystem::path& file, const ScheduleTable& table);
 // An empty table file: the template, or an empty user.cds.
 FileResult WriteEmptyTableFile(const std::filesystem::path& file);
@@ -129,9 +132,12 @@ FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock&
 
 // The whole table to user_bak.cds (after an add or modify, a month-list delete, a close).
 FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files);
-// The whole table to user.cds (after every roll-forward pass, at program end).
+// The table to user.cds (after every command, every roll-forward pass, at program end): the
+// records that changed since the file was last written or read, or the whole table when the
+// file is not the one remembered (changed by someone else, a new file, an older layout) or
+// most of the table changed. Nothing is written when nothing changed.
 FileResult SaveDirect(const ScheduleTable& table, const TableFiles& files);
-// The close-time write-back to the file the table was opened from.
+// The close-time write-back to the file the table was opened from, the same way.
 FileResult SaveToOwnFile(const ScheduleTable& table);
 
 // copyto3 with the template: loads the DisplayTable from field_load.cds (its error is passed

@@ -61,15 +61,24 @@ bool ImportCalendarFile(EditorEnvironment& env, const std::string& startFolder) 
     // As an add: not in the middle of a scan tick, and the next tick five seconds on.
     env.waitForScan();
     if (!plan.records.empty() && env.restartScanTimer) env.restartScanTimer();
+    // user.cds first, as every change: what the next start opens decides whether the import
+    // happened. The backup follows; its failure is said, but the records are in the schedule.
+    std::string backupError;
     const auto error = exchange::ApplyImport(
         env.table, plan.records, [&](const ScheduleTable&) -> std::optional<std::string> {
-            std::string e = env.saveBackup ? env.saveBackup() : "";
-            if (e.empty()) return std::nullopt;
-            return e;
+            if (env.saveSchedule) {
+                if (std::string e = env.saveSchedule(); !e.empty()) return e;
+                if (env.saveBackup) backupError = env.saveBackup();
+                return std::nullopt;
+            }
+            if (std::string e = env.saveBackup ? env.saveBackup() : ""; !e.empty()) return e;
+            return std::nullopt;
         });
     if (error) return refuse("无法保存：" + *error);
     if (!plan.records.empty() && env.refreshViews) env.refreshViews(env.clock().now());
-    env.dialogs().information(exchange::DescribeImport(plan, kListedInBox), kImportCalendarTitle);
+    std::string account = exchange::DescribeImport(plan, kListedInBox);
+    if (!backupError.empty()) account += "\n备份文件未能写入：" + backupError;
+    env.dialogs().information(account, kImportCalendarTitle);
     return !plan.records.empty();
 }
 

@@ -18,10 +18,11 @@ inline constexpr const char* kImportCalendarTitle = "导入日历";
 // and says how many, naming those left out and why. False when cancelled or not written.
 bool ExportCalendarFile(EditorEnvironment& env, const std::string& startFolder);
 
-// Asks for the file to read, adds its events as new records and writes the table once through
-// env.saveBackup, as an add does; says how many were added, which were left out and why. A file
-// that cannot be used, or a failed write, is said and changes nothing. False then, or when
-// cancelled or nothing was new.
+// Asks for the file to read, adds its events as new records and writes the table once to
+// user.cds (env.saveSchedule) and to the backup (env.saveBackup), as an add does; says how many
+// were added, which were left out and why. A file that cannot be used, or a failed write of
+// user.cds (of the backup, when there is no saveSchedule), is said and changes nothing. False
+// then, or when cancelled or nothing was new.
 bool ImportCalendarFile(EditorEnvironment& env, const std::string& startFolder);
 
 }  // namespace quillet::editor

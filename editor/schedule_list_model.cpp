@@ -8,7 +8,9 @@
 namespace quillet::editor {
 
 ScheduleListModel::ScheduleListModel(ScheduleTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {
+    : QAbstractTableModel(parent), table_(table), rows_(static_cast<int>(table.recordCount())) {
+    if (const size_t cur = table_.recNo(); cur != ScheduleTable::kNoRecord)
+        currentRow_ = static_cast<int>(cur);
     subscription_ =
         table_.subscribe([this](TableChange change, size_t index) { tableChanged(change, index); });
 }
@@ -23,7 +25,7 @@ Field ScheduleListModel::fieldOfColumn(int column) {
 }
 
 int ScheduleListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.recordCount());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int ScheduleListModel::columnCount(const QModelIndex& parent) const {
@@ -31,7 +33,9 @@ int ScheduleListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ScheduleListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (!index.isValid() || index.row() >= rowCount() ||
+        static_cast<size_t>(index.row()) >= table_.recordCount())
+        return {};
     const ScheduleRecord& r = table_.record(static_cast<size_t>(index.row()));
     const Field field = fieldOfColumn(index.column());
     // A time text that cannot be read is shown as it stands, marked, in red: the record is never
@@ -55,26 +59,57 @@ QVariant ScheduleListModel::headerData(int section, Qt::Orientation orientation,
 }
 
 void ScheduleListModel::tableChanged(TableChange change, size_t index) {
+    const int count = static_cast<int>(table_.recordCount());
+    const int row = index == ScheduleTable::kNoRecord ? -1 : static_cast<int>(index);
     switch (change) {
         case TableChange::Changed:
-            if (index < table_.recordCount())
-                emit dataChanged(this->index(static_cast<int>(index), 0),
-                                 this->index(static_cast<int>(index), kColumnCount - 1));
+            if (row >= 0 && row < rows_)
+                emit dataChanged(this->index(row, 0), this->index(row, kColumnCount - 1));
+            return;
+        case TableChange::ChangedAll:
+            if (rows_ > 0)
+                emit dataChanged(this->index(0, 0), this->index(rows_ - 1, kColumnCount - 1));
+            return;
+        case TableChange::Inserted:
+            if (row >= 0 && row <= rows_ && count == rows_ + 1) {
+                emit rowsShifting(true);
+                beginInsertRows({}, row, row);
+                rows_ = count;
+                endInsertRows();
+                emit rowsShifting(false);
+                return;
+            }
+            break;
+        case TableChange::Deleted:
+            if (row >= 0 && row < rows_ && count == rows_ - 1) {
+                if (currentRow_ == row) currentRow_ = -1;
+                if (currentRow_ > row) --currentRow_;
+                emit rowsShifting(true);
+                beginRemoveRows({}, row, row);
+                rows_ = count;
+                endRemoveRows();
+                emit rowsShifting(false);
+                return;
+            }
             break;
         case TableChange::Reset:
-        case TableChange::Inserted:
-        case TableChange::Deleted:
-            // The table reports after the fact; a reset keeps the view consistent, and the Moved
-            // report that follows restores the selection.
-            beginResetModel();
-            endResetModel();
             break;
-        case TableChange::Moved:
-            if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
-            emit currentRowChanged(index == ScheduleTable::kNoRecord ? -1
-                                                                     : static_cast<int>(index));
-            break;
+        case TableChange::Moved: {
+            // Only the two header cells whose mark moves are repainted.
+            const int before = currentRow_;
+            currentRow_ = row;
+            if (before >= 0 && before < rows_) emit headerDataChanged(Qt::Vertical, before, before);
+            if (row >= 0 && row < rows_ && row != before)
+                emit headerDataChanged(Qt::Vertical, row, row);
+            emit currentRowChanged(row);
+            return;
+        }
     }
+    // A load, or a stretch with records added or deleted: the view starts afresh, and the Moved
+    // report that follows restores the selection.
+    beginResetModel();
+    rows_ = count;
+    endResetModel();
 }
 
 }  // namespace quillet::editor

@@ -127,6 +127,10 @@ ScheduleListPage::ScheduleListPage(EditorEnvironment& env, std::function<void()>
                 if (following_ || !now.isValid()) return;
                 env_.table.moveTo(static_cast<size_t>(now.row()));
             });
+    // While the model adds or removes a row, the selection's own move to a neighbour is not
+    // the user's: the table's report of its current record follows and is what counts.
+    connect(model_, &ScheduleListModel::rowsShifting, this,
+            [this](bool shifting) { following_ = shifting; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         const size_t cur = env_.table.recNo();
         followCurrent(cur == ScheduleTable::kNoRecord ? -1 : static_cast<int>(cur));

@@ -75,5 +75,71 @@ TEST(CrashSafety, KilledSavesLeaveEitherTheOldOrTheNewFile) {
     EXPECT_GT(interrupted, kKills / 10);
 }
 
+// The two states a save of changed records goes back and forth between: a few records edited
+// (their subjects and the days their windows were made with), records appended or deleted.
+void MakeState(ScheduleTable& t, bool second) {
+    for (size_t i = 3; i < 300; i += 11) {
+        t.moveTo(i);
+        t.setText(Field::Subject, (second ? "second " : "first ") + std::to_string(i));
+        t.keepMadeDays(second ? MadeDays{5, 9} : MadeDays{1, 1});
+    }
+    while (!second && t.recordCount() > 300) {
+        t.last();
+        t.deleteRecord();
+    }
+    for (int i = 0; second && t.recordCount() < 330; ++i) {
+        t.append();
+        t.setText(Field::Subject, "appended " + std::to_string(i));
+        t.setText(Field::Key, MakeRecordKey("appended", i));
+        t.post();
+    }
+}
+
+TEST(CrashSafety, KilledSavesOfChangedRecordsLeaveEitherTheOldOrTheNewTable) {
+    testing::TempFolder dir;
+    const TableFiles files(dir.path());
+    ScheduleTable base = Records(300, "rec");
+    MakeState(base, false);
+    const auto first = base.records();
+    MakeState(base, true);
+    const auto second = base.records();
+    ASSERT_TRUE(WriteTableFile(files.user(), base));
+    fs::path journal = files.user();
+    journal += "-journal";
+
+    std::mt19937 random(20241224);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    int interrupted = 0;
+    constexpr int kKills = 150;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ScheduleTable table;
+            const FakeClock clock(EncodeDate(2024, 6, 1));
+            if (!OpenScheduleAtStartup(table, files, clock).ok()) _exit(3);
+            for (bool toSecond = table.recordCount() == 300;; toSecond = !toSecond) {
+                MakeState(table, toSecond);
+                if (!SaveDirect(table, files)) _exit(4);
+            }
+        }
+        usleep(static_cast<useconds_t>(delayUs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saves failed: " << WEXITSTATUS(status);
+        interrupted += fs::exists(journal);
+
+        std::vector<ScheduleRecord> records;
+        const FileResult r = LoadTableFile(files.user(), records);
+        ASSERT_TRUE(r) << "after kill " << kill << ": " << r.message;
+        ASSERT_TRUE(records == first || records == second) << "after kill " << kill;
+        ASSERT_FALSE(fs::exists(journal)) << "the interrupted save was not played back";
+        ASSERT_TRUE(CheckTableFile(files.user()));
+    }
+    RecordProperty("interrupted_writes", interrupted);
+    EXPECT_GT(interrupted, kKills / 10);
+}
+
 }  // namespace
 }  // namespace quillet

@@ -150,12 +150,44 @@ TEST(ScheduleTable, ListenersFollowChangesAndSuspendedStretchesReportOnce) {
     };
     EXPECT_EQ(seen, expected);
 
+    // A stretch that only wrote records reports each of them once, in order; one that added or
+    // deleted records reports a Reset; past a few hundred records, one ChangedAll.
     seen.clear();
     {
         ControlsSuspended quiet(t);
         for (t.first(); !t.eof(); t.next()) t.setText(Field::Active, "√");
+        t.moveTo(0);
+        t.setText(Field::Subject, "again");
+        t.moveTo(2);
     }
-    EXPECT_EQ(seen, (std::vector<P>{{TableChange::Reset, 0}, {TableChange::Moved, 2}}));
+    EXPECT_EQ(seen, (std::vector<P>{{TableChange::Changed, 0},
+                                    {TableChange::Changed, 1},
+                                    {TableChange::Changed, 2},
+                                    {TableChange::Moved, 2}}));
+    seen.clear();
+    {
+        ControlsSuspended quiet(t);
+        t.setText(Field::Subject, "y");
+        t.append();
+        t.post();
+    }
+    EXPECT_EQ(seen, (std::vector<P>{{TableChange::Reset, 0}, {TableChange::Moved, 3}}));
+    seen.clear();
+    {
+        ControlsSuspended quiet(t);
+        for (int k = 0; k < 300; ++k) {
+            t.append();
+            t.post();
+        }
+    }
+    {
+        ControlsSuspended quiet(t);
+        for (t.first(); !t.eof(); t.next()) t.setText(Field::Active, "√");
+    }
+    EXPECT_EQ(seen, (std::vector<P>{{TableChange::Reset, 0},
+                                    {TableChange::Moved, 303},
+                                    {TableChange::ChangedAll, 0},
+                                    {TableChange::Moved, 303}}));
 
     seen.clear();
     { ControlsSuspended quiet(t); }  // nothing happened: nothing to report

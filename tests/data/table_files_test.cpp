@@ -600,7 +600,9 @@ TEST_F(Saving, FailedWritesLeaveFileAndMemoryAsTheyWere) {
     table.setText(Field::Subject, "new");
     const auto records = table.records();
 
-    // Something in the way of the temporary file (a folder cannot be replaced by a file).
+    // Something in the way of the temporary file (a folder cannot be replaced by a file). The
+    // user file is made to look changed by another program, so that it too is written whole.
+    fs::last_write_time(files.user(), fs::last_write_time(files.user()) + std::chrono::seconds(1));
     for (const fs::path& target : {files.user(), files.backup()})
         fs::create_directories(TempPathFor(target) / "x");
     for (const FileResult& r :
@@ -620,6 +622,107 @@ TEST_F(Saving, FailedWritesLeaveFileAndMemoryAsTheyWere) {
     TableFiles nowhere(dir / "gone");
     EXPECT_FALSE(SaveDirect(table, nowhere));
     EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
+// The rows of both tables as text, in stored order, made_days by key.
+std::string Contents(const fs::path& file) {
+    std::string columns;
+    for (const FieldInfo& f : kFields)
+        columns += (columns.empty() ? "\"" : "||'|'||\"") + std::string(f.name) + "\"";
+    return QueryText(file, "SELECT " + columns + " FROM schedule ORDER BY rowid") + "\n--\n" +
+           QueryText(file, "SELECT * FROM made_days ORDER BY 1") + "\n--\n" +
+           QueryText(file, "SELECT * FROM imported_events ORDER BY 1");
+}
+
+ino_t InodeOf(const fs::path& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return st.st_ino;
+}
+
+TEST_F(Saving, SavesWriteTheChangedRecordsInPlaceAndLeaveWhatAWholeWriteWould) {
+    {
+        auto records = Sample(40, "s").records();
+        for (const size_t i : {4u, 8u, 9u}) records[i].setImportedUid("uid-" + std::to_string(i));
+        ScheduleTable imported;
+        imported.assign(records);
+        ASSERT_TRUE(WriteTableFile(files.user(), imported));
+    }
+    ASSERT_TRUE(OpenScheduleAtStartup(table, files, clock).ok());
+    const ino_t inode = InodeOf(files.user());
+    const fs::path whole = dir / "whole.cds";
+    auto check = [&](const std::string& step) {
+        ASSERT_TRUE(SaveDirect(table, files)) << step;
+        EXPECT_EQ(InodeOf(files.user()), inode) << step << ": written whole";
+        EXPECT_EQ(Load(files.user()), table.records()) << step;
+        ASSERT_TRUE(WriteTableFile(whole, table));
+        EXPECT_EQ(Contents(files.user()), Contents(whole)) << step;
+        EXPECT_TRUE(CheckTableFile(files.user())) << step;
+    };
+    // Nothing changed: nothing is written.
+    const auto before = fs::last_write_time(files.user());
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_EQ(fs::last_write_time(files.user()), before);
+
+    table.moveTo(3);
+    table.setText(Field::Subject, "改过");
+    table.keepMadeDays(MadeDays{31, 1});
+    check("edit");
+    table.moveTo(0);
+    table.deleteRecord();
+    table.moveTo(20);
+    table.deleteRecord();
+    check("deletes");
+    table.append();
+    table.setText(Field::Subject, "新的");
+    table.setDate(Field::StartDate, EncodeDate(2025, 1, 1));
+    table.setDate(Field::EndDate, EncodeDate(2025, 1, 1));
+    table.setText(Field::Key, table.record(5).text(Field::Key));  // a key twice: the last wins
+    table.post();
+    table.keepMadeDays(MadeDays{7, 7});
+    check("append with a key that is there already");
+    table.deleteRecord();
+    check("the later of two records with a key deleted");
+    table.moveTo(5);
+    table.setText(Field::Key, "另一个标记");
+    check("a key changed");
+    // Records 4, 8 and 9 were imported; 0 is gone, so they stand at 3, 7 and 8.
+    ASSERT_EQ(table.record(3).importedUid(), "uid-4");
+    table.moveTo(3);
+    table.deleteRecord();
+    table.moveTo(6);
+    table.setText(Field::Key, "导入的新标记");
+    table.moveTo(7);
+    table.setText(Field::Subject, "导入后改过");
+    check("imported records deleted, given a new key, changed");
+
+    // A file another program wrote is written whole, and followed in place again afterwards.
+    ASSERT_TRUE(WriteTableFile(files.user(), Sample(2, "other")));
+    table.moveTo(1);
+    table.setText(Field::Subject, "after");
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_EQ(Load(files.user()), table.records());
+    const ino_t rewritten = InodeOf(files.user());
+    table.setText(Field::Subject, "again");
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_EQ(InodeOf(files.user()), rewritten);
+    EXPECT_EQ(Load(files.user()), table.records());
+    // Once most of the table changed, a whole new file is written.
+    for (size_t i = 0; i < table.recordCount(); ++i) {
+        table.moveTo(i);
+        table.setText(Field::Content, "全部");
+    }
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_NE(InodeOf(files.user()), rewritten);
+    EXPECT_EQ(Load(files.user()), table.records());
+    // A file from before made_days existed gets the table from a whole write.
+    ASSERT_EQ(RunSql(files.user(), "DROP TABLE made_days"), "");
+    ASSERT_TRUE(OpenScheduleAtStartup(table, files, clock).ok());
+    table.moveTo(2);
+    table.setText(Field::Subject, "old file");
+    ASSERT_TRUE(SaveDirect(table, files));
+    ASSERT_TRUE(WriteTableFile(whole, table));
+    EXPECT_EQ(Contents(files.user()), Contents(whole));
 }
 
 TEST_F(Saving, Copyto3NeedsTheTemplate) {

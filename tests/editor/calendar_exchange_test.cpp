@@ -1,5 +1,5 @@
-// "导出日历…" and "导入日历…" of the list's menu: the dialogs asked, the table written once
-// through the backup write, and a refused file or a failed write said with nothing changed.
+// "导出日历…" and "导入日历…" of the list's menu: the dialogs asked, the table written once to
+// user.cds and the backup, and a refused file or a failed write said with nothing changed.
 #include "editor/calendar_exchange.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,7 @@ TEST_F(CalendarExchange, ExportThenImportIntoAnotherTable) {
     fake.dialogs.files = {file("a.ics")};
     EXPECT_TRUE(ImportCalendarFile(env, dir.string()));
     EXPECT_EQ(fake.dialogs.informationTexts().back(), "导入 2 条日程");
+    EXPECT_EQ(stored.size(), 1u);
     EXPECT_EQ(backups, 1);
     EXPECT_EQ(scanRestarts, 1);
     ASSERT_EQ(table.recordCount(), 2u);
@@ -67,17 +68,33 @@ TEST_F(CalendarExchange, ARefusedFileOrAFailedWriteChangesNothing) {
     fake.dialogs.files = {file("a.ics")};
     ASSERT_TRUE(ExportCalendarFile(env, dir.string()));
     table.assign({});
-    backupError = "无法写入 user_bak.cds";
+    storeError = "无法写入 user.cds";
     fake.dialogs.files = {file("a.ics")};
     EXPECT_FALSE(ImportCalendarFile(env, dir.string()));
-    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_EQ(backups, 0);
     EXPECT_TRUE(table.isEmpty());
-    EXPECT_NE(fake.dialogs.informationTexts().back().find("无法保存：无法写入 user_bak.cds"),
+    EXPECT_NE(fake.dialogs.informationTexts().back().find("无法保存：无法写入 user.cds"),
               std::string::npos);
 
     fake.dialogs.files = {std::nullopt};
     EXPECT_FALSE(ImportCalendarFile(env, dir.string()));
+    EXPECT_EQ(stored.size(), 1u);
+}
+
+TEST_F(CalendarExchange, AFailedBackupAfterUserCdsIsSaidAndTheRecordsStay) {
+    fake.dialogs.files = {file("a.ics")};
+    ASSERT_TRUE(ExportCalendarFile(env, dir.string()));
+    table.assign({});
+    backupError = "无法写入 user_bak.cds";
+    fake.dialogs.files = {file("a.ics")};
+    EXPECT_TRUE(ImportCalendarFile(env, dir.string()));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].records.size(), 2u);
     EXPECT_EQ(backups, 1);
+    EXPECT_EQ(table.recordCount(), 2u);
+    EXPECT_EQ(fake.dialogs.informationTexts().back(),
+              "导入 2 条日程\n备份文件未能写入：无法写入 user_bak.cds");
 }
 
 TEST_F(CalendarExchange, TheCommandsAreOnTheListsMenu) {

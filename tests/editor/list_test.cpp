@@ -2,6 +2,7 @@
 // views, pause and activation from the list's menu, and the pause-all twins.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
@@ -21,6 +22,7 @@
 #include "editor/list_commands.h"
 #include "editor/pause_all.h"
 #include "editor/qt_text.h"
+#include "editor/schedule_list_model.h"
 #include "editor/schedule_list_page.h"
 #include "tests/editor/editor_fixture.h"
 
@@ -98,6 +100,61 @@ TEST_F(ListTest, GridShowsTheTableAndFollowsTheCurrentRecord) {
 
     Find<QToolButton>(&list, "searchButton")->click();
     EXPECT_EQ(searched, 1);
+}
+
+// The list follows the table row by row: a pass that only writes records (a roll at a scan
+// tick) repaints those rows, an add or a delete is that row, and only a load starts afresh.
+TEST(ScheduleListModelTest, FollowsTheTableRowByRowWithoutStartingAfresh) {
+    ScheduleTable table;
+    for (int i = 0; i < 400; ++i) {
+        table.append();
+        table.setText(Field::Subject, "记录" + std::to_string(i));
+        table.post();
+    }
+    ScheduleListModel model(table);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+
+    {
+        ControlsSuspended quiet(table);
+        for (const size_t i : {7u, 3u, 7u}) {
+            table.moveTo(i);
+            table.setText(Field::Subject, "改");
+        }
+    }
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 3);
+    EXPECT_EQ(changed[1][0].toModelIndex().row(), 7);
+    EXPECT_EQ(model.data(model.index(7, 1), Qt::DisplayRole).toString(), QStringLiteral("改"));
+    // Only the header cells whose mark moved, never the whole column.
+    for (const auto& h : headers) EXPECT_EQ(h[1].toInt(), h[2].toInt());
+
+    changed.clear();
+    {
+        ControlsSuspended quiet(table);
+        for (table.first(); !table.eof(); table.next()) table.setText(Field::Active, "√");
+    }
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 399);
+
+    table.moveTo(10);
+    table.deleteRecord();
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 10);
+    table.append();
+    table.post();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 399);
+    EXPECT_EQ(model.rowCount(), 400);
+    EXPECT_EQ(resets.size(), 0);
+
+    table.assign(table.records());
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(model.rowCount(), 400);
 }
 
 TEST_F(ListTest, ATimeNoReadingUnderstandsIsShownMarkedInRed) {

@@ -1,5 +1,6 @@
 // The list's "导入日历…" and "导出日历…" in the whole program: the import is on disk in
-// user_bak.cds when it says so, and the export writes the schedule as the program holds it.
+// user.cds and user_bak.cds when it says so, and the export writes the schedule as the program
+// holds it.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -39,8 +40,12 @@ TEST_F(ShellTest, ImportFromTheListsMenuIsOnDiskAndExportWritesTheSchedule) {
     import->trigger();
     EXPECT_EQ(infos().back(), "导入 1 条日程");
     ASSERT_EQ(state->schedule.recordCount(), 1u);
+    // In user.cds, which the next start opens, and in the backup.
+    std::vector<ScheduleRecord> backup;
+    ASSERT_TRUE(LoadTableFile(dir / "user_bak.cds", backup));
+    EXPECT_EQ(backup.size(), 1u);
     std::vector<ScheduleRecord> onDisk;
-    ASSERT_TRUE(LoadTableFile(dir / "user_bak.cds", onDisk));
+    ASSERT_TRUE(LoadTableFile(dir / "user.cds", onDisk));
     ASSERT_EQ(onDisk.size(), 1u);
     EXPECT_EQ(onDisk[0].text(Field::Subject), "交房租");
     EXPECT_EQ(onDisk[0].text(Field::Monthly), "√");

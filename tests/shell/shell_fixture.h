@@ -60,10 +60,15 @@ class ShellTest : public ::testing::Test {
     }
     fs::path rescueFolder() const { return dir / "data-home" / "Quillet"; }
     // Something in the way of the temporary file: every write of user.cds fails until cleared.
+    // Blocks the whole-file write of user.cds; the file is made to look changed by another
+    // program, so that the next save is a whole-file write even when little changed.
     void blockUserFile(bool blocked) {
-        if (blocked)
+        if (blocked) {
             fs::create_directories(dir / "user.cds.tmp" / "x");
-        else
+            std::error_code ec;
+            const auto when = fs::last_write_time(dir / "user.cds", ec);
+            if (!ec) fs::last_write_time(dir / "user.cds", when + std::chrono::seconds(1), ec);
+        } else
             fs::remove_all(dir / "user.cds.tmp");
     }
     void Start(const std::string& exe = "vq") {

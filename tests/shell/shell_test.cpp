@@ -386,11 +386,15 @@ TEST_F(ShellTest, RecordAddedInTheEditorShowsInTheListAndLandsInTheBackup) {
     EXPECT_EQ(saved[0].text(Field::Subject), "Dentist");
     EXPECT_EQ(saved[0].text(Field::Key).rfind("Dentist　－－(", 0), 0u);
 
-    // The scan tick's changes reach the list: the record is due at once (its time is now).
+    // The scan tick's changes reach the list row by row: the record is due at once (its time
+    // is now), and the list is not rebuilt for it.
     QSignalSpy reset(grid()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(grid()->model(), &QAbstractItemModel::dataChanged);
     fake.clock.advanceMs(60000);
     main().scanTick();
-    EXPECT_GE(reset.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
     EXPECT_FALSE(cell(0, 10).isEmpty());  // 已提醒日期时间
 }
 

@@ -1,7 +1,8 @@
 // The real program on a copy of the program folder in which FIFOs stand for vq.ini and the
-// version files: start-up must get through to its first roll-forward, which writes user.cds
-// anew. Reading any of them used to block start-up for ever. The process gets a private home
-// and runtime folder and no display, sound server or session bus of the user's.
+// version files: start-up must get through to its first roll-forward, which moves a daily
+// record of the past on and writes it to user.cds. Reading any of them used to block start-up for
+// ever. The process gets a private home and runtime folder and no display, sound server or session
+// bus of the user's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,12 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/date_value.h"
+#include "core/helpers.h"
+#include "data/table_files.h"
+
 namespace {
 
-// The inode of a file, 0 when there is none: an atomic rewrite gives the name a new one.
-ino_t InodeOf(const QString& file) {
+// The inode and modification time of a file, 0 when there is none: any write changes it.
+long long WrittenAs(const QString& file) {
     struct stat st {};
-    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return 0;
+    return static_cast<long long>(st.st_ino) * 1000003 + st.st_mtim.tv_sec * 1000000000LL +
+           st.st_mtim.tv_nsec;
 }
 
 bool IsFifo(const QString& file) {
@@ -31,7 +38,7 @@ TEST(SpecialFilesProcess, FifosInPlaceOfSettingsAndVersionFilesDoNotStopStartUp)
     const QString folder = root.path() + "/program";
     const QString from = QStringLiteral(QUILLET_PROGRAM_FOLDER);
     ASSERT_TRUE(QDir().mkpath(folder + "/vqdown"));
-    for (const char* name : {"vq", "vq.wav", "field_load.cds", "user.cds"})
+    for (const char* name : {"vq", "vq.wav", "field_load.cds"})
         ASSERT_TRUE(QFile::copy(from + "/" + name, folder + "/" + name)) << name;
     for (const char* name : {"vq.ini", "vqdown/版本.txt", "vqdown/新版本.txt"})
         ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/" + QString::fromUtf8(name)), 0600), 0);
@@ -49,7 +56,21 @@ TEST(SpecialFilesProcess, FifosInPlaceOfSettingsAndVersionFilesDoNotStopStartUp)
     env.insert("PULSE_SERVER", "unix:" + root.path() + "/no-sound");
 
     const QString table = folder + "/user.cds";
-    const ino_t shipped = InodeOf(table);
+    {
+        using namespace quillet;
+        ScheduleTable t;
+        t.append();
+        t.setText(Field::Active, "√");
+        t.setText(Field::Subject, "每天");
+        t.setDate(Field::StartDate, EncodeDate(2020, 1, 1));
+        t.setDate(Field::EndDate, EncodeDate(2020, 1, 1));
+        t.setDate(Field::Time, EncodeTime(8, 0, 0));
+        t.setText(Field::Daily, "√");
+        t.setText(Field::Key, MakeRecordKey("每天", 1));
+        t.post();
+        ASSERT_TRUE(WriteTableFile(QFile::encodeName(table).toStdString(), t));
+    }
+    const long long shipped = WrittenAs(table);
     QProcess vq;
     vq.setProcessEnvironment(env);
     vq.setWorkingDirectory(folder);
@@ -58,9 +79,9 @@ TEST(SpecialFilesProcess, FifosInPlaceOfSettingsAndVersionFilesDoNotStopStartUp)
     ASSERT_TRUE(vq.waitForStarted(5000));
 
     QDeadlineTimer deadline(20000);
-    while (InodeOf(table) == shipped && !deadline.hasExpired() && vq.state() == QProcess::Running)
+    while (WrittenAs(table) == shipped && !deadline.hasExpired() && vq.state() == QProcess::Running)
         QTest::qWait(100);
-    const bool rolled = InodeOf(table) != shipped && InodeOf(table) != 0;
+    const bool rolled = WrittenAs(table) != shipped && WrittenAs(table) != 0;
     // Without a tray the program now waits on its message saying so: it is ended here.
     vq.kill();
     vq.waitForFinished(5000);

@@ -76,14 +76,17 @@ int RunImport(const std::vector<std::string>& args, CommandContext& ctx) {
     ScheduleTable table;
     table.assign(std::move(records));
     const fs::path file = args[0];
+    // The table file first: it is what the program opens. The backup follows; when it cannot
+    // be written the records are imported all the same, and that is said.
+    std::string backupError;
     const auto error = exchange::ApplyImport(
         table, plan.records, [&](const ScheduleTable& t) -> std::optional<std::string> {
-            if (file.filename() == kUserFileName) {
-                const FileResult backup = WriteTableFile(file.parent_path() / kBackupFileName, t);
-                if (!backup) return backup.message;
-            }
             const FileResult r = WriteTableFile(file, t);
             if (!r) return r.message;
+            if (file.filename() == kUserFileName) {
+                const FileResult backup = WriteTableFile(file.parent_path() / kBackupFileName, t);
+                if (!backup) backupError = backup.message;
+            }
             return std::nullopt;
         });
     if (error) {
@@ -99,6 +102,10 @@ int RunImport(const std::vector<std::string>& args, CommandContext& ctx) {
         ctx.out << TerminalText(line) << "\n";
         if (nl == std::string::npos) break;
         at = nl + 1;
+    }
+    if (!backupError.empty()) {
+        ctx.err << "vqcal: 备份文件未能写入：" << TerminalText(backupError) << "\n";
+        return kExitFailure;
     }
     return kExitOk;
 }
