@@ -32,9 +32,17 @@ AlertSystem::AlertSystem(AlertSystemParts parts)
     window_->hooks().startShutdownCountdown = [this](ShutdownTag tag) {
         if (countdown_) countdown_->startFromRecord(tag);
     };
+    if (parts.services.notifier)
+        mirror_ = std::make_unique<NotificationMirror>(*window_, parts.lists.pending, parts.table,
+                                                       *parts.services.notifier);
+}
+
+void AlertSystem::setNotificationsOn(bool on) {
+    if (mirror_) mirror_->setEnabled(on);
 }
 
 AlertSystem::~AlertSystem() {
+    mirror_.reset();  // before the window it watches
     // A page nobody took in is ours to delete; a hosted one belongs to its notebook.
     if (countdown_ && !countdown_->parent()) delete countdown_.data();
 }

@@ -13,6 +13,7 @@
 
 #include "alerts/alert_dispatcher.h"
 #include "alerts/countdown_page.h"
+#include "alerts/notification_mirror.h"
 #include "alerts/reminder_window.h"
 #include "alerts/sound_control.h"
 
@@ -53,6 +54,11 @@ class AlertSystem {
     void secondTick();
     void setRealtimeBox(QAbstractButton* box) { realtimeBox_ = box; }
 
+    // The options page's "桌面通知": each alert shown in the reminder window is also a desktop
+    // notification (on unless turned off).
+    void setNotificationsOn(bool on);
+    NotificationMirror* notifications() { return mirror_.get(); }
+
     // "浏 览" and "【声音】": the open dialog with the four filters.
     std::optional<std::string> chooseSoundFile(const std::string& startFolder);
 
@@ -63,6 +69,7 @@ class AlertSystem {
     std::unique_ptr<AlertDispatcher> dispatcher_;
     QPointer<CountdownPage> countdown_;
     QPointer<QAbstractButton> realtimeBox_;
+    std::unique_ptr<NotificationMirror> mirror_;
 };
 
 }  // namespace quillet

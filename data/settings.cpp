@@ -70,6 +70,7 @@ void SettingsFile::loadStartup(Settings& s) const {
     std::error_code ec;
     if (s.soundFileName.empty() || !fs::is_regular_file(fs::path(s.soundFileName), ec))
         s.soundFileName = d.soundFileName;
+    s.isNotify = b(key::kIsNotify, d.isNotify);
 }
 
 void SettingsFile::loadCalendarPosition(Settings& s) const {
@@ -124,6 +125,7 @@ FileResult SettingsFile::saveGeneral(const Settings& s) {
     const auto i = [&](std::string_view k, int v) { ini_.writeInteger(kSettingsSection, k, v); };
     b(key::kIsSound, s.isSound);
     b(key::kIsBeep, s.isBeep);
+    b(key::kIsNotify, s.isNotify);
     b(key::kAgendaPeriodic, s.agenda.periodic);
     b(key::kAgendaDaily, s.agenda.daily);
     b(key::kAgendaStopped, s.agenda.stopped);

@@ -1,4 +1,4 @@
-// The settings file vq.ini beside the program: section "vq" with the twenty-four keys, their
+// The settings file vq.ini beside the program: section "vq" with its twenty-five keys, their
 // defaults, the skiptime limits, the start-up load and the two saves (general and view
 // filters) in their fixed key orders. Keys and lines the program does not know are kept.
 #pragma once
@@ -20,6 +20,8 @@ inline constexpr std::string_view kDefaultSoundName = "vq.wav";
 namespace settings_key {
 inline constexpr std::string_view kIsSound = "issound";
 inline constexpr std::string_view kIsBeep = "isbeep";
+// Each reminder also as a desktop notification (on unless a file says 0).
+inline constexpr std::string_view kIsNotify = "isnotify";
 inline constexpr std::string_view kAgendaPeriodic = "显示周期提醒";
 inline constexpr std::string_view kAgendaDaily = "显示天周期";
 inline constexpr std::string_view kAgendaStopped = "显示停止的";
@@ -56,6 +58,7 @@ struct FilterBoxSettings {
 struct Settings {
     bool isSound = false;
     bool isBeep = false;
+    bool isNotify = true;
     FilterBoxSettings agenda;      // day agenda
     FilterBoxSettings monthPage;   // month page
     FilterBoxSettings monthChart;  // month chart
@@ -91,7 +94,7 @@ int ClampSkipTime(int seconds);
 
 // The key orders of the start-up load (日历top and 日历left follow later in start-up, 自动运行
 // 100 ms after it), of the general save and of the view-filter save.
-inline constexpr std::array<std::string_view, 21> kStartupLoadOrder = {
+inline constexpr std::array<std::string_view, 22> kStartupLoadOrder = {
     settings_key::kIsSound,
     settings_key::kIsBeep,
     settings_key::kAgendaPeriodic,
@@ -112,10 +115,12 @@ inline constexpr std::array<std::string_view, 21> kStartupLoadOrder = {
     settings_key::kPage1,
     settings_key::kPage2,
     settings_key::kSkipTime,
-    settings_key::kSoundFileName};
-inline constexpr std::array<std::string_view, 17> kGeneralSaveOrder = {
+    settings_key::kSoundFileName,
+    settings_key::kIsNotify};
+inline constexpr std::array<std::string_view, 18> kGeneralSaveOrder = {
     settings_key::kIsSound,
     settings_key::kIsBeep,
+    settings_key::kIsNotify,
     settings_key::kAgendaPeriodic,
     settings_key::kAgendaDaily,
     settings_key::kAgendaStopped,

@@ -199,6 +199,12 @@ std::string ColumnText(sqlite3_stmt* st, int col) {
     return std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, col)));
 }
 
+// A load reads every page once, in order: a page cache of its own would only hold pages that are
+// never read again (2 MB for each connection of a large load).
+void KeepSmallPageCache(sqlite3* db) {
+    sqlite3_exec(db, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
+}
+
 // A save of changed records that was cut short (a crash, a kill) leaves SQLite's rollback
 // journal beside the file, and the file may hold part of the new contents until the journal
 // has been played back. Opening the file for writing is what lets SQLite play it back, so every
@@ -249,6 +255,7 @@ FileResult OpenForReading(const fs::path& file, Db& db) {
     if (sqlite3_open_v2(file.c_str(), &db.handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         return ReadFail(file, db.error());
+    KeepSmallPageCache(db.handle);
     return {};
 }
 
@@ -1140,8 +1147,11 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
             return false;
         auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
         const auto size = static_cast<sqlite3_int64>(bytes.size());
-        return sqlite3_deserialize(d.handle, "main", data, size, size,
-                                   SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+        if (sqlite3_deserialize(d.handle, "main", data, size, size,
+                                SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+            return false;
+        KeepSmallPageCache(d.handle);
+        return true;
     };
     Db db;
     if (!open(db)) return ReadFail(name, "不是有效的日程文件（" + db.error() + "）");

@@ -1,4 +1,5 @@
 // The real services of the program, built once after the QApplication.
+#include "platform/dbus_notifier.h"
 #include "platform/desktop_launcher.h"
 #include "platform/file_key_store.h"
 #include "platform/logind_power.h"
@@ -20,7 +21,8 @@ class RealServicesImpl final : public RealServices {
           services_{
               clock_,   dialogs_,  tray_,  keys_,   power_,
               beacons_, launcher_, tones_, player_, [this](int32_t ms) {
-                        PumpDelay(ms, clock_); }} {}
+                        PumpDelay(ms, clock_); },
+              &notifier_} {}
 
     PlatformServices& services() override { return services_; }
 
@@ -34,6 +36,7 @@ class RealServicesImpl final : public RealServices {
     DesktopLauncher launcher_;
     QtTones tones_;
     QtMediaPlayer player_;
+    DBusNotifier notifier_;
     PlatformServices services_;
 };
 

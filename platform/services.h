@@ -10,6 +10,7 @@
 #include "platform/key_store.h"
 #include "platform/launcher.h"
 #include "platform/media_player.h"
+#include "platform/notifier.h"
 #include "platform/power.h"
 #include "platform/pump_delay.h"
 #include "platform/tones.h"
@@ -29,6 +30,8 @@ struct PlatformServices {
     Tones& tones;
     MediaPlayer& player;
     PumpDelayFn pumpDelay;
+    // Desktop notifications; none where the platform has no notification service.
+    Notifier* notifier = nullptr;
 };
 
 // Owns the real services. Build it once in the program, after the QApplication.
@@ -39,7 +42,8 @@ class RealServices {
 };
 
 // Real services: system clock, Qt dialogs, tray, the per-user key store with its autostart file,
-// logind, local-socket beacons, the desktop's launcher, Qt Multimedia tones and player.
+// logind, local-socket beacons, the desktop's launcher, Qt Multimedia tones and player, and
+// the desktop's notification service.
 // Never called from tests.
 std::unique_ptr<RealServices> MakeRealServices();
 

@@ -63,8 +63,10 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
     ProgramFolders folders;
     folders.exeFolder = exeFolder;
     folders.dataFolder = exeFolder;
-    if (IsWritableFolder(exeFolder)) return folders;
+    if (IsWritableFolder(exeFolder) && !FileExists(exeFolder / P(kSharedInstallMarker)))
+        return folders;
     folders.perUser = true;
+    folders.shared = FileExists(exeFolder / P(kSharedInstallMarker));
     folders.dataFolder = PerUserDataFolder();
     std::error_code ec;
     fs::create_directories(folders.dataFolder, ec);
@@ -95,7 +97,8 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
 
 std::string MovedFolderMessage(const ProgramFolders& folders) {
     std::string text = "程序文件夹 " + folders.exeFolder.string() +
-                       " 不能写入，Quillet 从现在起把日程、设置和记事保存在：\n" +
+                       (folders.shared ? " 由本机所有用户共用，" : " 不能写入，") +
+                       "Quillet 从现在起把日程、设置和记事保存在：\n" +
                        folders.dataFolder.string();
     if (!folders.copied.empty()) {
         text += "\n已从程序文件夹复制：";

@@ -13,12 +13,14 @@ struct ProgramFolders {
     std::filesystem::path exeFolder;   // where vq and newvq lie
     std::filesystem::path dataFolder;  // where every data file lives (the program folder)
     bool perUser = false;              // the installation was read-only
+    bool shared = false;               // ... or marked as shared by all users
     bool movedNow = false;             // this start moved to the per-user folder: say so once
     std::vector<std::string> copied;   // the user's files taken along (user.cds, vq.ini, ...)
     std::string error;                 // non-empty when the per-user folder could not be made
 };
 
-// A writable executable folder is the program folder as it is. Otherwise the per-user folder
+// A writable executable folder is the program folder as it is, unless the installation marked
+// it as shared by all users (kSharedInstallMarker). Otherwise the per-user folder
 // ($XDG_DATA_HOME/Quillet, else ~/.local/share/Quillet) is used, and every installation file
 // it lacks is copied in: vq.wav, field_load.cds, vqdown/, vq.ini, and user.cds with
 // user_bak.cds when the per-user folder holds neither (the first move; later, an installation

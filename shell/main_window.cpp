@@ -181,6 +181,11 @@ QWidget* MainWindow::buildOptionsPage() {
     beepBox_->setObjectName(QStringLiteral("speakerAlertBox"));
     ag->addWidget(soundBox_, 0, 0);
     ag->addWidget(beepBox_, 0, 1);
+    notifyBox_ = new QCheckBox(QStringLiteral("桌面通知"), alerts);
+    notifyBox_->setObjectName(QStringLiteral("desktopNotifyBox"));
+    notifyBox_->setToolTip(QStringLiteral("每个提醒也作为桌面通知显示，可在通知上选择“再提醒”或“知道了”"));
+    notifyBox_->setChecked(true);
+    ag->addWidget(notifyBox_, 0, 2, 1, 2);
     ag->addWidget(new QLabel(QStringLiteral("默认声音:"), alerts), 1, 0);
     soundFileEdit_ = new QLineEdit(alerts);
     soundFileEdit_->setObjectName(QStringLiteral("defaultSoundEdit"));
@@ -238,6 +243,8 @@ QWidget* MainWindow::buildOptionsPage() {
     grid->addWidget(exitButton_, 3, 1, Qt::AlignRight);
     grid->setRowStretch(4, 1);
 
+    connect(notifyBox_, &QCheckBox::toggled, this,
+            [this](bool on) { alerts_->setNotificationsOn(on); });
     connect(browseButton_, &QPushButton::clicked, this, [this] {
         if (const auto chosen = alerts_->chooseSoundFile(s_.folder.string()))
             soundFileEdit_->setText(Q(*chosen));
@@ -553,6 +560,7 @@ void MainWindow::collectSettings() {
     SettingsValues& v = s_.settings;
     v.isSound = soundBox_->isChecked();
     v.isBeep = beepBox_->isChecked();
+    v.isNotify = notifyBox_->isChecked();
     v.calendarLunar = lunarBox_->isChecked();
     v.alwaysShowCalendar = alwaysMiniBox_->isChecked();
     v.autorun = autorunBox_->isChecked();

@@ -220,6 +220,7 @@ class MainWindow : public QWidget {
     // options page
     QCheckBox* soundBox_ = nullptr;
     QCheckBox* beepBox_ = nullptr;
+    QCheckBox* notifyBox_ = nullptr;  // 桌面通知
     QLineEdit* soundFileEdit_ = nullptr;
     QPushButton* browseButton_ = nullptr;
     QSpinBox* scanSpin_ = nullptr;

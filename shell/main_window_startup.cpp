@@ -194,6 +194,7 @@ void MainWindow::offerRescueFiles() {
 bool MainWindow::testSingleInstance() {
     if (s_.services.beacons.exists(std::string(kInstanceTitle))) {
         message(Q(kSecondCopyMessage));
+        s_.services.beacons.postClose(std::string(kShowMainWindowTitle));
         // This copy only announces itself and ends; it reads and writes nothing of the
         // running copy's (the autorun entry and vq.ini stay as the running copy keeps them).
         startQuitTimer(500);
@@ -205,6 +206,7 @@ bool MainWindow::testSingleInstance() {
     if (!claimed) {
         // Another copy took the title in the meantime.
         message(Q(kSecondCopyMessage));
+        s_.services.beacons.postClose(std::string(kShowMainWindowTitle));
         startQuitTimer(500);
         return false;
     }
@@ -212,6 +214,7 @@ bool MainWindow::testSingleInstance() {
     if (peers_.miniCalendar) peers_.miniCalendar->setWindowTitle(Q(kInstanceTitle));
     // An update asks this copy to end before it replaces the program.
     s_.services.beacons.claim(std::string(kEndForUpdateTitle), [this] { exitCommand(); });
+    s_.services.beacons.claim(std::string(kShowMainWindowTitle), [this] { form1show(); });
     return true;
 }
 
@@ -220,6 +223,8 @@ void MainWindow::loadSettingsIntoControls() {
     const SettingsValues& v = s_.settings;
     soundBox_->setChecked(v.isSound);
     beepBox_->setChecked(v.isBeep);
+    notifyBox_->setChecked(v.isNotify);
+    alerts_->setNotificationsOn(v.isNotify);
     lunarBox_->setChecked(v.calendarLunar);
     alwaysMiniBox_->setChecked(v.alwaysShowCalendar);
     if (v.page1 >= 0 && v.page1 < upper_->count()) upper_->setCurrentIndex(v.page1);

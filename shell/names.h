@@ -16,6 +16,10 @@ inline constexpr std::string_view kReplacementTitle = "暂时运行的 超级Qui
 // copy (with its usual final writes), which is how an update takes its place. Closing the
 // single-instance title itself only hides the mini calendar that carries it.
 inline constexpr std::string_view kEndForUpdateTitle = "为升级退出Quillet";
+// Also held by the running copy: a close request to it brings the main window to the front.
+// A second copy sends one after its message, so starting the program again from the menu
+// shows the program that runs.
+inline constexpr std::string_view kShowMainWindowTitle = "显示Quillet主窗口";
 
 inline constexpr std::string_view kSecondCopyMessage =
     "已经有一个 <<Morvane超级Quillet>> 在运行中!";
@@ -41,6 +45,9 @@ inline constexpr std::string_view kNewVersionFile = "新版本.txt";
 inline constexpr std::string_view kLunarYearFile = "RL.txt";
 inline constexpr std::string_view kBannerListFile = "vqdown.txt";
 inline constexpr std::string_view kReplacementMarker = "newvq已经启动";
+// Put beside vq by the installation (packaging/): the folder belongs to every user of the
+// machine and is never written, even by a user who could (root).
+inline constexpr std::string_view kSharedInstallMarker = "installed-for-all-users";
 
 // Scrambler keys: one for the main window's title, one for the banner list.
 inline constexpr std::string_view kTitleKey = "Qt7mWx";

@@ -12,6 +12,7 @@
 #include "platform/fakes/fake_key_store.h"
 #include "platform/fakes/fake_launcher.h"
 #include "platform/fakes/fake_media_player.h"
+#include "platform/fakes/fake_notifier.h"
 #include "platform/fakes/fake_power.h"
 #include "platform/fakes/fake_tones.h"
 #include "platform/fakes/fake_tray_icon.h"
@@ -37,6 +38,7 @@ class FakeServices {
     FakeLauncher launcher;
     FakeTones tones;
     FakeMediaPlayer player;
+    FakeNotifier notifier;
 
     std::vector<int32_t> pumps;           // every PumpDelay request, in order
     std::function<void(int32_t)> onPump;  // runs after the clock has moved on
@@ -50,7 +52,8 @@ class FakeServices {
     }
 
     PlatformServices services_{clock,   dialogs,  tray,  keys,   power,
-                               beacons, launcher, tones, player, [this](int32_t ms) { pump(ms); }};
+                               beacons, launcher, tones, player, [this](int32_t ms) { pump(ms); },
+                               &notifier};
 };
 
 }  // namespace quillet

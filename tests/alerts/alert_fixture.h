@@ -123,7 +123,8 @@ struct AlertWorld {
     HookedDialogs dialogs{fakes.dialogs};
     PlatformServices services{
         fakes.clock,   dialogs,        fakes.tray,  fakes.keys, fakes.power,
-        fakes.beacons, fakes.launcher, fakes.tones, player,     fakes.services().pumpDelay};
+        fakes.beacons, fakes.launcher, fakes.tones, player,     fakes.services().pumpDelay,
+        &fakes.notifier};
     ScheduleTable table;
     AlertLists lists;
     SoundSettings settings;

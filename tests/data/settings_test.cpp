@@ -75,7 +75,7 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndTheFirstCloseWritesAllKeys) {
          {std::vector<std::string_view>(kGeneralSaveOrder.begin(), kGeneralSaveOrder.end()),
           std::vector<std::string_view>(kViewFilterSaveOrder.begin(), kViewFilterSaveOrder.end())})
         for (std::string_view k : order) keys += read.read(kSettingsSection, k).has_value();
-    EXPECT_EQ(keys, 24u);
+    EXPECT_EQ(keys, 25u);
 
     // What was written reads back the same.
     SettingsFile again(dir.path());

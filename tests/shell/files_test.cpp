@@ -161,5 +161,22 @@ TEST_F(PerUserFolder, AFirstStartGetsTheShippedEmptySchedule) {
     }));
 }
 
+TEST_F(PerUserFolder, ASharedInstallationIsNeverWrittenEvenWhenItCouldBe) {
+    // Installed for all users: root may write /usr, but the package's files must stay as they
+    // came, and root's schedule belongs in root's own folder like everyone's.
+    std::ofstream(install / "installed-for-all-users") << "shared\n";
+    const std::string shipped = Bytes(install / "user.cds");
+    const fs::path data = home / "Quillet";
+    const ProgramFolders f = ResolveProgramFolders(install);
+    EXPECT_TRUE(f.perUser);
+    EXPECT_TRUE(f.movedNow);
+    EXPECT_EQ(f.dataFolder, data);
+    EXPECT_EQ(Bytes(data / "user.cds"), shipped);
+    EXPECT_EQ(Bytes(data / "vq.ini"), "[vq]\r\nissound=1\r\n");
+    EXPECT_TRUE(fs::exists(data / "field_load.cds"));
+    EXPECT_NE(MovedFolderMessage(f).find("所有用户"), std::string::npos);
+    EXPECT_FALSE(fs::exists(data / "installed-for-all-users"));
+}
+
 }  // namespace
 }  // namespace quillet::shell

@@ -1,5 +1,6 @@
 // The shell on fake services in a temporary program folder: start-up and its files, second
 // copy, close, exit, autorun, the update hand-over and the banner in the main window.
+#include "alerts/alert_system.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,8 @@ TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {
     const auto before = fs::last_write_time(dir / "user.cds");
     Start();
     EXPECT_EQ(infos(), std::vector<std::string>{std::string(kSecondCopyMessage)});
+    // After its message it brings the running copy's main window to the front.
+    EXPECT_EQ(fake.beacons.posted, std::vector<std::string>{std::string(kShowMainWindowTitle)});
     EXPECT_TRUE(main().quitTimer()->isActive());
     EXPECT_EQ(main().quitTimer()->interval(), 500);
     EXPECT_FALSE(main().scanTimer()->isActive());
@@ -158,6 +161,13 @@ TEST_F(ShellTest, SecondCopyAnnouncesItselfAndEndsTouchingNothing) {
     EXPECT_EQ(autorun(), "\"/opt/q/vq\"");
     EXPECT_EQ(fs::last_write_time(dir / "user.cds"), before);
     EXPECT_FALSE(fs::exists(dir / "vq.ini"));
+}
+
+TEST_F(ShellTest, ASecondCopysRequestBringsTheMainWindowToTheFront) {
+    Start();
+    EXPECT_FALSE(main().isVisible());
+    EXPECT_TRUE(fake.beacons.postClose(std::string(kShowMainWindowTitle)));
+    EXPECT_TRUE(main().isVisible());
 }
 
 TEST_F(ShellTest, AutorunEntryIsEmptiedAtStartThenWrittenFromTheBox) {
@@ -241,9 +251,16 @@ TEST_F(ShellTest, TheClockLineHasRoomBeforeTheWindowsEdge) {
 TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
     Write(dir / "vq.ini", EncodeGb18030("[vq]\r\nissound=1\r\nskiptime=3\r\npage1=2\r\n"
                                         "soundfilename=/no/such.wav\r\n总是显示日历=0\r\n"
-                                        "helpurl=https://help.example.net/\r\n"));
+                                        "helpurl=https://help.example.net/\r\n"
+                                        "isnotify=0\r\n"));
     Start();
     EXPECT_TRUE(main().findChild<QCheckBox*>("soundAlertBox")->isChecked());
+    // Desktop notifications turned off in the file, on again from the options page.
+    auto* notify = main().findChild<QCheckBox*>("desktopNotifyBox");
+    EXPECT_FALSE(notify->isChecked());
+    EXPECT_FALSE(main().alerts().notifications()->enabled());
+    notify->click();
+    EXPECT_TRUE(main().alerts().notifications()->enabled());
     EXPECT_FALSE(main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->isChecked());
     EXPECT_EQ(main().findChild<QSpinBox*>("scanIntervalSpin")->value(), 10);
     EXPECT_EQ(main().scanTimer()->interval(), 10000);
@@ -267,7 +284,7 @@ TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
     const std::string ini = DecodeGb18030Lossy(Read(dir / "vq.ini"));
     for (const char* key :
          {"issound=1", "isbeep=0", "skiptime=45", "page1=2", "page2=0", "总是显示日历=0",
-          "自动运行=0", "显示节_tl=1", "显示停止的_1m=0", "日历top=", "日历left="})
+          "自动运行=0", "显示节_tl=1", "显示停止的_1m=0", "日历top=", "日历left=", "isnotify=1"})
         EXPECT_NE(ini.find(key), std::string::npos) << key;
 }
 

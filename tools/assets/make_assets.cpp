@@ -1,6 +1,7 @@
 // Writes the program's own pictures and sound into a program folder:
 //   quillet_make_assets <program folder>         vq.png, vq.wav, pictures/*.png
 //   quillet_make_assets --banners <folder>       banner1.png .. banner3.png
+//   quillet_make_assets --icons <folder> <name>  <folder>/NxN/apps/<name>.png, the icon theme sizes
 // Everything is drawn or synthesised here; run it again and the same files come out.
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,17 @@ int MakeBanners(const QString& folder) {
     return ok ? 0 : 1;
 }
 
+// The desktop finds the icon in the hicolor theme at the sizes menus, docks and the software
+// centre ask for; each size is drawn at that size, not scaled down from the big one.
+int MakeThemeIcons(const QString& folder, const QString& name) {
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = folder + QStringLiteral("/%1x%1/apps").arg(size);
+        ok = QDir().mkpath(dir) && Save(DrawAppIcon(size), dir + "/" + name + ".png") && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,8 +84,11 @@ int main(int argc, char** argv) {
     if (argc == 2) return MakeProgramFolder(QString::fromLocal8Bit(argv[1]));
     if (argc == 3 && std::string(argv[1]) == "--banners")
         return MakeBanners(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::string(argv[1]) == "--icons")
+        return MakeThemeIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     std::fprintf(stderr,
                  "usage: quillet_make_assets <program folder>\n"
-                 "       quillet_make_assets --banners <folder>\n");
+                 "       quillet_make_assets --banners <folder>\n"
+                 "       quillet_make_assets --icons <folder> <name>\n");
     return 2;
 }
