@@ -176,6 +176,7 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
     c.active = active == kActiveOn        ? CompiledRecord::Active::kOn
                : active == kActiveExpired ? CompiledRecord::Active::kExpired
                                           : CompiledRecord::Active::kOther;
+    c.paused = active == kActivePaused;
     c.periodic = r.isPeriodic();
     c.exact = r.text(Field::Exact) == kMark;
     c.timeUnreadable = r.timeUnreadable();

@@ -59,6 +59,7 @@ struct CompiledRecord {
     // the dates (start, end and the last reminder, when not empty).
     enum class Active : uint8_t { kOther, kOn, kExpired };
     Active active = Active::kOther;
+    bool paused = false;  // 激活 "||"
     bool periodic = false;
     bool exact = false;
     bool timeUnreadable = false;

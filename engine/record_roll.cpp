@@ -1,9 +1,11 @@
 #include "engine/record_roll.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
 
+#include "core/date_text.h"
 #include "core/text.h"
 #include "engine/compiled_record.h"
 #include "engine/view_protocol.h"
@@ -69,7 +71,7 @@ KeepCurrentRecord::~KeepCurrentRecord() {
 bool OwesReminder(const ScheduleRecord& r, DateValue now) {
     if (r.text(Field::Active) != kActiveOn || r.text(Field::Exact) == kMark) return false;
     if (r.timeUnreadable()) return false;
-    if (Trim(r.asText(Field::StartDate)).empty()) return false;
+    if (r.isEmpty(Field::StartDate)) return false;  // (its text is empty exactly then)
     const Window w = StoredWindow(r, now);
     const DateValue time = TimeOfRecord(r);
     const int current = wholist(w.start, w.end, time, now);
@@ -89,7 +91,7 @@ std::optional<Window> OwedWindowADayBack(const ScheduleRecord& r, DateValue mome
     // A moved "||" record becomes "√" in its new period, so it owes there too.
     if (active != kActiveOn && active != kActivePaused) return std::nullopt;
     if (r.text(Field::Exact) == kMark || r.timeUnreadable() || !r.isPeriodic()) return std::nullopt;
-    if (Trim(r.asText(Field::StartDate)).empty()) return std::nullopt;
+    if (r.isEmpty(Field::StartDate)) return std::nullopt;
     const DateValue dayBack = DateOf(moment - 1);
     const Window stored = StoredWindow(r, moment);
     if (!(stored.end < dayBack)) return std::nullopt;  // only ever forward
@@ -114,8 +116,22 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
     const auto day = compiledDay ? static_cast<int64_t>(std::floor(x)) : 0;
     for (size_t i = 0; i < table.recordCount(); ++i) {
         if (keepOwedAt) {
-            if (OwesReminder(table.record(i), *keepOwedAt)) continue;
-            try {
+            // Only an ordinary record with a start date and a readable time, active (or paused,
+            // for the look-back) can owe a reminder, only with a window around the moment now,
+            // and the look-back only for a periodic one whose window ended before yesterday:
+            // the compiled form tells the others at once.
+            const CompiledRecord& c = forms[i];
+            const DateValue moment = *keepOwedAt;
+            const bool mayOwe = !c.exact && !c.timeUnreadable && !c.startEmpty &&
+                                (c.active == CompiledRecord::Active::kOn || c.paused);
+            const DateValue end = c.endEmpty ? ParseDateLoose("", moment) : c.end;
+            const DateValue first = DateOf(c.start);
+            const bool outside =
+                moment > 2 && (moment < first || moment > std::max(first, DateOf(end)) + 2);
+            if (mayOwe && c.active == CompiledRecord::Active::kOn && !outside &&
+                OwesReminder(table.record(i), moment))
+                continue;
+            if (mayOwe && c.periodic && end < DateOf(moment - 1)) try {
                 if (const auto back = OwedWindowADayBack(table.record(i), *keepOwedAt, lunar)) {
                     if (table.moveTo(i)) {
                         MoveRecord(table, *back);
