@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include "platform/qt_translations.h"
+#include "platform/session_platform.h"
 #include "platform/services.h"
 #include "shell/app_icon.h"
 #include "shell/main_window.h"
@@ -12,6 +13,9 @@
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+    // On a Wayland session through XWayland where it can, so that the mini calendar can sit
+    // at the screen's top edge.
+    quillet::ChoosePlatformForSession();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     // The program lives in the tray: closing its windows never ends it.

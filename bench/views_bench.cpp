@@ -1,13 +1,15 @@
 // The calendar pages' costs on 10,000 varied records, through the code the pages run: stepping
 // the month page (the change request, the month build on the engine's query, the buttons and
 // list set, the page painted), stepping the day agenda (rebuild, list filled, painted), paging
-// the desk calendar (notes saved and loaded, eight days rebuilt, painted) and stepping the month
-// chart (built, painted). The
+// the desk calendar (notes saved and loaded, eight days rebuilt, painted), stepping the month
+// chart (built, painted), a keystroke in the subject search (filter, list painted) and the mini
+// calendar's refresh. The
 // model-only figures beside them show how much of it is the query.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <filesystem>
@@ -20,8 +22,10 @@
 #include "platform/fakes/fake_services.h"
 #include "views/day_agenda_page.h"
 #include "views/desk_calendar.h"
+#include "views/mini_calendar.h"
 #include "views/month_chart.h"
 #include "views/month_page.h"
+#include "views/search_window.h"
 
 namespace quillet {
 namespace {
@@ -184,6 +188,39 @@ void BM_MonthChartStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MonthChartStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the subject search: the snapshot filtered, the result list painted. The text
+// grows and shrinks by one character, as typing and erasing do.
+void BM_SearchKeystroke(benchmark::State& state) {
+    Pages pages(static_cast<size_t>(state.range(0)));
+    views::SearchWindow window{views::SearchLinks{pages.links()}};
+    window.open();
+    const QString texts[] = {QStringLiteral("记录1"), QStringLiteral("记录12")};
+    int i = 0;
+    for (auto _ : state) {
+        window.searchText()->setText(texts[i++ % 2]);
+        QPixmap painted = window.grab();
+        benchmark::DoNotOptimize(painted);
+    }
+}
+BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The mini calendar's refresh: today's records through the engine's query, lines and height
+// set, the window painted.
+void BM_MiniCalendarRefresh(benchmark::State& state) {
+    Pages pages(static_cast<size_t>(state.range(0)));
+    Settings settings;
+    views::MiniCalendarLinks links{pages.links()};
+    links.placesItself = true;
+    views::MiniCalendar mini{std::move(links), settings};
+    mini.placeWindow(false);
+    for (auto _ : state) {
+        mini.refresh();
+        QPixmap painted = mini.grab();
+        benchmark::DoNotOptimize(painted);
+    }
+}
+BENCHMARK(BM_MiniCalendarRefresh)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillet

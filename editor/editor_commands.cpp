@@ -156,6 +156,17 @@ void EditorCommands::prepareForDay(DateValue day, int daysBefore, bool noon) {
     view_.focusSubject();
 }
 
+void EditorCommands::prepareForTodayLater(int minutes) {
+    if (env_.showEditorPage) env_.showEditorPage();
+    const DateValue now = env_.clock().now();
+    model_.clear(now);
+    model_.setSlider(model_.form().slider + minutes);  // stops at 1439
+    model_.setStartDate(DateOf(now));
+    model_.setEndDate(DateOf(now));
+    view_.showState();
+    view_.focusSubject();
+}
+
 void EditorCommands::setLunarBox(bool ticked) {
     model_.setLunar(ticked);
     view_.showState();

@@ -82,6 +82,9 @@ class EditorCommands {
     // Quick add (appendh / appendh2): Clear, the dates day - daysBefore to day, with noon the
     // time 12:00:00 from the slider, and the focus in the subject. Nothing is stored.
     void prepareForDay(DateValue day, int daysBefore, bool noon);
+    // "添加今天日程" of the mini calendar: Clear, the time slider moved minutes later (at most
+    // to its end, 23:59), both dates today, the focus in the subject. Nothing is stored.
+    void prepareForTodayLater(int minutes);
     // Ticks or unticks "农历" as a click would (quick add of lunar records).
     void setLunarBox(bool ticked);
 

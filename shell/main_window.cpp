@@ -25,11 +25,12 @@
 #include "shell/about_window.h"
 #include "shell/app_icon.h"
 #include "shell/files.h"
-#include "shell/frames.h"
 #include "shell/names.h"
 #include "shell/pages.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
+#include "views/mini_calendar.h"
+#include "views/search_window.h"
 
 namespace quillet::shell {
 
@@ -657,10 +658,7 @@ void MainWindow::raiseReminderWindow() {
 }
 
 void MainWindow::showSearchWindow() {
-    if (!peers_.search) return;
-    peers_.search->show();
-    peers_.search->raise();
-    peers_.search->activateWindow();
+    if (peers_.search) peers_.search->open();
 }
 
 void MainWindow::showDeskCalendar() {

@@ -37,18 +37,22 @@ struct EditorEnvironment;
 class PauseAllControl;
 }  // namespace quillet::editor
 
+namespace quillet::views {
+class MiniCalendar;
+class SearchWindow;
+}  // namespace quillet::views
+
 namespace quillet::shell {
 
 struct ProgramState;
 class AboutWindow;
-class MiniCalendarFrame;
 
 // The other six windows, created before the start-up tick; the main window reaches them here.
 struct PeerWindows {
     QWidget* reminder = nullptr;
-    QWidget* search = nullptr;
+    views::SearchWindow* search = nullptr;
     AboutWindow* about = nullptr;
-    MiniCalendarFrame* miniCalendar = nullptr;
+    views::MiniCalendar* miniCalendar = nullptr;
     QWidget* deskCalendar = nullptr;
     QWidget* monthChart = nullptr;
 };

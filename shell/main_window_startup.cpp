@@ -1,7 +1,5 @@
 // The start-up routine of the main window, the update hand-over and its clean-up, and the
 // placement of the mini calendar: the steps that run once, one second after the start.
-#include <QGuiApplication>
-#include <QScreen>
 #include <exception>
 #include <filesystem>
 
@@ -10,11 +8,12 @@
 #include "shell/about_window.h"
 #include "shell/app_icon.h"
 #include "shell/files.h"
-#include "shell/frames.h"
 #include "shell/main_window.h"
 #include "shell/names.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
+#include "views/mini_calendar.h"
+#include "views/search_window.h"
 
 namespace fs = std::filesystem;
 
@@ -122,8 +121,7 @@ void MainWindow::runStartup() {
         if (regularCopy_) startPeriodicTimers();
         placeMiniCalendar(false);
 
-        if (auto* search = dynamic_cast<SearchFrame*>(peers_.search))
-            alerts_->window().setPicture(search->picture());
+        if (peers_.search) alerts_->window().setPicture(peers_.search->picture());
     } catch (const std::exception& e) {
         message(QString::fromUtf8(e.what()));
     }
@@ -294,26 +292,9 @@ void MainWindow::startPeriodicTimers() {
 }
 
 void MainWindow::placeMiniCalendar(bool toggled) {
-    MiniCalendarFrame* mini = peers_.miniCalendar;
-    if (!mini) return;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    mini->sizeForLines(1);
-    const int w = mini->width();
-    const int h = mini->height();
-    const int defaultLeft = area.width() - w - w / 2;
-    SettingsValues& v = s_.settings;
-    int left = v.calendarLeft.value_or(defaultLeft);
-    int top = v.calendarTop;
-    if (area.width() < w + left) left = defaultLeft;
-    if (top > area.height() - h) top = toggled ? -1 : 1;
-    v.calendarLeft = left;
-    v.calendarTop = top;
-    if (!holdsInstanceTitle_) return;
-    // The frame holds no calendar yet. Shown, it would be a black box over every window, and
-    // its place above the screen a black strip, as window managers pull a window that far up
-    // back into view. It takes its place and stays hidden until the calendar is drawn in it.
-    mini->move(left, v.alwaysShowCalendar ? top : -(h + 2));
+    // Only the copy that holds the single-instance title shows it; every copy corrects the
+    // remembered place for the screens it finds.
+    if (peers_.miniCalendar) peers_.miniCalendar->placeWindow(toggled, holdsInstanceTitle_);
 }
 
 // ---------------------------------------------------------------------------------------

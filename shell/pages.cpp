@@ -6,14 +6,15 @@
 #include "editor/editor_commands.h"
 #include "editor/editor_page.h"
 #include "editor/schedule_list_page.h"
-#include "shell/frames.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
 #include "views/day_agenda_page.h"
 #include "views/desk_calendar.h"
+#include "views/mini_calendar.h"
 #include "views/month_chart.h"
 #include "views/month_page.h"
+#include "views/search_window.h"
 
 namespace quillet::shell {
 
@@ -82,32 +83,10 @@ views::WindowLinks MakeWindowLinks(ProgramState& s, MainWindow& w) {
     return links;
 }
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
-void PreviewOnMiniCalendar(ProgramState& s, MainWindow& w, const views::DayPreview& preview) {
-    MiniCalendarFrame* mini = w.peers().miniCalendar;
-    if (!mini) return;
-    const QRect main = w.frameGeometry();
-    const views::ScreenRect mainRect{main.x(), main.y(), main.width(), main.height()};
-    const views::ScreenRect miniRect{mini->x(), mini->y(), mini->width(), mini->height()};
-    // A docked or hidden mini calendar never overwrites the place it goes back to.
-    if (views::RemembersMiniCalendarPlace(s.settings.alwaysShowCalendar, miniRect, mainRect)) {
-        s.settings.calendarTop = mini->y();
-        s.settings.calendarLeft = mini->x();
-    }
-    QStringList records;
-    for (const std::string& subject : preview.subjects) records << Q(subject);
-    mini->showDay(
-        {Q(preview.title), Q(preview.dayLine), Q(preview.lunarLine), Q(preview.weekdayLine)},
-        records);
-    mini->sizeForLines(static_cast<int>(records.size()), 300);
-    const views::ScreenRect docked =
-        views::DockBesideMainWindow(mainRect, mini->width(), mini->height());
-    mini->move(docked.left, docked.top);
+void PreviewOnMiniCalendar(ProgramState&, MainWindow& w, const views::DayPreview& preview) {
+    if (views::MiniCalendar* mini = w.peers().miniCalendar) mini->previewDay(preview);
 }
 
 std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& s, MainWindow& w) {
@@ -281,6 +260,49 @@ std::unique_ptr<QWidget> MakeMonthChart(ProgramState& s, MainWindow& w) {
         window->applyFilterBoxes();
     };
     return chart;
+}
+
+// The mini calendar's list commands act like the day agenda's: a change reaches the day
+// agenda and the month page (the mini calendar refreshes itself).
+std::unique_ptr<views::MiniCalendar> MakeMiniCalendar(ProgramState& s, MainWindow& w) {
+    views::ViewLinks view = MakeViewLinks(s, w);
+    view.tableChanged = [&w] {
+        if (w.hooks().rebuildDayAgenda) w.hooks().rebuildDayAgenda();
+        if (w.hooks().requestMonthBuild) w.hooks().requestMonthBuild();
+    };
+    views::MiniCalendarLinks links{view};
+    links.mainWindowFrame = [&w] { return w.frameGeometry(); };
+    links.overMonthGrid = [&w](const QPoint& at) {
+        if (!w.isVisible() || w.lowerNotebook()->currentIndex() != kMonthPageTab) return false;
+        views::MonthPage* page = MonthPageOf(w);
+        QWidget* grid = page ? page->dayButton(1)->parentWidget() : nullptr;
+        return grid && grid->isVisible() &&
+               QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()).contains(at);
+    };
+    links.showMainWindowOnEditor = [&w] {
+        w.form1show();
+        w.showEditorPage();
+    };
+    links.openDeskCalendarAt = [&w](DateValue day) {
+        if (w.hooks().openDeskCalendarAt) w.hooks().openDeskCalendarAt(day);
+    };
+    links.rebuildViews = view.tableChanged;
+    auto mini = std::make_unique<views::MiniCalendar>(std::move(links), s.settings);
+    views::MiniCalendar* window = mini.get();
+    w.hooks().restartMiniCalendarRefresh = [window](int ms) { window->requestRefresh(ms); };
+    return mini;
+}
+
+std::unique_ptr<views::SearchWindow> MakeSearchWindow(ProgramState& s, MainWindow& w) {
+    views::ViewLinks view = MakeViewLinks(s, w);
+    view.tableChanged = [&w] {
+        if (w.hooks().rebuildDayAgenda) w.hooks().rebuildDayAgenda();
+        if (w.hooks().requestMonthBuild) w.hooks().requestMonthBuild();
+        RestartMiniCalendarRefresh(w, 100);
+    };
+    views::SearchLinks links{view};
+    links.mainWindowFrame = [&w] { return w.frameGeometry(); };
+    return std::make_unique<views::SearchWindow>(std::move(links));
 }
 
 }  // namespace quillet::shell

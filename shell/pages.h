@@ -16,6 +16,8 @@ struct EditorEnvironment;
 
 namespace quillet::views {
 struct DayPreview;
+class MiniCalendar;
+class SearchWindow;
 }  // namespace quillet::views
 
 namespace quillet::shell {
@@ -43,6 +45,12 @@ QWidget* MakeMonthPage(ProgramState& state, MainWindow& window);      // "单月
 // pending notes through its hook.
 std::unique_ptr<QWidget> MakeDeskCalendar(ProgramState& state, MainWindow& window);
 std::unique_ptr<QWidget> MakeMonthChart(ProgramState& state, MainWindow& window);
+
+// The desktop mini calendar on the settings (its option, its place, the day agenda's boxes);
+// the hook of every refresh request reaches it.
+std::unique_ptr<views::MiniCalendar> MakeMiniCalendar(ProgramState& state, MainWindow& window);
+// The subject search, opened from the schedule list.
+std::unique_ptr<views::SearchWindow> MakeSearchWindow(ProgramState& state, MainWindow& window);
 
 // The month page's hover: the day into the mini calendar, sized for its records (at most 300
 // pixels) and docked against the main window's left edge, after remembering the mini

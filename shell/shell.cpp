@@ -2,7 +2,6 @@
 
 #include "alerts/alert_system.h"
 #include "shell/about_window.h"
-#include "shell/frames.h"
 #include "shell/pages.h"
 #include "shell/program_state.h"
 
@@ -14,9 +13,9 @@ Shell::Shell(ProgramState& state) {
     // reminder window, before its pages; the search, desk and chart windows are made here,
     // and a subsystem's own window replaces its frame on its line.
     main_ = std::make_unique<MainWindow>(state);
-    search_ = std::make_unique<SearchFrame>();
+    search_ = MakeSearchWindow(state, *main_);
     about_ = std::make_unique<AboutWindow>();
-    mini_ = std::make_unique<MiniCalendarFrame>();
+    mini_ = MakeMiniCalendar(state, *main_);
     desk_ = MakeDeskCalendar(state, *main_);
     chart_ = MakeMonthChart(state, *main_);
     main_->setPeers(

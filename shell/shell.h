@@ -7,12 +7,13 @@
 
 #include "alerts/reminder_window.h"
 #include "shell/main_window.h"
+#include "views/mini_calendar.h"
+#include "views/search_window.h"
 
 namespace quillet::shell {
 
 struct ProgramState;
 class AboutWindow;
-class MiniCalendarFrame;
 
 class Shell {
   public:
@@ -21,9 +22,9 @@ class Shell {
 
     MainWindow& mainWindow() { return *main_; }
     ReminderWindow& reminderWindow();
-    QWidget& searchWindow() { return *search_; }
+    views::SearchWindow& searchWindow() { return *search_; }
     AboutWindow& aboutWindow() { return *about_; }
-    MiniCalendarFrame& miniCalendar() { return *mini_; }
+    views::MiniCalendar& miniCalendar() { return *mini_; }
     QWidget& deskCalendar() { return *desk_; }
     QWidget& monthChart() { return *chart_; }
 
@@ -32,9 +33,9 @@ class Shell {
     // The reminder window is the alerts', made with the main window's alerts subsystem
     // right after the main window itself.
     std::unique_ptr<MainWindow> main_;
-    std::unique_ptr<QWidget> search_;
+    std::unique_ptr<views::SearchWindow> search_;
     std::unique_ptr<AboutWindow> about_;
-    std::unique_ptr<MiniCalendarFrame> mini_;
+    std::unique_ptr<views::MiniCalendar> mini_;
     std::unique_ptr<QWidget> desk_;
     std::unique_ptr<QWidget> chart_;
 };

@@ -188,17 +188,14 @@ bool MonthPageModel::isToday(DateValue now) const {
     return dateText() == FormatDateSep(now, DateSep());
 }
 
-std::optional<DayPreview> MonthPageModel::preview(int day, const LunarYearList& lunar) const {
-    if (subjects_.empty() || day < 1 || static_cast<size_t>(day) > subjects_.size())
-        return std::nullopt;
-    const CivilDate c = DecodeDate(date_);
-    const auto date = TryEncodeDate(c.year, c.month, day);
-    if (!date) return std::nullopt;
+DayPreview DayHeader(DateValue day, const LunarYearList& lunar) {
+    const DateValue date = DateOf(day);
+    const CivilDate c = DecodeDate(date);
     DayPreview p;
     p.title = Year4(c) + "年" + Month2(c) + "月";
-    p.dayLine = ZeroPadLeft(std::to_string(day), 2) + " 号";
+    p.dayLine = ZeroPadLeft(std::to_string(c.day), 2) + " 号";
     // Bytes 7 to 14 of the lunar text: the month's two digits, "月" and the day name.
-    const std::string lunarMonthDay = GbSlice(GregorianToLunar(lunar, *date), 6, 8);
+    const std::string lunarMonthDay = GbSlice(GregorianToLunar(lunar, date), 6, 8);
     const std::string digits = lunarMonthDay.substr(0, 2);
     std::string numeral;
     try {
@@ -207,9 +204,19 @@ std::optional<DayPreview> MonthPageModel::preview(int day, const LunarYearList& 
     }
     p.lunarLine =
         Trim("农:" + numeral + lunarMonthDay.substr(std::min<size_t>(2, lunarMonthDay.size())) +
-             " " + SolarTermName(*date)) +
-        " " + getjr(kLunarFestivals, *date, lunar);
-    p.weekdayLine = "星期" + WeekdayGlyph(*date) + " " + getjr(kGregorianFestivals, *date, lunar);
+             " " + SolarTermName(date)) +
+        " " + getjr(kLunarFestivals, date, lunar);
+    p.weekdayLine = "星期" + WeekdayGlyph(date) + " " + getjr(kGregorianFestivals, date, lunar);
+    return p;
+}
+
+std::optional<DayPreview> MonthPageModel::preview(int day, const LunarYearList& lunar) const {
+    if (subjects_.empty() || day < 1 || static_cast<size_t>(day) > subjects_.size())
+        return std::nullopt;
+    const CivilDate c = DecodeDate(date_);
+    const auto date = TryEncodeDate(c.year, c.month, day);
+    if (!date) return std::nullopt;
+    DayPreview p = DayHeader(*date, lunar);
     p.subjects = subjects_[day - 1];
     return p;
 }

@@ -56,6 +56,8 @@ struct DayPreview {
     std::string weekdayLine;  // "星期一 " and the Gregorian festival
     std::vector<std::string> subjects;
 };
+// The four header lines of a day as the mini calendar shows them (no subjects).
+DayPreview DayHeader(DateValue day, const LunarYearList& lunar);
 
 class MonthPageModel {
   public:
@@ -123,6 +125,7 @@ Rgb RowColour(const ScheduleTable& schedule, const std::vector<std::string>& key
 // main window's bottom, for the hover.
 struct ScreenRect {
     int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 ScreenRect DockBesideMainWindow(const ScreenRect& mainWindow, int miniWidth, int miniHeight);
 // Whether the hover remembers the mini calendar's place first ("总是显示小日历" ticked and the

@@ -18,6 +18,7 @@
 #include "alerts/missed_window.h"
 #include "alerts/sound_dialog.h"
 #include "shell_fixture.h"
+#include "views/mini_calendar.h"
 
 namespace quillet::shell {
 namespace {
@@ -63,6 +64,10 @@ TEST_F(AlertsRoadTest, DueRecordRisesWithItsSoundSnoozesComesBackAndIsDismissed)
     EXPECT_TRUE(infos().empty()) << infos().front();
     EXPECT_EQ(main().scanTimer()->interval(), 30000);
     EXPECT_FALSE(window().isVisible());
+    // The mini calendar's first refresh, 100 ms after it shows, pushes the scan like every
+    // view's: let it run before the scan ticks are looked at.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !shell->miniCalendar().refreshTimer()->isActive(); }, 2000));
 
     main().scanTick();
     EXPECT_FALSE(state->scanBusy.set);

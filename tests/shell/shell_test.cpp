@@ -28,7 +28,7 @@
 #include "shell/about_window.h"
 #include "shell/banner.h"
 #include "shell/files.h"
-#include "shell/frames.h"
+#include "views/mini_calendar.h"
 #include "shell/main_window.h"
 #include "shell/names.h"
 #include "shell/program_state.h"
@@ -54,8 +54,8 @@ TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
     EXPECT_TRUE(fake.beacons.ownsTitle(std::string(kInstanceTitle)));
     EXPECT_EQ(shell->miniCalendar().windowTitle().toStdString(), kInstanceTitle);
-    // The mini calendar's frame has no calendar in it yet: it is never shown.
-    EXPECT_FALSE(shell->miniCalendar().isVisible());
+    // The copy with the title shows its mini calendar (the option is on by default).
+    EXPECT_TRUE(shell->miniCalendar().isVisible());
     EXPECT_TRUE(fake.tray.visible);
     EXPECT_EQ(fake.tray.toolTip, "打开Quillet");
     EXPECT_FALSE(main().isVisible());  // never shown by start-up
@@ -269,10 +269,10 @@ TEST_F(ShellTest, SettingsAreRestoredIntoTheControlsAndSavedOnClose) {
               (dir / "vq.wav").string());
     // Option off: the mini calendar sits wholly above the screen.
     EXPECT_EQ(shell->miniCalendar().y(), -(shell->miniCalendar().height() + 2));
-    // Ticking the option moves it into view, but the empty frame still stays hidden.
+    // Ticking the option brings it into view.
     main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
     EXPECT_GE(shell->miniCalendar().y(), 0);
-    EXPECT_FALSE(shell->miniCalendar().isVisible());
+    EXPECT_TRUE(shell->miniCalendar().isVisible());
     main().findChild<QCheckBox*>("alwaysMiniCalendarBox")->click();
     main().findChild<QPushButton*>("helpButton")->click();
     EXPECT_EQ(fake.launcher.webAddresses.back(), "https://help.example.net/");
@@ -609,9 +609,6 @@ TEST_F(ShellTest, WindowsExistWithTheirSizesAndCaptions) {
     EXPECT_EQ(shell->deskCalendar().windowTitle(), QStringLiteral("8天日程 记事 台历"));
     EXPECT_EQ(shell->monthChart().size(), QSize(551, 388));
     EXPECT_EQ(shell->aboutWindow().size(), QSize(400, 258));
-    EXPECT_EQ(MiniCalendarFrame::HeightForLines(0), 230);
-    EXPECT_EQ(MiniCalendarFrame::HeightForLines(5), 237);
-    EXPECT_EQ(MiniCalendarFrame::HeightForLines(7), 275);
     shell->deskCalendar().show();
     shell->deskCalendar().close();
     EXPECT_FALSE(shell->deskCalendar().isVisible());

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "shell/frames.h"
+#include "views/mini_calendar.h"
 #include "tests/shell/shell_fixture.h"
 #include "views/day_agenda_page.h"
 #include "views/desk_calendar.h"
@@ -100,7 +100,7 @@ TEST_F(ViewsInShellTest, HoverFillsAndDocksTheMiniCalendar) {
     main().lowerNotebook()->setCurrentIndex(3);
     month()->buildNow();
     month()->hoverDay(12);
-    MiniCalendarFrame& mini = shell->miniCalendar();
+    views::MiniCalendar& mini = shell->miniCalendar();
     ASSERT_EQ(mini.records().size(), 10);
     EXPECT_EQ(mini.header().value(0), QStringLiteral("2026年03月"));
     EXPECT_EQ(mini.header().value(1), QStringLiteral("12 号"));

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "shell/frames.h"
+#include "views/mini_calendar.h"
 #include "shell_fixture.h"
 #include "views/month_page.h"
 #include "x_server.h"

@@ -1,10 +1,12 @@
 // The shell's windows on a real X server with a real window manager, where what a user sees
-// is decided: the main window's place when the program shows it again.
+// is decided: the main window's place when the program shows it again, and the mini calendar
+// hidden at the top edge but for its strip.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "shell_fixture.h"
+#include "views/mini_calendar.h"
 #include "x_server.h"
 
 namespace quillet::test {
@@ -17,6 +19,22 @@ namespace {
 
 class ShellOnX : public ShellTest {
   protected:
+    // A window's place and size as the X server has it.
+    QRect onScreen(const QWidget& w) {
+        const auto out =
+            test::XDoTool({QStringLiteral("getwindowgeometry"), QString::number(w.winId())});
+        if (!out) return {};
+        QRect r;
+        for (QString line : out->split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            const QString value = line.section(QLatin1Char(' '), 1, 1);
+            if (line.startsWith(QStringLiteral("Position:")))
+                r.moveTopLeft({value.section(',', 0, 0).toInt(), value.section(',', 1, 1).toInt()});
+            if (line.startsWith(QStringLiteral("Geometry:")))
+                r.setSize({value.section('x', 0, 0).toInt(), value.section('x', 1, 1).toInt()});
+        }
+        return r;
+    }
     // The main window's place as the X server has it ("Position: x,y").
     QString positionOnScreen() {
         const auto geometry =
@@ -51,6 +69,37 @@ TEST_F(ShellOnX, OnARealDesktopTheMainWindowComesBackWhereTheUserLeftIt) {
     EXPECT_EQ(main().pos(), place);
     // And so says the X server.
     EXPECT_EQ(positionOnScreen(), onScreen);
+}
+
+TEST_F(ShellOnX, TheHiddenMiniCalendarIsOffScreenButForItsStripAndDropsUnderThePointer) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    Start();
+    views::MiniCalendar& mini = shell->miniCalendar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
+    // The pointer away from it: docked at the top edge. Openbox refuses the place above the
+    // screen; what the X server shows must still be the strip and nothing more.
+    ASSERT_TRUE(
+        test::XDoTool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("400")}));
+    auto stripOnly = [&] {
+        mini.messageStep(QCursor::pos());
+        const QRect r = onScreen(mini);
+        return r.isValid() && r.bottom() + 1 == views::kMiniCalendarStrip;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(stripOnly, 5000))
+        << "on screen: " << onScreen(mini).y() << "+" << onScreen(mini).height();
+    const QRect strip = onScreen(mini);
+    EXPECT_EQ(strip.width(), views::kMiniCalendarWidth);
+    // The pointer on the strip: the whole window at the top edge.
+    ASSERT_TRUE(test::XDoTool(
+        {QStringLiteral("mousemove"), QString::number(strip.x() + 20), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            mini.messageStep(QCursor::pos());
+            const QRect r = onScreen(mini);
+            return r.y() == 0 && r.height() == mini.place().height();
+        },
+        5000));
+    EXPECT_GE(mini.place().height(), 230);
 }
 
 }  // namespace

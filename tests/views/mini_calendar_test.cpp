@@ -1,0 +1,370 @@
+// The desktop mini calendar: its height by line count, the hide and drop places of each
+// message, the placement with the saved-position corrections for the screens, and the window
+// offscreen: today's lines and records, the option off, the other way of hiding where the
+// window manager refuses a place above the screen, and the list menu.
+#include "views/mini_calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "platform/session_platform.h"
+#include "tests/views/views_fixture.h"
+
+namespace quillet::views::test {
+namespace {
+
+TEST(MiniCalendarModel, HeightByLineCount) {
+    const std::vector<std::pair<int, int>> cases = {{0, 230}, {1, 230}, {4, 230}, {5, 237},
+                                                    {6, 250}, {7, 275}, {10, 314}};
+    for (const auto& [lines, height] : cases) EXPECT_EQ(ChangheHeight(lines), height) << lines;
+}
+
+TEST(MiniCalendarModel, LineColoursByStars) {
+    EXPECT_EQ(MiniLineColour("★★项目评审"), kUrgentColour);
+    EXPECT_EQ(MiniLineColour("★买礼物"), kFairlyUrgentColour);
+    EXPECT_EQ(MiniLineColour("★★★两者都有"), kUrgentColour);
+    EXPECT_EQ(MiniLineColour("聚餐"), (Rgb{166, 166, 166}));
+}
+
+TEST(MiniCalendarModel, HideAndDropPlacesForEachMessage) {
+    const int h = 230;
+    const ScreenPoint away{600, 500};
+    const ScreenPoint onStrip{1100, 1};
+    struct Case {
+        const char* what;
+        bool optionOn;
+        ScreenRect window;
+        ScreenPoint cursor;
+        HideStep step;
+    };
+    const std::vector<Case> cases = {
+        {"dropped, pointer leaves: docks to its strip",
+         true,
+         {1018, 0, 175, h},
+         away,
+         {HideStep::Move, 3 - h, 1018}},
+        {"docked, pointer away: stays", true, {1018, 3 - h, 175, h}, away, {}},
+        {"docked, pointer on the strip: drops to the remembered left",
+         true,
+         {1018, 3 - h, 175, h},
+         onStrip,
+         {HideStep::Drop, 0, 1000}},
+        {"dragged down to top 1: never hides",
+         true,
+         {1018, 1, 175, h},
+         away,
+         {HideStep::KeepOnTop, 1, 1018}},
+        {"option off: wholly above the screen at the remembered left",
+         false,
+         {1018, 0, 175, h},
+         away,
+         {HideStep::Move, -h - 2, 1000}},
+        {"option off, already hidden", false, {1018, -h - 2, 175, h}, away, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoHideStep(c.optionOn, c.window, c.cursor, 1000), c.step) << c.what;
+    // A window at the top edge of a screen placed lower docks at that screen's edge.
+    EXPECT_EQ(AutoHideStep(true, {0, 100, 175, h}, away, 0, 100).top, 103 - h);
+}
+
+TEST(MiniCalendarModel, RefreshTimerAfterAMessage) {
+    EXPECT_EQ(RefreshRestart(true, 101), 10000);
+    EXPECT_EQ(RefreshRestart(false, 100), 101);
+    EXPECT_EQ(RefreshRestart(false, 10000), 101);
+    EXPECT_EQ(RefreshRestart(false, 101), std::nullopt);
+}
+
+TEST(MiniCalendarModel, PlacementCorrectsTheSavedPositionForTheScreens) {
+    const std::vector<ScreenRect> one = {{0, 0, 1280, 800}};
+    const std::vector<ScreenRect> two = {{0, 0, 1280, 800}, {1280, 0, 1920, 1080}};
+    struct Case {
+        const char* what;
+        std::vector<ScreenRect> screens;
+        bool toggled, optionOn;
+        int top;
+        std::optional<int> left;
+        int wantTop, wantLeft;  // remembered afterwards
+        Placement place;
+    };
+    const ScreenRect s1 = one[0], s2 = two[1];
+    const std::vector<Case> cases = {
+        {"no saved left: the default",
+         one,
+         false,
+         true,
+         0,
+         {},
+         0,
+         1018,
+         {1018, 0, false, false, s1}},
+        {"past the right edge", one, false, true, 0, 1200, 0, 1018, {1018, 0, false, false, s1}},
+        {"off the left edge", one, false, true, 0, -300, 0, 1018, {1018, 0, false, false, s1}},
+        {"on a second screen that is gone",
+         one,
+         false,
+         true,
+         0,
+         2500,
+         0,
+         1018,
+         {1018, 0, false, false, s1}},
+        {"on a second screen that is there",
+         two,
+         false,
+         true,
+         0,
+         2500,
+         0,
+         2500,
+         {2500, 0, false, false, s2}},
+        {"below a smaller screen, start-up",
+         one,
+         false,
+         true,
+         700,
+         100,
+         1,
+         100,
+         {100, 1, false, false, s1}},
+        {"below a smaller screen, toggled",
+         one,
+         true,
+         true,
+         700,
+         100,
+         -1,
+         100,
+         {100, -1, false, true, s1}},
+        {"tucked away: shown at 2 first",
+         one,
+         false,
+         true,
+         -5,
+         100,
+         -5,
+         100,
+         {100, -5, false, true, s1}},
+        {"option off: wholly above",
+         one,
+         false,
+         false,
+         0,
+         100,
+         0,
+         100,
+         {100, -232, true, false, s1}},
+    };
+    for (const Case& c : cases) {
+        int top = c.top;
+        std::optional<int> left = c.left;
+        EXPECT_EQ(PlaceMiniCalendar(c.toggled, c.optionOn, c.screens, 0, 175, 230, top, left),
+                  c.place)
+            << c.what;
+        EXPECT_EQ(top, c.wantTop) << c.what;
+        EXPECT_EQ(left, c.wantLeft) << c.what;
+    }
+    // A running window whose screen went away or shrank comes back onto the primary one.
+    EXPECT_EQ(KeepOnScreens({2500, 0, 175, 230}, one, 0)->x, 1018);
+    EXPECT_EQ(KeepOnScreens({100, 700, 175, 230}, one, 0)->y, -1);
+    EXPECT_FALSE(KeepOnScreens({100, -227, 175, 230}, one, 0));
+}
+
+class MiniCalendarTest : public ::testing::Test, public ViewFixture {
+  public:
+    Settings settings;
+    std::unique_ptr<MiniCalendar> mini;
+    std::optional<QRect> real;  // what the "display server" says; nothing: trust the toolkit
+    int viewRebuilds = 0;
+    int mainShown = 0;
+    std::vector<DateValue> deskOpened;
+
+    void make() {
+        MiniCalendarLinks l{links()};
+        l.mainWindowFrame = [] { return QRect(200, 150, 700, 500); };
+        l.overMonthGrid = [](const QPoint&) { return false; };
+        l.showMainWindowOnEditor = [this] { ++mainShown; };
+        l.openDeskCalendarAt = [this](DateValue d) { deskOpened.push_back(d); };
+        l.rebuildViews = [this] { ++viewRebuilds; };
+        l.screens = [] { return std::vector<ScreenRect>{{0, 0, 1280, 800}}; };
+        l.primaryScreen = [] { return size_t{0}; };
+        l.realGeometry = [this](const QWidget&) { return real; };
+        l.placesItself = true;
+        mini = std::make_unique<MiniCalendar>(std::move(l), settings);
+    }
+    void todayRecords(int n) {
+        for (int i = 0; i < n; ++i)
+            add({.subject = "r" + std::to_string(i), .start = D(2012, 4, 5)});
+    }
+    int dockedTop(int h = 230) const { return 3 - h; }
+};
+
+TEST_F(MiniCalendarTest, ShowsTodayWithItsRecordsAndItsHeightByLineCount) {
+    add({.subject = "评审", .start = D(2012, 4, 5), .content = "【紧急】"});
+    add({.subject = "礼物", .start = D(2012, 4, 4), .end = D(2012, 4, 6), .content = "【较急】"});
+    add({.subject = "明天", .start = D(2012, 4, 6)});
+    add({.subject = "停止的", .start = D(2012, 4, 5), .active = ""});
+    make();
+    mini->placeWindow(false);
+    mini->refresh();
+    EXPECT_EQ(Texts(mini->records()), (std::vector<std::string>{"★★评审", "★礼物"}));
+    EXPECT_EQ(mini->keys(), (std::vector<std::string>{"评审-key", "礼物-key"}));
+    EXPECT_EQ(Texts(mini->header()),
+              (std::vector<std::string>{"2012年04月", "05 号", "农:三月十五 ", "星期四 "}));
+    EXPECT_EQ(mini->height(), 230);
+    EXPECT_EQ(mini->width(), 175);
+    // Seven records make it 275 high; placed at the top edge, the default left of the screen.
+    todayRecords(5);
+    mini->refresh();
+    EXPECT_EQ(mini->records().size(), 7);
+    EXPECT_EQ(mini->height(), 275);
+    EXPECT_EQ(mini->place().topLeft(), QPoint(1280 - 175 - 87, 0));
+    EXPECT_GE(scanRestarts, 2);  // each refresh pushes the scan away
+}
+
+TEST_F(MiniCalendarTest, WithTheOptionOffItStaysAboveTheScreenAndQueriesNothing) {
+    settings.alwaysShowCalendar = false;
+    todayRecords(2);
+    make();
+    mini->placeWindow(false);
+    mini->refresh();
+    EXPECT_EQ(mini->y(), -(230 + 2));
+    EXPECT_TRUE(mini->records().isEmpty());
+    EXPECT_EQ(scanRestarts, 0);
+    mini->messageStep(QPoint(1100, 0));
+    EXPECT_EQ(mini->y(), -(230 + 2));
+}
+
+TEST_F(MiniCalendarTest, HidesToItsStripDropsUnderThePointerAndHidesAnotherWayWhenRefused) {
+    todayRecords(1);
+    make();
+    mini->placeWindow(false);
+    const int left = mini->place().left();
+    mini->messageStep(QPoint(600, 500));
+    EXPECT_EQ(mini->place().top(), dockedTop());
+    EXPECT_EQ(mini->y(), dockedTop());  // the toolkit moved it there: no manager in the way
+    // The pointer touches the strip: down to the top edge, a refresh 100 ms later.
+    mini->messageStep(QPoint(left + 10, 1));
+    EXPECT_EQ(mini->place().topLeft(), QPoint(left, 0));
+    EXPECT_TRUE(mini->refreshTimer()->isActive());
+    // Once the refresh ran, further messages leave the timer alone.
+    mini->refreshTimer()->stop();
+    mini->messageStep(QPoint(left + 10, 5));
+    EXPECT_FALSE(mini->refreshTimer()->isActive());
+    mini->requestRefresh(100);
+    mini->messageStep(QPoint(left + 10, 5));
+    EXPECT_EQ(mini->refreshTimer()->interval(), 101);
+
+    // A window manager that pulls it back into view (openbox: y -207 for -227).
+    mini->messageStep(QPoint(600, 500));
+    real = QRect(left, -207, 175, 230);
+    mini->checkRealPlace();
+    EXPECT_TRUE(mini->managerRefuses());
+    EXPECT_TRUE(mini->shrunkToStrip());
+    EXPECT_EQ(mini->geometry(), QRect(left, 0, 175, 3));
+    EXPECT_EQ(mini->place().top(), dockedTop());  // still docked, as far as the rules go
+    // Dropping restores the whole window; leaving shrinks it at once, without trying again.
+    mini->messageStep(QPoint(left + 10, 1));
+    EXPECT_EQ(mini->geometry(), QRect(left, 0, 175, 230));
+    mini->messageStep(QPoint(600, 500));
+    EXPECT_EQ(mini->geometry(), QRect(left, 0, 175, 3));
+    // Wholly out of sight where the manager refuses: not mapped at all.
+    settings.alwaysShowCalendar = false;
+    mini->refresh();
+    EXPECT_FALSE(mini->isVisible());
+    settings.alwaysShowCalendar = true;
+    mini->placeWindow(true);
+    EXPECT_TRUE(mini->isVisible());
+}
+
+TEST_F(MiniCalendarTest, PositionMemoryAndTheDayPreview) {
+    todayRecords(2);
+    make();
+    mini->placeWindow(false);
+    mini->refresh();
+    // Dragged to 900, 40 (above the main window's top): remembered by the clock.
+    mini->move(900, 40);
+    mini->clockTick();
+    EXPECT_EQ(settings.calendarLeft, 900);
+    EXPECT_EQ(settings.calendarTop, 40);
+    // A preview docks it beside the main window, without records behind its lines.
+    DayPreview p{"2012年04月", "12 号", "农:三月廿二", "星期四 ", {"a", "b", "c"}};
+    mini->previewDay(p);
+    EXPECT_EQ(mini->place(), QRect(200 - 175, 150 + 500 - 230 + 2, 175, 230));
+    EXPECT_TRUE(mini->keys().empty());
+    mini->clockTick();
+    EXPECT_EQ(settings.calendarLeft, 900);  // a docked window is never remembered
+    // The refresh brings today back, at the remembered place.
+    mini->refresh();
+    EXPECT_EQ(mini->header().value(1), QStringLiteral("05 号"));
+    EXPECT_EQ(mini->place().topLeft(), QPoint(900, 40));
+}
+
+TEST_F(MiniCalendarTest, ListMenuEnablingAndCommands) {
+    add({.subject = "周报", .start = D(2012, 4, 5), .daily = "√"});
+    todayRecords(3);
+    make();
+    mini->placeWindow(false);
+    mini->refresh();
+    ASSERT_EQ(mini->records().size(), 4);
+    QList<QAction*> items = mini->listMenu()->actions();
+    ASSERT_EQ(items.size(), 7);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("暂停 下周期再提醒"));
+    EXPECT_EQ(items[6]->text(), QStringLiteral("删除 日程"));
+    mini->prepareMenu();
+    EXPECT_FALSE(items[0]->isEnabled());  // nothing selected
+    EXPECT_FALSE(items[1]->isEnabled());
+    mini->list()->setCurrentRow(0);
+    mini->prepareMenu();
+    EXPECT_TRUE(items[0]->isEnabled());  // the daily record can be paused
+    EXPECT_FALSE(items[1]->isEnabled());
+
+    mini->showDeskCalendar();
+    EXPECT_EQ(deskOpened, std::vector<DateValue>{D(2012, 4, 5)});
+    // "修改日程": the record in the editor, the main window on the editor page.
+    mini->list()->setCurrentRow(1);
+    mini->modifySelected();
+    EXPECT_EQ(editor.model().form().subject, "r0");
+    EXPECT_GE(mainShown, 1);
+    // "添加今天日程": today in both dates, an hour later on the slider, nothing stored.
+    const size_t before = table.recordCount();
+    mini->addToday();
+    EXPECT_EQ(editor.model().form().subject, "");
+    EXPECT_EQ(editor.model().form().start, D(2012, 4, 5));
+    EXPECT_EQ(editor.model().form().end, D(2012, 4, 5));
+    EXPECT_EQ(editor.model().form().slider, 11 * 60);
+    EXPECT_EQ(table.recordCount(), before);
+
+    // "删除 日程" with three lines selected: three records gone, no question.
+    for (int row = 1; row < 4; ++row) mini->list()->item(row)->setSelected(true);
+    mini->deleteSelected();
+    EXPECT_EQ(subjects(), std::vector<std::string>{"周报"});
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+    EXPECT_EQ(viewRebuilds, 1);
+    EXPECT_GE(stores, 1);
+    EXPECT_EQ(mini->refreshTimer()->interval(), 100);
+}
+
+TEST_F(MiniCalendarTest, WhereWindowsCannotPlaceThemselvesItIsANormalWindowAndSaysWhyOnce) {
+    todayRecords(1);
+    make();
+    // Made again as on Wayland without XWayland.
+    MiniCalendarLinks l{links()};
+    l.placesItself = false;
+    mini = std::make_unique<MiniCalendar>(std::move(l), settings);
+    mini->placeWindow(false);
+    mini->refresh();
+    EXPECT_TRUE(mini->isVisible());
+    mini->messageStep(QPoint(600, 500));
+    EXPECT_EQ(mini->place().top(), 0);  // no docking it could not do
+    mini->placeWindow(true);
+    EXPECT_EQ(fake.dialogs.informationTexts(), std::vector<std::string>{kNoEdgeOnWaylandMessage});
+    settings.alwaysShowCalendar = false;
+    mini->placeWindow(true);
+    EXPECT_FALSE(mini->isVisible());
+}
+
+}  // namespace
+}  // namespace quillet::views::test
