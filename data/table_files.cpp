@@ -1028,8 +1028,10 @@ DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, Sa
         return sqlite3_exec(db.handle, sql, nullptr, nullptr, nullptr);
     };
     // The journal is synced before the file is changed and the file before the journal goes:
-    // a kill or a power cut at any moment leaves the old contents or the new.
-    if (exec("PRAGMA journal_mode=DELETE;PRAGMA synchronous=FULL;BEGIN IMMEDIATE;") != SQLITE_OK)
+    // a kill or a power cut at any moment leaves the old contents or the new. A cache that holds
+    // the whole transaction keeps SQLite from spilling pages early, each spill costing a sync.
+    if (exec("PRAGMA journal_mode=DELETE;PRAGMA synchronous=FULL;PRAGMA cache_size=-32768;"
+             "BEGIN IMMEDIATE;") != SQLITE_OK)
         return DiffOutcome::WriteWhole;
     // Still the file remembered, with its side tables (a file written before they existed
     // gets them from a whole write).
