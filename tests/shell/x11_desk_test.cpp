@@ -47,20 +47,25 @@ TEST_F(CalendarWindowsOnX, ANoteTypedIsWrittenWhenTheUserPagesOnAndAMarkShowsIts
     auto& desk = static_cast<views::DeskCalendar&>(shell->deskCalendar());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
     QPlainTextEdit* box = desk.noteBox(2);  // 12 March
-    ASSERT_TRUE(Click(box));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return desk.isActiveWindow() && box->hasFocus(); }, 5000));
-    // The keys go where the X server's focus is, which follows the click on its own time.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto focus = test::XDoTool({QStringLiteral("getwindowfocus")});
-            return focus && focus->toULongLong() == desk.winId();
-        },
-        5000));
-    ASSERT_TRUE(test::XDoTool({QStringLiteral("type"), QStringLiteral("--delay"),
-                               QStringLiteral("20"), QStringLiteral("buy milk")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->toPlainText() == "buy milk"; }, 5000))
-        << box->toPlainText().toStdString();
+    // The keys go where the X server's focus is, which follows the click on its own time; on a
+    // busy machine a window that was mapped earlier can still take the focus after the click,
+    // so the typing is tried again (into an emptied box) when nothing arrived.
+    for (int attempt = 0; attempt < 3 && box->toPlainText() != "buy milk"; ++attempt) {
+        box->clear();
+        ASSERT_TRUE(Click(box));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return desk.isActiveWindow() && box->hasFocus(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto focus = test::XDoTool({QStringLiteral("getwindowfocus")});
+                return focus && focus->toULongLong() == desk.winId();
+            },
+            5000));
+        ASSERT_TRUE(test::XDoTool({QStringLiteral("type"), QStringLiteral("--delay"),
+                                   QStringLiteral("20"), QStringLiteral("buy milk")}));
+        QTest::qWaitFor([&] { return box->toPlainText() == "buy milk"; }, 5000);
+    }
+    ASSERT_EQ(box->toPlainText(), QStringLiteral("buy milk"));
     ASSERT_TRUE(Click(desk.findChild<QPushButton*>("BitBtn1")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return desk.model().firstDate(fake.clock.now()) == EncodeDate(2026, 3, 18); }, 5000));
