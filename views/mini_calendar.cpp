@@ -452,12 +452,7 @@ bool MiniCalendar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
-            // The line under the pointer is selected before the menu opens.
-            const QModelIndex index = list_->indexAt(mouse->position().toPoint());
-            if (index.isValid() && !list_->selectionModel()->isSelected(index))
-                list_->setCurrentRow(index.row());
-            else if (index.isValid())
-                list_->setCurrentRow(index.row(), QItemSelectionModel::NoUpdate);
+            SelectLineUnderPointer(list_, mouse);
         }
     }
     // The message hook: every pointer message of the application, once per window.
