@@ -65,13 +65,13 @@ struct CompiledRecord {
     bool exact = false;
     bool timeUnreadable = false;
     bool remindedEmpty = true;
-    DateValue start = 0;
-    DateValue end = 0;
-    DateValue reminded = 0;
     // ScheduleRecord::madeDays of the stored record, for the rules that build the window
     // from its months.
     uint8_t madeStart = 0;
     uint8_t madeEnd = 0;
+    DateValue start = 0;
+    DateValue end = 0;
+    DateValue reminded = 0;
 };
 
 CompiledRecord CompileRecord(const ScheduleRecord& record);
