@@ -218,6 +218,13 @@ DateValue ScheduleRecord::asDate(Field f, DateValue now) const {
 bool ScheduleRecord::setText(Field f, std::string_view value) {
     const size_t i = static_cast<size_t>(f);
     const Slot slot = kSlots[i];
+    if (slot.kind == SlotKind::kShort) {
+        // The values the rules read fit every one-character field as they are.
+        if (const uint32_t common = ShortTexts::Common(value)) {
+            short_[slot.index] = common;
+            return true;
+        }
+    }
     if (slot.kind != SlotKind::kDate) {
         const size_t width = InfoOf(f).width;
         // A GBK character never takes more than twice its UTF-8 bytes, so short texts need

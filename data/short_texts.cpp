@@ -57,11 +57,18 @@ uint32_t ShortTexts::Add(Pool& pool, std::string_view text) {
     return code;
 }
 
-uint32_t ShortTexts::Intern(std::string_view text) {
+uint32_t ShortTexts::Common(std::string_view text) {
     if (text.empty()) return 0;
-    Pool& pool = ThePool();
+    ThePool();  // the common values have their numbers
     for (uint32_t i = 0; i < std::size(kCommon); ++i)
         if (kCommon[i] == text) return i + 1;
+    return 0;
+}
+
+uint32_t ShortTexts::Intern(std::string_view text) {
+    if (const uint32_t common = Common(text)) return common;
+    if (text.empty()) return 0;
+    Pool& pool = ThePool();
     std::lock_guard<std::mutex> lock(pool.mutex);
     const auto found = pool.codes.find(std::string(text));
     if (found != pool.codes.end()) return found->second;

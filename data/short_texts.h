@@ -15,6 +15,9 @@ class ShortTexts {
   public:
     // The number of a text; 0 is the empty text. The same text always gets the same number.
     static uint32_t Intern(std::string_view text);
+    // The number of one of the values the rules read (√ ▉ || 农 季, the weekday glyphs and
+    // sets: each within two GBK bytes), 0 for any other text; no lookup, no lock.
+    static uint32_t Common(std::string_view text);
     // The text of a number Intern gave; it stays valid and unchanged for the whole process.
     static const std::string& Text(uint32_t code) {
         if (code == 0) return Empty();
