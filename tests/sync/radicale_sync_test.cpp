@@ -367,6 +367,10 @@ struct Vqcal {
         ASSERT_EQ(pipe(in), 0);
         pid = fork();
         if (pid == 0) {
+            // No session bus: the secret store answers at once that there is none (the user's
+            // own store is never asked), and the password comes from standard input.
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            setenv("XDG_RUNTIME_DIR", log.parent_path().c_str(), 1);
             dup2(in[0], 0);
             close(in[1]);
             const int l = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -1,9 +1,10 @@
 // vqcal sync: the two-way sync of a table file with a CalDAV calendar, from a terminal. The
 // same sync as the program's (records sent and fetched, deletes both ways, conflict copies),
 // its state kept beside the table file. The user name comes with the address
-// (https://NAME@server/...), else it is the login name; the password is asked for on the
-// terminal without echo, or read as one line from standard input when that is no terminal.
-// It is never taken from the command line.
+// (https://NAME@server/...), else it is the login name; the password comes from the desktop's
+// secret store (saved there for this address and user by the program's options page), else it
+// is asked for on the terminal without echo, or read as one line from standard input when that
+// is no terminal. It is never taken from the command line.
 #include <QCoreApplication>
 #include <QUrl>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "data/table_files.h"
+#include "platform/secret_store.h"
 #include "sync/sync_jobs.h"
 #include "sync/sync_state.h"
 #include "tools/vqcal/command.h"
@@ -93,7 +95,18 @@ int RunSync(const std::vector<std::string>& args, CommandContext& ctx) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    const auto password = AskPassword(user, url.host().toStdString(), ctx.err);
+    std::optional<std::string> password;
+    {
+        const std::unique_ptr<SecretStore> secrets = MakeKeychainSecretStore(10000);
+        const SecretAnswer kept = WaitForSecret([&](SecretStore::Done done) {
+            secrets->read(account.serverUrl, user, std::move(done));
+        });
+        if (kept.status == SecretAnswer::Status::Ok && !kept.secret.empty())
+            password = kept.secret;
+        else if (kept.status == SecretAnswer::Status::Failed && isatty(STDIN_FILENO))
+            ctx.err << "vqcal: " << TerminalText(kept.message) << "\n";
+    }
+    if (!password) password = AskPassword(user, url.host().toStdString(), ctx.err);
     if (!password) {
         ctx.err << "vqcal: 没有得到密码；日程文件没有改动\n";
         return kExitFailure;
@@ -157,8 +170,9 @@ std::vector<Command> SyncCommands() {
         {"sync", "sync FILE URL",
          "把日程文件 FILE 与 CalDAV 日历 URL 双向同步（URL 是日历的地址，\n"
          "或服务器的地址，服务器上只有一个日历时用它）；用户名写在地址里\n"
-         "（https://用户名@服务器/…），否则是登录名；密码在终端上询问（不回显），\n"
-         "标准输入不是终端时读它的第一行；只接受 https 地址，本机的服务器除外；\n"
+         "（https://用户名@服务器/…），否则是登录名；密码取自密钥存储中这个地址和用户的密码，\n"
+         "没有时在终端上询问（不回显），标准输入不是终端时读它的第一行；\n"
+         "只接受 https 地址，本机的服务器除外；\n"
          "退出状态：0 完成，1 出错（日程文件没有改动），2 用法，3 密码被拒绝",
          RunSync},
     };
