@@ -32,8 +32,11 @@ std::string Fingerprint(const std::string& text) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         const std::string_view line(text.data() + at, end - at);
-        // The time stamp says when the text was made, not what it says.
-        if (line.substr(0, 8) != "DTSTAMP:") hash.addData(QByteArrayView(line.data(), line.size()));
+        // The time stamp says when the text was made, not what it says; the last reminder is
+        // each machine's own bookkeeping (two machines that both reminded are not in conflict).
+        const bool bookkeeping = line.substr(0, 8) == "DTSTAMP:" ||
+                                 line.substr(0, 19) == "X-QUILLET-REMINDED:";
+        if (!bookkeeping) hash.addData(QByteArrayView(line.data(), line.size()));
         at = end + 1;
     }
     return hash.result().toHex().toStdString();

@@ -1,6 +1,7 @@
 // A record as the event on the server and back, through the iCalendar export and import, and
 // the fingerprint that tells whether two versions say the same (the export of the record,
-// without its time stamp): equal fingerprints are never a conflict, whichever side wrote them.
+// without its time stamp and its last reminder): equal fingerprints are never a conflict,
+// whichever side wrote them.
 #pragma once
 
 #include <optional>

@@ -286,6 +286,10 @@ class Syncer {
         c.after = *f.event.record;
         c.after.setText(Field::Key, c.key);
         c.after.setImportedUid(records_[i].importedUid());
+        // The later reminder of the two, so that a reminder given here is not given again.
+        const auto here = records_[i].date(Field::RemindedAt);
+        const auto there = c.after.date(Field::RemindedAt);
+        if (here && (!there || *there < *here)) c.after.setDate(Field::RemindedAt, *here);
         c.uid = uid;
         c.revertTo = std::move(was);
         out_.changes.push_back(std::move(c));

@@ -53,6 +53,11 @@ struct Folder {
         find(from, all)->setText(Field::Subject, to);
         table.assign(std::move(all));
     }
+    void remind(const std::string& subject, DateValue at) {
+        std::vector<ScheduleRecord> all = table.records();
+        find(subject, all)->setDate(Field::RemindedAt, at);
+        table.assign(std::move(all));
+    }
     void remove(const std::string& subject) {
         std::vector<ScheduleRecord> all = table.records();
         all.erase(std::find_if(all.begin(), all.end(), [&](const ScheduleRecord& r) {
@@ -140,6 +145,13 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
              b.sync(s);
          },
          {0, 0, 0, 0, 0, 0}, {"例会"}},
+        {"reminded on both sides, a few seconds apart",
+         [](Folder& a, Folder& b, FakeCalendar& s) {
+             a.remind("会议", kNow + 3.0 / 86400);
+             b.remind("会议", kNow + 7.0 / 86400);
+             b.sync(s);
+         },
+         {0, 0, 0, 0, 0, 0}, {"会议"}},
         {"conflict: server wins, ours kept as a copy",
          [](Folder& a, Folder& b, FakeCalendar& s) {
              a.rename("会议", "甲");
