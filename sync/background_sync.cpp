@@ -38,7 +38,8 @@ class BackgroundSync final : public SyncService {
             [account, password, cancel = cancel_] {
                 return sync::RunDiscover(account, password, cancel);
             },
-            [done](sync::DiscoverOutcome out) {
+            [this, done](sync::DiscoverOutcome out) {
+                busy_ = false;
                 done(std::move(out.calendars), std::move(out.report));
             });
     }

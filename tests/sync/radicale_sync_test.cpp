@@ -90,6 +90,18 @@ struct ProgramFolder {
         EXPECT_FALSE(service->busy());
         return report;
     }
+    std::vector<CalendarChoice> discover(const std::string& serverUrl, SyncReport& report) {
+        std::vector<CalendarChoice> found;
+        QEventLoop loop;
+        service->discover({serverUrl, kUser, ""}, kPassword,
+                          [&](std::vector<CalendarChoice> c, SyncReport r) {
+                              found = std::move(c);
+                              report = std::move(r);
+                              loop.quit();
+                          });
+        loop.exec();
+        return found;
+    }
     void put(std::vector<ScheduleRecord> records) {
         table.assign(std::move(records));
         ASSERT_TRUE(WriteTableFile(dir / "user.cds", table).ok);
@@ -150,6 +162,14 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
     ProgramFolder a(scratch / "a"), b(scratch / "b");
     const std::string url = server.calendarUrl();
 
+    // From the server's address to its calendar: principal, calendar home, calendars.
+    SyncReport found;
+    const std::vector<CalendarChoice> calendars = a.discover(server.serverUrl(), found);
+    ASSERT_TRUE(found.ok) << found.error;
+    ASSERT_EQ(calendars.size(), 1u);
+    EXPECT_EQ(calendars[0].url, url);
+    EXPECT_EQ(calendars[0].displayName, "工作");
+
     // Every kind, lunar ones as RSCALE rules, and the paused and stopped states.
     std::vector<ScheduleRecord> records;
     for (const quillet::testing::KindCase& k : quillet::testing::KindsFrom2010(Lunar()))
@@ -203,6 +223,33 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
     EXPECT_EQ(r.fetched, 1);
     EXPECT_EQ(a.onDisk(), b.onDisk());
     EXPECT_EQ(server.storedEvents(), n + 1);
+
+    // A record the user changes while b's sync is under way keeps the user's change (the
+    // answer is applied through the event loop, after this edit); the next sync settles it.
+    a.edit([](std::vector<ScheduleRecord>& all) { BySubject(all, "月报")->setText(Field::Subject, "月报甲"); });
+    ASSERT_EQ(a.sync(url).sent, 1);
+    {
+        SyncReport during;
+        QEventLoop loop;
+        b.service->syncNow({url, kUser, url}, kPassword, [&](SyncReport x) {
+            during = std::move(x);
+            loop.quit();
+        });
+        SyncReport second;
+        b.service->syncNow({url, kUser, url}, kPassword, [&](SyncReport x) { second = std::move(x); });
+        b.edit([](std::vector<ScheduleRecord>& all) { BySubject(all, "月报")->setText(Field::Subject, "月报乙"); });
+        loop.exec();
+        EXPECT_TRUE(during.ok) << during.error;
+        EXPECT_EQ(during.fetched, 0);
+        EXPECT_FALSE(second.ok);  // one job at a time
+        EXPECT_EQ(second.error, "上一次同步还没有结束");
+        EXPECT_TRUE(b.subjects().count("月报乙"));
+    }
+    r = b.sync(url);
+    EXPECT_EQ(r.conflicts, 1);
+    EXPECT_TRUE(b.subjects().count("月报甲") && b.subjects().count("（冲突副本）月报乙"));
+    a.sync(url);
+    EXPECT_EQ(a.onDisk(), b.onDisk());
 
     for (ProgramFolder* f : {&a, &b}) {
         r = f->sync(url);
