@@ -50,8 +50,8 @@ class BackgroundSync final : public SyncService {
             answerLater([done] { done(BusyReport()); });
             return;
         }
-        // The copy the network part works from; the table itself stays on this thread.
-        host_.table->post();
+        // The copy the network part works from (the stored records, not an edit in progress);
+        // the table itself stays on this thread.
         std::vector<ScheduleRecord> records = host_.table->records();
         const std::filesystem::path stateFile = host_.programFolder / kSyncStateFile;
         const DateValue now = host_.clock->now();
@@ -89,7 +89,8 @@ class BackgroundSync final : public SyncService {
             done(std::move(out.report));
             return;
         }
-        if (host_.tableBusy && host_.tableBusy()) {
+        if ((host_.tableBusy && host_.tableBusy()) ||
+            host_.table->state() != ScheduleTable::State::Browse) {
             QTimer::singleShot(200, &context_,
                                [this, out = std::move(out), stateFile, done]() mutable {
                                    finishSync(std::move(out), stateFile, done);

@@ -368,7 +368,20 @@ ApplyResult ApplyLocalChanges(ScheduleTable& table, RemoteSyncResult result, con
     ApplyResult out;
     out.report = result.report;
     SyncState& state = result.state;
-    table.post();
+    if (table.state() != ScheduleTable::State::Browse) {
+        // A record is being edited: nothing is changed under it; the next sync does it all.
+        for (const LocalChange& c : result.changes) {
+            state.syncToken = result.previousSyncToken;
+            if (c.revertTo)
+                state.entries[c.uid] = *c.revertTo;
+            else
+                state.entries.erase(c.uid);
+        }
+        out.report.fetched = out.report.deletedHere = 0;
+        out.report.ok = true;
+        out.state = std::move(state);
+        return out;
+    }
     const std::string currentKey = table.isEmpty() ? std::string() : table.text(Field::Key);
     std::vector<ScheduleRecord> before = table.records();
     std::vector<ScheduleRecord> after = before;

@@ -51,7 +51,8 @@ struct ApplyResult {
 };
 
 // Step two. store writes the table ("" when it is on disk). A record the user changed since
-// the copy is left as it is, for the next sync. When store fails, the table is put back.
+// the copy is left as it is, for the next sync, and so is the whole table while a record is
+// being edited in it (not in Browse). When store fails, the table is put back.
 ApplyResult ApplyLocalChanges(ScheduleTable& table, RemoteSyncResult result, const Clock& clock,
                               const std::function<std::string()>& store);
 

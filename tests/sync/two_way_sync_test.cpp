@@ -344,6 +344,27 @@ TEST(TwoWaySync, ARecordEditedDuringTheSyncIsNotOverwritten) {
     EXPECT_EQ(a.subjects(), (std::vector<std::string>{"乙", "（冲突副本）甲"}));
 }
 
+// While a record is being edited in the table, nothing in it is changed; the next sync does it.
+TEST(TwoWaySync, NothingIsChangedUnderAnEditInProgress) {
+    FakeCalendar server;
+    Folder a(1000), b(500000);
+    a.add("一");
+    a.sync(server);
+    b.sync(server);
+    b.rename("一", "乙");
+    b.add("二");
+    b.sync(server);
+    a.table.first();
+    a.table.edit();
+    a.table.setText(Field::Content, "正在写");
+    EXPECT_EQ(a.sync(server).fetched, 0);
+    EXPECT_EQ(a.table.state(), ScheduleTable::State::Edit);
+    EXPECT_EQ(a.table.text(Field::Content), "正在写");
+    a.table.cancel();
+    EXPECT_EQ(a.sync(server).fetched, 2);
+    EXPECT_EQ(a.subjects(), (std::vector<std::string>{"乙", "二"}));
+}
+
 TEST(TwoWaySync, AFailedStorePutsTheTableBackAndKeepsNoState) {
     FakeCalendar server;
     Folder a(1000), b(500000);
