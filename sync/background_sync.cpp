@@ -1,13 +1,16 @@
 // The real SyncService: the network part of each job runs on a thread of its own; the table is
 // read when a job starts and changed when it ends, both on the interface thread.
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
+#include "calendar/lunar_year_list.h"
+#include "core/clock.h"
+#include "data/schedule_table.h"
+#include "sync/sync_jobs.h"
 #include "sync/sync_service.h"
-#include "sync/url_rules.h"
 
 namespace quillet {
 namespace {
@@ -27,25 +30,40 @@ class BackgroundSync final : public SyncService {
 
     void discover(const SyncAccount& account, const std::string& password,
                   std::function<void(std::vector<CalendarChoice>, SyncReport)> done) override {
-        if (refuseWhileBusy([done] { done({}, BusyReport()); })) return;
-        runInBackground([account, password, cancel = cancel_] {
-            SyncReport report;
-            report.error = sync::CheckServerUrl(sync::ReadServerUrl(account.serverUrl));
-            if (report.error.empty()) report.error = "无法连接服务器";
-            return report;
-        },
-                        [done](SyncReport report) { done({}, std::move(report)); });
+        if (busy_) {
+            answerLater([done] { done({}, BusyReport()); });
+            return;
+        }
+        runInBackground(
+            [account, password, cancel = cancel_] {
+                return sync::RunDiscover(account, password, cancel);
+            },
+            [done](sync::DiscoverOutcome out) {
+                done(std::move(out.calendars), std::move(out.report));
+            });
     }
 
     void syncNow(const SyncAccount& account, const std::string& password,
                  std::function<void(SyncReport)> done) override {
-        if (refuseWhileBusy([done] { done(BusyReport()); })) return;
-        runInBackground([account, password, cancel = cancel_] {
-            SyncReport report;
-            report.error = account.calendarUrl.empty() ? "还没有选择日历" : "无法连接服务器";
-            return report;
-        },
-                        std::move(done));
+        if (busy_) {
+            answerLater([done] { done(BusyReport()); });
+            return;
+        }
+        // The copy the network part works from; the table itself stays on this thread.
+        host_.table->post();
+        std::vector<ScheduleRecord> records = host_.table->records();
+        const std::filesystem::path stateFile = host_.programFolder / kSyncStateFile;
+        const DateValue now = host_.clock->now();
+        const LunarYearList* lunar = host_.lunar;
+        runInBackground(
+            [account, password, records = std::move(records), stateFile, now, lunar,
+             cancel = cancel_] {
+                return sync::RunRemoteSync(account, password, records, stateFile, *lunar, now,
+                                           cancel);
+            },
+            [this, stateFile, done](sync::SyncOutcome out) {
+                finishSync(std::move(out), stateFile, done);
+            });
     }
 
     bool busy() const override { return busy_; }
@@ -56,12 +74,37 @@ class BackgroundSync final : public SyncService {
         r.error = "上一次同步还没有结束";
         return r;
     }
-    // A second job while one runs is answered at once (still later, through the event loop).
-    bool refuseWhileBusy(std::function<void()> answer) {
-        if (!busy_) return false;
+
+    void answerLater(std::function<void()> answer) {
         QMetaObject::invokeMethod(&context_, std::move(answer), Qt::QueuedConnection);
-        return true;
     }
+
+    // The end of a sync, on the interface thread: the table is changed once nothing else is
+    // changing it, stored, and only then the state is kept.
+    void finishSync(sync::SyncOutcome out, std::filesystem::path stateFile,
+                    std::function<void(SyncReport)> done) {
+        if (!out.result) {
+            busy_ = false;
+            done(std::move(out.report));
+            return;
+        }
+        if (host_.tableBusy && host_.tableBusy()) {
+            QTimer::singleShot(200, &context_,
+                               [this, out = std::move(out), stateFile, done]() mutable {
+                                   finishSync(std::move(out), stateFile, done);
+                               });
+            return;
+        }
+        sync::ApplyResult applied =
+            sync::ApplyLocalChanges(*host_.table, std::move(*out.result), *host_.clock, host_.store);
+        if (applied.state) {
+            // Lost, the state only costs the next sync a comparison of every event.
+            sync::SaveSyncState(stateFile, *applied.state);
+        }
+        busy_ = false;
+        done(std::move(applied.report));
+    }
+
     template <typename Work, typename Then>
     void runInBackground(Work work, Then then) {
         busy_ = true;
@@ -70,12 +113,11 @@ class BackgroundSync final : public SyncService {
         QMetaObject::invokeMethod(
             &worker_,
             [this, work = std::move(work), then = std::move(then)]() mutable {
-                SyncReport report = work();
+                auto result = work();
                 QMetaObject::invokeMethod(
                     &context_,
-                    [this, report = std::move(report), then = std::move(then)]() mutable {
-                        busy_ = false;
-                        then(std::move(report));
+                    [result = std::move(result), then = std::move(then)]() mutable {
+                        then(std::move(result));
                     },
                     Qt::QueuedConnection);
             },

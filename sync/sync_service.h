@@ -57,8 +57,9 @@ struct SyncHost {
     // True while the table must not be changed (a scan tick or an edit in progress); the end
     // of a sync waits until it is false. May be left empty.
     std::function<bool()> tableBusy;
-    // The program folder: the sync state (which record is which event, the ETags) is kept
-    // there in kSyncStateFile, written crash-safely. It never holds the password.
+    // The folder of user.cds (the program folder, or the per-user one): the sync state (which
+    // record is which event, the ETags) is kept there in kSyncStateFile, written crash-safely.
+    // It never holds the password.
     std::filesystem::path programFolder;
     const LunarYearList* lunar = nullptr;  // both outlive the service
     const Clock* clock = nullptr;
