@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "engine/pause.h"
 #include "platform/services.h"
 #include "shell/settings_values.h"
+#include "sync/sync_service.h"
 
 namespace quillet::shell {
 
@@ -56,6 +58,9 @@ struct ProgramState {
     // while the program was not running, found at start-up and shown at the first scan.
     ScanClock scanClock;
     std::vector<MissedOccurrence> missedWhileAway;
+
+    // Makes the calendar sync's service; empty: the real one (tests put a fake here).
+    std::function<std::unique_ptr<SyncService>(SyncHost)> makeSyncService;
 
     TableFiles tableFiles() const { return TableFiles(folder); }
 
