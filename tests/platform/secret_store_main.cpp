@@ -3,10 +3,14 @@
 // gnome-keyring daemon on it, unlocked with a test password, with HOME and the XDG folders in a
 // scratch folder. The user's own bus and keyring are never reached: the environment is set before
 // anything in the process talks to a bus. The "absent" run has the bus but no store on it.
+// The shell's sync tests (tests/shell) run on the same set-up, with windows.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
 #include <QCoreApplication>
+#ifdef QUILLET_SECRET_STORE_WIDGETS
+#include <QApplication>
+#endif
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -86,7 +90,14 @@ int main(int argc, char** argv) {
     }
     env->withKeyring = qEnvironmentVariable("QUILLET_SECRET_STORE_RUN") != "absent";
 
+#ifdef QUILLET_SECRET_STORE_WIDGETS
+    // The shell's windows on the same private store (never a display).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     // Test discovery lists the tests without needing the daemons.
     bool listing = false;
