@@ -105,6 +105,10 @@ TEST_F(SyncInShell, OffByDefaultThenSettingsKeptInVqIniAndThePasswordOnlyInTheSe
     EXPECT_EQ(section().calendarBox()->currentText(), QStringLiteral("工作"));
     EXPECT_TRUE(section().onBox()->isChecked());
     EXPECT_EQ(control().timer().interval(), 15 * 60 * 1000);
+    // The first round comes soon after the start, not a whole interval later.
+    ASSERT_TRUE(control().firstRound().isActive());
+    EXPECT_LE(control().firstRound().interval(), 10000);
+    control().firstRound().stop();
     control().tick();
     Settle();
     ASSERT_EQ(service.syncs.size(), 1u);
@@ -152,6 +156,13 @@ TEST_F(SyncInShell, OnlyHttpsOrLoopbackAddressesAreTaken) {
     IniFile ini(dir / "vq.ini");
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ReadSyncSettings(ini).server, "https://start.example/");
+    // A password without a user name belongs to no account: refused, not stored, not kept.
+    const size_t before = infoCount();
+    type(section().passwordEdit(), kSecret);
+    Settle();
+    EXPECT_EQ(infoCount(), before + 1);
+    EXPECT_TRUE(fake.secrets.secrets.empty());
+    EXPECT_TRUE(section().passwordEdit()->text().isEmpty());
 }
 
 TEST_F(SyncInShell, AFaultIsSaidOnceAndTriedAgainAtEachIntervalUntilItClears) {
@@ -201,7 +212,10 @@ TEST_F(SyncInShell, ARefusedPasswordIsAskedForAgainAndTheNewOneStored) {
     control().tick();
     Settle();
     fake.dialogs.passwords = {std::string("new-secret")};
+    // An interval that ends while the question is open starts no round of its own.
+    fake.dialogs.whilePasswordAsked = [this] { control().tick(); };
     service.answerSync(FakeSyncService::Fault("服务器拒绝了密码", true));
+    fake.dialogs.whilePasswordAsked = nullptr;
     ASSERT_EQ(fake.dialogs.passwordTexts().size(), 1u);
     Settle();
     EXPECT_EQ(fake.secrets.secrets.at({kServer, kUser}), "new-secret");
@@ -221,6 +235,9 @@ TEST_F(SyncInShell, ARefusedPasswordIsAskedForAgainAndTheNewOneStored) {
     control().tick();
     ASSERT_EQ(service.syncs.size(), 3u);
     EXPECT_EQ(service.syncs[2].password, "third");
+    EXPECT_NE(fake.tray.toolTip.find("服务器拒绝了密码"), std::string::npos);
+    service.answerSync(FakeSyncService::Ok());
+    EXPECT_EQ(fake.tray.toolTip, std::string(kTrayTip));
 }
 
 TEST_F(SyncInShell, WithoutASecretStoreItIsSaidOnceAndThePasswordAskedOncePerRun) {
