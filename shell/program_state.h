@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calendar/lunar_year_list.h"
@@ -19,6 +20,7 @@
 #include "engine/pause.h"
 #include "platform/services.h"
 #include "shell/settings_values.h"
+#include "shell/user_file_mark.h"
 
 namespace quillet::shell {
 
@@ -56,6 +58,10 @@ struct ProgramState {
     // while the program was not running, found at start-up and shown at the first scan.
     ScanClock scanClock;
     std::vector<MissedOccurrence> missedWhileAway;
+
+    // What user.cds held after the last save that took the whole table (none after a failed
+    // one): while it still holds, the backup is a copy of user.cds.
+    std::optional<UserFileMark> userFile;
 
     TableFiles tableFiles() const { return TableFiles(folder); }
 
