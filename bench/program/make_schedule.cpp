@@ -4,8 +4,10 @@
 //   make_schedule FOLDER N [SEED]
 // The records lie around today: one-off reminders from 30 days back to 400 days ahead (none
 // today), every tenth weekly on a weekday other than today's, every thousandth yearly, at
-// random times of day; every other one was reminded. Nothing falls due today, so that no
-// reminder window comes while the program is measured; the scan still goes through them all.
+// random times of day; the past and the periodic ones were reminded now, every other later
+// one the day before.
+// Nothing falls due today, so that no reminder window comes while the program is measured;
+// the scan still goes through them all.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -44,11 +46,15 @@ int main(int argc, char** argv) {
         table.setText(Field::Content, "会议室 A301\r\n带上周报和下周计划\r\n【普通】");
         table.setDate(Field::StartDate, day);
         table.setDate(Field::EndDate, day);
-        table.setDate(Field::Time, EncodeTime(static_cast<int>(random() % 24),
-                                              static_cast<int>(random() % 60), 0));
+        const DateValue time =
+            EncodeTime(static_cast<int>(random() % 24), static_cast<int>(random() % 60), 0);
+        table.setDate(Field::Time, time);
         if (periodic) table.setText(Field::Weekly, kWeekdays[(todayIndex + 1 + random() % 6) % 7]);
         if (i % 1000 == 500) table.setText(Field::Yearly, "√");
-        if (i % 2) table.setDate(Field::RemindedAt, day - 1 + EncodeTime(9, 30, 10));
+        if (offset < 0 || periodic)
+            table.setDate(Field::RemindedAt, clock.now());
+        else if (i % 2)
+            table.setDate(Field::RemindedAt, day - 1 + EncodeTime(9, 30, 10));
         table.setText(Field::Key, MakeRecordKey(subject, 100000u + static_cast<uint32_t>(i)));
         table.post();
     }
