@@ -88,6 +88,7 @@ Settings SettingsFile::load() const {
     loadStartup(s);
     loadCalendarPosition(s);
     s.autorun = loadAutorun();
+    s.sync = ReadSyncSettings(ini_);
     return s;
 }
 
@@ -142,6 +143,7 @@ FileResult SettingsFile::saveGeneral(const Settings& s) {
     i(key::kCalendarTop, s.calendarTop);
     // Without a known position (never shown, nothing read) no made-up one is stored.
     if (s.calendarLeft) i(key::kCalendarLeft, *s.calendarLeft);
+    WriteSyncSettings(ini_, s.sync);
     return ini_.save();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "data/ini_file.h"
+#include "data/sync_settings.h"
 
 namespace quillet {
 
@@ -75,6 +76,9 @@ struct Settings {
     // Nothing until read from the file: the default depends on the screen
     // (DefaultCalendarLeft).
     std::optional<int> calendarLeft;
+    // The options page's "日历同步", in vq.ini's section "sync"; loaded and saved with the
+    // general settings.
+    SyncSettings sync;
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 

@@ -20,6 +20,9 @@ inline constexpr const char* kExact = "X-QUILLET-EXACT";         // "TRUE": 当�
 inline constexpr const char* kSound = "X-QUILLET-SOUND";         // 声音地址
 inline constexpr const char* kReminded = "X-QUILLET-REMINDED";   // 已提醒日期时间
 inline constexpr const char* kMadeDays = "X-QUILLET-MADE-DAYS";  // "start,end" days of month
+// The RRULE of a lunar record where a calendar server refuses RSCALE rules: the event is then
+// sent without an RRULE and the rule travels here (read back by the import like an RRULE).
+inline constexpr const char* kRule = "X-QUILLET-RRULE";
 }  // namespace xprop
 
 struct NotExported {

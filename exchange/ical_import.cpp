@@ -523,11 +523,14 @@ class Planner {
             reason = "没有开始时间（DTSTART）";
             return std::nullopt;
         }
-        const auto start = LocalMoment(dtstart, rrule != nullptr, reason);
+        // A lunar rule kept aside for a calendar server that refuses RSCALE rules.
+        const char* keptRule = rrule ? nullptr : XValue(ev, xprop::kRule);
+        const bool recurring = rrule != nullptr || keptRule != nullptr;
+        const auto start = LocalMoment(dtstart, recurring, reason);
         if (!start) return std::nullopt;
         DateValue endDay = start->day;
         if (icalproperty* dtend = icalcomponent_get_first_property(ev, ICAL_DTEND_PROPERTY)) {
-            const auto end = LocalMoment(dtend, rrule != nullptr, reason);
+            const auto end = LocalMoment(dtend, recurring, reason);
             if (!end) return std::nullopt;
             // A whole-day end is the day after the last one.
             endDay = end->isDate ? end->day - 1 : end->day;
@@ -550,6 +553,17 @@ class Planner {
         if (rrule) {
             const icalrecurrencetype rr = icalproperty_get_rrule(rrule);
             auto mapped = MapRule(rr, start->day, lunar_, reason);
+            if (!mapped) return std::nullopt;
+            m = *mapped;
+        } else if (keptRule) {
+            icalrecurrencetype rr = icalrecurrencetype_from_string(keptRule);
+            std::optional<Mapped> mapped;
+            if (rr.freq == ICAL_NO_RECURRENCE)
+                reason = "重复规则无法读取";
+            else
+                mapped = MapRule(rr, start->day, lunar_, reason);
+            // The parsed rule's calendar name is ours to free.
+            free(rr.rscale);
             if (!mapped) return std::nullopt;
             m = *mapped;
         }

@@ -28,6 +28,10 @@ class Dialogs {
     virtual std::optional<std::string> saveFile(const std::vector<std::string>& filters,
                                                 const std::string& startFolder,
                                                 const std::string& suggestedName) = 0;
+
+    // A modal box asking for a password (hidden while typed), with OK and Cancel. Nothing when
+    // the user cancels. A platform without one asks nothing.
+    virtual std::optional<std::string> password(const std::string& text) { return std::nullopt; }
 };
 
 // The title every question box carries.

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -21,6 +23,14 @@ std::string QtNameFilter(const std::string& patterns) {
 
 void QtDialogs::information(const std::string& text, const std::string& title) {
     QMessageBox::information(QApplication::activeWindow(), Q(title), Q(text));
+}
+
+std::optional<std::string> QtDialogs::password(const std::string& text) {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(QApplication::activeWindow(), Q("Quillet"), Q(text),
+                                                QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return typed.toStdString();
 }
 
 bool QtDialogs::question(const std::string& text) {

@@ -15,6 +15,7 @@ class QtDialogs final : public Dialogs {
     std::optional<std::string> saveFile(const std::vector<std::string>& filters,
                                         const std::string& startFolder,
                                         const std::string& suggestedName) override;
+    std::optional<std::string> password(const std::string& text) override;
 };
 
 // A filter as Qt's file dialog wants it, showing the pattern as given: "*.wav;*.mp3" becomes

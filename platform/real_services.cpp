@@ -22,7 +22,8 @@ class RealServicesImpl final : public RealServices {
               clock_,   dialogs_,  tray_,  keys_,   power_,
               beacons_, launcher_, tones_, player_, [this](int32_t ms) {
                         PumpDelay(ms, clock_); },
-              &notifier_} {}
+              &notifier_,
+              secrets_.get()} {}
 
     PlatformServices& services() override { return services_; }
 
@@ -37,6 +38,7 @@ class RealServicesImpl final : public RealServices {
     QtTones tones_;
     QtMediaPlayer player_;
     DBusNotifier notifier_;
+    std::unique_ptr<SecretStore> secrets_ = MakeKeychainSecretStore();
     PlatformServices services_;
 };
 

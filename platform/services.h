@@ -13,6 +13,7 @@
 #include "platform/notifier.h"
 #include "platform/power.h"
 #include "platform/pump_delay.h"
+#include "platform/secret_store.h"
 #include "platform/tones.h"
 #include "platform/tray_icon.h"
 #include "platform/window_beacons.h"
@@ -32,6 +33,8 @@ struct PlatformServices {
     PumpDelayFn pumpDelay;
     // Desktop notifications; none where the platform has no notification service.
     Notifier* notifier = nullptr;
+    // The desktop's secret store for the calendar sync's password; none in a build without one.
+    SecretStore* secrets = nullptr;
 };
 
 // Owns the real services. Build it once in the program, after the QApplication.
@@ -42,8 +45,8 @@ class RealServices {
 };
 
 // Real services: system clock, Qt dialogs, tray, the per-user key store with its autostart file,
-// logind, local-socket beacons, the desktop's launcher, Qt Multimedia tones and player, and
-// the desktop's notification service.
+// logind, local-socket beacons, the desktop's launcher, Qt Multimedia tones and player, the
+// desktop's notification service and its secret store.
 // Never called from tests.
 std::unique_ptr<RealServices> MakeRealServices();
 

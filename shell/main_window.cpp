@@ -30,6 +30,8 @@
 #include "shell/pages.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
+#include "shell/sync_control.h"
+#include "shell/sync_section.h"
 #include "views/mini_calendar.h"
 #include "views/search_window.h"
 
@@ -245,7 +247,10 @@ QWidget* MainWindow::buildOptionsPage() {
     exitButton_->setVisible(false);
     connect(exitButton_, &QPushButton::clicked, this, [this] { exitCommand(); });
     grid->addWidget(exitButton_, 3, 1, Qt::AlignRight);
-    grid->setRowStretch(4, 1);
+    syncSection_ = new SyncSection(page);
+    grid->addWidget(syncSection_, 4, 0, 1, 2);
+    grid->setRowStretch(5, 1);
+    wireSyncSection();
 
     connect(notifyBox_, &QCheckBox::toggled, this,
             [this](bool on) { alerts_->setNotificationsOn(on); });
@@ -267,6 +272,63 @@ QWidget* MainWindow::buildOptionsPage() {
         placeMiniCalendar(true);
     });
     return page;
+}
+
+void MainWindow::wireSyncSection() {
+    SyncSection* section = syncSection_;
+    section->onRefused = [this](const std::string& why) { message(Q(why)); };
+    section->onChanged = [this, section] {
+        s_.settings.sync = section->settings();
+        if (sync_) sync_->apply(s_.settings.sync);
+        saveGeneralSettings();
+    };
+    section->onPassword = [this](const std::string& password) {
+        if (sync_) sync_->setPassword(password);
+    };
+    section->onFindCalendars = [this, section] {
+        if (sync_)
+            sync_->discover([section](std::vector<CalendarChoice> found) {
+                section->setCalendars(found);
+            });
+    };
+    section->onSyncNow = [this] {
+        if (sync_) sync_->syncNow();
+    };
+}
+
+void MainWindow::startSync() {
+    SyncHost host;
+    host.table = &s_.schedule;
+    host.store = [this] { return saveSchedule(); };
+    host.tableBusy = [this] { return static_cast<bool>(s_.scanBusy); };
+    host.programFolder = s_.folder;
+    host.lunar = &s_.lunarYears;
+    host.clock = &s_.clock;
+    syncService_ = s_.makeSyncService ? s_.makeSyncService(std::move(host))
+                                      : MakeSyncService(std::move(host));
+    SyncHooks hooks;
+    hooks.message = [this](const std::string& text) { message(Q(text)); };
+    hooks.trayNote = [this](const std::string& note) {
+        syncNote_ = note;
+        updateTrayTip();
+    };
+    hooks.askPassword = [this](const std::string& text) -> std::optional<std::string> {
+        if (quiet_ || ended_) return std::nullopt;
+        return s_.services.dialogs.password(text);
+    };
+    hooks.tableChanged = [this] {
+        if (editorEnv_->refreshViews) editorEnv_->refreshViews(s_.clock.now());
+        if (hooks_.restartMiniCalendarRefresh) hooks_.restartMiniCalendarRefresh(100);
+    };
+    sync_ = std::make_unique<SyncControl>(*syncService_, s_.services.secrets, std::move(hooks));
+    sync_->apply(s_.settings.sync);
+}
+
+void MainWindow::updateTrayTip() {
+    std::string tip(kTrayTip);
+    if (saveFailing_) tip += "\n保存失败：" + saveError_;
+    if (!syncNote_.empty()) tip += "\n" + syncNote_;
+    if (trayShown_) s_.services.tray.setToolTip(tip);
 }
 
 void MainWindow::replacePage(QTabWidget* notebook, int index, QWidget* page) {
@@ -439,6 +501,7 @@ void MainWindow::endProgram(bool interactive) {
     s_.services.beacons.claim(kQuittingTitle, {});
     waitWhileScanBusy();
     scanTimer_.start(5000);
+    if (sync_) sync_->timer().stop();
     s_.services.player.stop();
     s_.services.player.close();
     saveAtEnd(interactive);
@@ -485,12 +548,14 @@ void MainWindow::noteSave(bool ok, const std::string& error, bool scanTick) {
         saveFailing_ = false;
         saveFailureTold_ = false;
         tray.setWarning(false);
-        tray.setToolTip(std::string(kTrayTip));
+        tray.setToolTip(std::string(kTrayTip) + (syncNote_.empty() ? "" : "\n" + syncNote_));
         return;
     }
     saveFailing_ = true;
+    saveError_ = error;
     tray.setWarning(true);
-    tray.setToolTip(std::string(kTrayTip) + "\n保存失败：" + error);
+    tray.setToolTip(std::string(kTrayTip) + "\n保存失败：" + error +
+                    (syncNote_.empty() ? "" : "\n" + syncNote_));
     if (saveFailureTold_) return;
     saveFailureTold_ = true;
     // A command shows its own failure; the scan tick runs unseen behind the hidden window.
@@ -570,6 +635,7 @@ void MainWindow::collectSettings() {
     v.page1 = upper_->currentIndex();
     v.page2 = lower_->currentIndex();
     v.skipTime = scanSpin_->value();
+    v.sync = syncSection_->settings();
 }
 
 void MainWindow::saveGeneralSettings() {

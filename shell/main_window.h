@@ -28,6 +28,7 @@ class QListWidget;
 
 namespace quillet {
 class AlertSystem;
+class SyncService;
 class MissedWindow;
 struct SoundSettings;
 }  // namespace quillet
@@ -47,6 +48,8 @@ namespace quillet::shell {
 struct ProgramState;
 class AboutWindow;
 class BackupWriter;
+class SyncControl;
+class SyncSection;
 
 // The other six windows, created before the start-up tick; the main window reaches them here.
 struct PeerWindows {
@@ -151,6 +154,10 @@ class MainWindow : public QWidget {
     void rememberAlerts();
     // "离开期间错过的提醒", once made (at the first scan after a start that found any).
     MissedWindow* missedWindow() const { return missedWindow_.get(); }
+    // The calendar sync: the options page's "日历同步" and what runs it (made at start-up by
+    // the regular copy; none before).
+    SyncSection* syncSection() const { return syncSection_; }
+    SyncControl* syncControl() const { return sync_.get(); }
     // Makes the record with that key current and loads it into the editor, main window shown.
     void openRecord(const std::string& key);
     void bannerTick();
@@ -205,6 +212,11 @@ class MainWindow : public QWidget {
     // A save's outcome for the tray: a failure shows the warning state and its reason in the
     // tip (and, for the scan tick, a message once per streak); a success clears them.
     void noteSave(bool ok, const std::string& error, bool scanTick);
+    // The tray tip: the program's name, then why saves fail, then the sync's fault.
+    void updateTrayTip();
+    // The sync service and its control, on the settings read at start-up.
+    void startSync();
+    void wireSyncSection();
     bool chooseNewerBackup(const NewerBackupFound& found);
     void reportOpened(const OpenResult& opened);
     void offerRescueFiles();
@@ -236,6 +248,7 @@ class MainWindow : public QWidget {
     QCheckBox* autorunBox_ = nullptr;
     QCheckBox* pauseAllBox_ = nullptr;
     QPushButton* exitButton_ = nullptr;  // only when there is no tray
+    SyncSection* syncSection_ = nullptr;
 
     // Where the window was when it was last hidden to the tray.
     std::optional<QPoint> lastPlace_;
@@ -266,6 +279,11 @@ class MainWindow : public QWidget {
     bool alertMemoryRead_ = false;  // only a copy that read the memory file writes it
     ClockJumpWatch jumpWatch_;
     std::unique_ptr<MissedWindow> missedWindow_;
+    std::string saveError_;  // the tray tip's save line while saves fail
+    std::string syncNote_;   // the tray tip's sync line
+    // The control before the service: the service goes first and drops its late answers.
+    std::unique_ptr<SyncControl> sync_;
+    std::unique_ptr<SyncService> syncService_;
 };
 
 }  // namespace quillet::shell

@@ -12,6 +12,7 @@
 #include "shell/names.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
+#include "shell/sync_section.h"
 #include "views/mini_calendar.h"
 #include "views/search_window.h"
 
@@ -119,6 +120,8 @@ void MainWindow::runStartup() {
         addTrayIcon();
 
         if (regularCopy_) startPeriodicTimers();
+        // Only the copy that owns the files syncs them.
+        if (regularCopy_) startSync();
         placeMiniCalendar(false);
 
         if (peers_.search) alerts_->window().setPicture(peers_.search->picture());
@@ -241,6 +244,7 @@ void MainWindow::loadSettingsIntoControls() {
     trayPauseAll_->setChecked(pauseAllBox_->isChecked());
     // The autorun box shows its initial unticked state until the about-window timer runs.
     autorunBox_->setChecked(false);
+    syncSection_->load(v.sync);
     // The views' filter boxes: the settings values are theirs, the boxes show them.
     if (hooks_.loadViewSettings) hooks_.loadViewSettings();
     applyingSettings_ = false;

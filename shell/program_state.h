@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/services.h"
 #include "shell/settings_values.h"
 #include "shell/user_file_mark.h"
+#include "sync/sync_service.h"
 
 namespace quillet::shell {
 
@@ -62,6 +64,8 @@ struct ProgramState {
     // What user.cds held after the last save that took the whole table (none after a failed
     // one): while it still holds, the backup is a copy of user.cds.
     std::optional<UserFileMark> userFile;
+    // Makes the calendar sync's service; empty: the real one (tests put a fake here).
+    std::function<std::unique_ptr<SyncService>(SyncHost)> makeSyncService;
 
     TableFiles tableFiles() const { return TableFiles(folder); }
 

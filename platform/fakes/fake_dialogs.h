@@ -12,7 +12,7 @@ namespace quillet {
 
 class FakeDialogs final : public Dialogs {
   public:
-    enum class Kind { Information, Question, OpenFile, SaveFile };
+    enum class Kind { Information, Question, OpenFile, SaveFile, Password };
     struct Shown {
         Kind kind;
         std::string title;
@@ -50,11 +50,25 @@ class FakeDialogs final : public Dialogs {
         return file;
     }
 
+    std::optional<std::string> password(const std::string& text) override {
+        shown.push_back({Kind::Password, "", text, {}});
+        if (passwords.empty()) return std::nullopt;
+        auto answer = passwords.front();
+        passwords.pop_front();
+        return answer;
+    }
+
     // Texts of the information boxes, in order.
     std::vector<std::string> informationTexts() const {
         std::vector<std::string> out;
         for (const auto& s : shown)
             if (s.kind == Kind::Information) out.push_back(s.text);
+        return out;
+    }
+    std::vector<std::string> passwordTexts() const {
+        std::vector<std::string> out;
+        for (const auto& s : shown)
+            if (s.kind == Kind::Password) out.push_back(s.text);
         return out;
     }
     std::vector<std::string> questionTexts() const {
@@ -64,10 +78,11 @@ class FakeDialogs final : public Dialogs {
         return out;
     }
 
-    std::deque<bool> answers;                      // scripted answers to questions, in order
-    bool defaultAnswer = false;                    // once the script is used up
-    std::deque<std::optional<std::string>> files;  // scripted file choices; nullopt = cancel
-    std::vector<Shown> shown;                      // everything shown, in order
+    std::deque<bool> answers;                          // scripted answers to questions, in order
+    bool defaultAnswer = false;                        // once the script is used up
+    std::deque<std::optional<std::string>> files;      // scripted file choices; nullopt = cancel
+    std::deque<std::optional<std::string>> passwords;  // scripted passwords; nullopt = cancel
+    std::vector<Shown> shown;                          // everything shown, in order
 };
 
 }  // namespace quillet

@@ -14,6 +14,7 @@
 #include "platform/fakes/fake_media_player.h"
 #include "platform/fakes/fake_notifier.h"
 #include "platform/fakes/fake_power.h"
+#include "platform/fakes/fake_secret_store.h"
 #include "platform/fakes/fake_tones.h"
 #include "platform/fakes/fake_tray_icon.h"
 #include "platform/fakes/fake_window_beacons.h"
@@ -39,6 +40,7 @@ class FakeServices {
     FakeTones tones;
     FakeMediaPlayer player;
     FakeNotifier notifier;
+    FakeSecretStore secrets;
 
     std::vector<int32_t> pumps;           // every PumpDelay request, in order
     std::function<void(int32_t)> onPump;  // runs after the clock has moved on
@@ -53,7 +55,7 @@ class FakeServices {
 
     PlatformServices services_{clock,   dialogs,  tray,  keys,   power,
                                beacons, launcher, tones, player, [this](int32_t ms) { pump(ms); },
-                               &notifier};
+                               &notifier, &secrets};
 };
 
 }  // namespace quillet

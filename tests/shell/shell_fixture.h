@@ -74,6 +74,7 @@ class ShellTest : public ::testing::Test {
     void Start(const std::string& exe = "vq") {
         Write(dir / exe, "#!program " + exe);
         state = std::make_unique<ProgramState>(fake.services(), dir / exe);
+        if (prepareState) prepareState(*state);
         shell = std::make_unique<Shell>(*state);
         ended = std::make_unique<QSignalSpy>(&shell->mainWindow(), &MainWindow::terminateRequested);
         shell->mainWindow().runStartup();
@@ -107,6 +108,8 @@ class ShellTest : public ::testing::Test {
         return fake.keys.value(RootKey::LocalMachine, kAutorunKey, kAutorunValue);
     }
 
+    // Runs on the program state before the shell is made (a test puts its fakes in).
+    std::function<void(ProgramState&)> prepareState;
     FakeServices fake{EncodeDate(2026, 3, 10) + EncodeTime(9, 0, 0)};
     fs::path dir;
     std::unique_ptr<ProgramState> state;

@@ -45,5 +45,9 @@ std::vector<Command> CalendarCommands();
 std::vector<Command> EngineCommands();
 // The exchange commands (exchange_commands.cpp): export and import of iCalendar files.
 std::vector<Command> ExchangeCommands();
+#ifdef QUILLET_VQCAL_SYNC
+// The sync command (sync_commands.cpp): two-way sync with a CalDAV calendar (needs Qt).
+std::vector<Command> SyncCommands();
+#endif
 
 }  // namespace quillet::vqcal

@@ -10,6 +10,9 @@ const std::vector<Command>& AllCommands() {
         for (auto group : {CalendarCommands, EngineCommands, ExchangeCommands}) {
             for (Command& c : group()) all.push_back(std::move(c));
         }
+#ifdef QUILLET_VQCAL_SYNC
+        for (Command& c : SyncCommands()) all.push_back(std::move(c));
+#endif
         return all;
     }();
     return commands;

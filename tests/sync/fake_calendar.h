@@ -1,0 +1,103 @@
+// A calendar collection in memory for the sync's logic tests: ETags that change with every
+// write, sync tokens over a log of changes (or none, as servers without sync-collection), the
+// conditional writes of a CalDAV server, and a fault after a given number of writes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sync/remote_calendar.h"
+
+namespace quillet::sync::testing {
+
+class FakeCalendar final : public RemoteCalendar {
+  public:
+    bool offersTokens = true;
+    bool refusesRscale = false;  // as servers whose rule parser predates RSCALE
+    int writesBeforeFault = -1;  // >= 0: that many writes succeed, then every request fails
+    int writes = 0;
+    int requests = 0;
+
+    RemoteListing list(const std::string& token) override {
+        request();
+        RemoteListing out;
+        if (offersTokens) out.syncToken = "t" + std::to_string(log_.size());
+        const bool known = offersTokens && token.size() > 1 && token[0] == 't' &&
+                           std::stoul(token.substr(1)) <= log_.size();
+        if (!known) {
+            for (const auto& [href, o] : objects) out.changed.push_back({href, o.etag});
+            return out;
+        }
+        out.complete = false;
+        std::map<std::string, bool> touched;
+        for (size_t i = std::stoul(token.substr(1)); i < log_.size(); ++i) touched[log_[i]] = true;
+        for (const auto& [href, _] : touched) {
+            const auto it = objects.find(href);
+            if (it == objects.end())
+                out.removed.push_back(href);
+            else
+                out.changed.push_back({href, it->second.etag});
+        }
+        return out;
+    }
+    std::vector<RemoteObject> fetch(const std::vector<std::string>& hrefs) override {
+        request();
+        std::vector<RemoteObject> out;
+        for (const std::string& h : hrefs)
+            if (const auto it = objects.find(h); it != objects.end()) out.push_back(it->second);
+        return out;
+    }
+    std::string hrefFor(const std::string& name) const override { return "/cal/" + name; }
+    PutResult put(const std::string& href, const std::string& data,
+                  const std::string& ifMatch) override {
+        write();
+        PutResult r;
+        if (refusesRscale && data.find("\nRRULE:RSCALE") != std::string::npos) {
+            r.refused = true;
+            return r;
+        }
+        const auto it = objects.find(href);
+        if (ifMatch.empty() ? it != objects.end()
+                            : (it == objects.end() || it->second.etag != ifMatch)) {
+            r.preconditionFailed = true;
+            return r;
+        }
+        r.etag = store(href, data);
+        return r;
+    }
+    bool remove(const std::string& href, const std::string& etag) override {
+        write();
+        const auto it = objects.find(href);
+        if (it == objects.end()) return true;
+        if (it->second.etag != etag) return false;
+        objects.erase(it);
+        log_.push_back(href);
+        return true;
+    }
+
+    // Another client's writes.
+    std::string store(const std::string& href, const std::string& data) {
+        const std::string etag = "\"e" + std::to_string(++etags_) + "\"";
+        objects[href] = {href, etag, data};
+        log_.push_back(href);
+        return etag;
+    }
+
+    std::map<std::string, RemoteObject> objects;
+
+  private:
+    void request() {
+        ++requests;
+        if (writesBeforeFault >= 0 && writes >= writesBeforeFault)
+            throw RemoteError("服务器没有及时回答");
+    }
+    void write() {
+        request();
+        ++writes;
+    }
+    std::vector<std::string> log_;
+    int etags_ = 0;
+};
+
+}  // namespace quillet::sync::testing
