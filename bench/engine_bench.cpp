@@ -2,12 +2,16 @@
 // write) over mixed tables, one month page's view protocol, and wholist computed against the
 // listing it is defined by.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/helpers.h"
 #include "data/schedule_table.h"
+#include "data/table_files.h"
 #include "engine/compiled_record.h"
 #include "engine/occurrence.h"
 #include "engine/occurrence_query.h"
@@ -23,7 +27,7 @@ DateValue Day(const char* text) {
 
 // A table of mixed kinds: one-off records of a day and of decades, every kind of recurrence,
 // exact-time records, stopped and paused ones.
-ScheduleTable MixedTable(size_t count) {
+ScheduleTable MixedTable(size_t count, bool userTexts = false) {
     struct Kind {
         const char* yearly;
         const char* monthly;
@@ -56,8 +60,12 @@ ScheduleTable MixedTable(size_t count) {
         const Kind& k = kinds[i % std::size(kinds)];
         ScheduleRecord r;
         r.setText(Field::Active, i % 17 == 0 ? "" : (i % 23 == 0 ? "||" : "√"));
-        r.setText(Field::Subject, "记录" + std::to_string(i));
-        r.setText(Field::Content, k.content);
+        // With the texts a user's table has: a subject of a few words, notes in 内容 for
+        // every third record.
+        r.setText(Field::Subject, (userTexts ? "每周例会 " : "记录") + std::to_string(i));
+        r.setText(Field::Content, userTexts && i % 3 == 0 && !*k.content
+                                      ? "会议室 A301\r\n带上周报和下周计划\r\n【普通】"
+                                      : k.content);
         const DateValue start =
             (k.span > 1000 ? Day("1980-01-01") : base) + static_cast<double>(i * 7 % 700);
         r.setDate(Field::StartDate, start);
@@ -75,6 +83,37 @@ ScheduleTable MixedTable(size_t count) {
     table.assign(std::move(records));
     return table;
 }
+
+// The memory the program's table of n records holds: the records as a load of the table file
+// gives them, and their compiled forms (malloc's count of bytes in use, before and after).
+void BM_RecordsInMemory(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    std::string folder = (std::filesystem::temp_directory_path() / "quillet-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) std::abort();
+    const std::filesystem::path file = std::filesystem::path(folder) / "user.cds";
+    if (!WriteTableFile(file, MixedTable(n, true))) state.SkipWithError("setup failed");
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<double>(m.uordblks + m.hblkhd);
+    };
+    double held = 0;
+    for (auto _ : state) {
+        const double before = inUse();
+        {
+            std::vector<ScheduleRecord> records;
+            if (!LoadTableFile(file, records)) state.SkipWithError("load failed");
+            ScheduleTable table;
+            table.assign(std::move(records));
+            CompiledSchedule compiled;
+            compiled.sync(table);
+            held = inUse() - before;
+        }
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["MB"] = held / 1e6;
+    state.counters["bytes_per_record"] = held / static_cast<double>(n);
+}
+BENCHMARK(BM_RecordsInMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Steady ticks ten seconds apart: every record rolled and tested, whatever moves or falls due.
 void BM_ScanTick(benchmark::State& state) {
@@ -121,8 +160,9 @@ void BM_MonthPage(benchmark::State& state) {
     DateValue first = Day("2013-05-01");
     for (auto _ : state) {
         size_t hits = 0;
-        QueryOccurrences(table, compiled, first, 31, lunar, first, ViewFilters{},
-                         [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
+        QueryOccurrences(
+            table, compiled, first, 31, lunar, first, ViewFilters{},
+            [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
         benchmark::DoNotOptimize(hits);
     }
 }
@@ -136,8 +176,9 @@ void BM_MonthPageFirstSight(benchmark::State& state) {
     for (auto _ : state) {
         CompiledSchedule compiled;
         size_t hits = 0;
-        QueryOccurrences(table, compiled, first, 31, lunar, first, ViewFilters{},
-                         [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
+        QueryOccurrences(
+            table, compiled, first, 31, lunar, first, ViewFilters{},
+            [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
         benchmark::DoNotOptimize(hits);
     }
 }
@@ -151,8 +192,9 @@ void BM_YearQuery(benchmark::State& state) {
     DateValue first = Day("2013-01-01");
     for (auto _ : state) {
         size_t hits = 0;
-        QueryOccurrences(table, compiled, first, 365, lunar, first, ViewFilters{},
-                         [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
+        QueryOccurrences(
+            table, compiled, first, 365, lunar, first, ViewFilters{},
+            [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
         benchmark::DoNotOptimize(hits);
     }
 }

@@ -109,27 +109,81 @@ bool ScheduleRecord::isEmpty(Field f) const {
     return !(dateSet_ & (1u << static_cast<size_t>(f)));
 }
 
+ScheduleRecord::ScheduleRecord(const ScheduleRecord& other)
+    : long_(other.long_),
+      date_(other.date_),
+      short_(other.short_),
+      dateSet_(other.dateSet_),
+      keptStartDay_(other.keptStartDay_),
+      keptEndDay_(other.keptEndDay_),
+      hasKept_(other.hasKept_),
+      keptStart_(other.keptStart_),
+      keptEnd_(other.keptEnd_),
+      rare_(other.rare_ ? std::make_unique<Rare>(*other.rare_) : nullptr) {}
+
+ScheduleRecord& ScheduleRecord::operator=(const ScheduleRecord& other) {
+    if (this == &other) return *this;
+    long_ = other.long_;
+    date_ = other.date_;
+    short_ = other.short_;
+    dateSet_ = other.dateSet_;
+    keptStartDay_ = other.keptStartDay_;
+    keptEndDay_ = other.keptEndDay_;
+    hasKept_ = other.hasKept_;
+    keptStart_ = other.keptStart_;
+    keptEnd_ = other.keptEnd_;
+    if (!other.rare_)
+        rare_.reset();
+    else if (rare_)
+        *rare_ = *other.rare_;
+    else
+        rare_ = std::make_unique<Rare>(*other.rare_);
+    return *this;
+}
+
+ScheduleRecord::Rare& ScheduleRecord::rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+void ScheduleRecord::setImportedUid(std::string uid) {
+    if (uid.empty() && !rare_) return;
+    rare().importedUid = std::move(uid);
+}
+
 void ScheduleRecord::keepUnreadableTime(std::string_view text) {
     clear(Field::Time);
-    unreadableTime_.assign(text);
+    if (text.empty() && !rare_) return;
+    rare().unreadableTime.assign(text);
 }
 
 MadeDays ScheduleRecord::madeDays() const {
     const auto start = date(Field::StartDate);
     const auto end = date(Field::EndDate);
     if (!start || !end) return {};
-    if (kept_ && kept_->windowStart == *start && kept_->windowEnd == *end) return kept_->days;
+    if (hasKept_ && keptStart_ == *start && keptEnd_ == *end)
+        return MadeDays{keptStartDay_, keptEndDay_};
     return MadeDays{DecodeDate(*start).day, DecodeDate(*end).day};
 }
 
 void ScheduleRecord::keepMadeDays(MadeDays days) {
     const auto start = date(Field::StartDate);
     const auto end = date(Field::EndDate);
-    if (!start || !end || days.start < 1 || days.start > 31 || days.end < 1 || days.end > 31) {
-        kept_.reset();
+    if (!start || !end) {
+        hasKept_ = false;
         return;
     }
-    kept_ = KeptDays{days, *start, *end};
+    setKeptDays(KeptDays{days, *start, *end});
+}
+
+void ScheduleRecord::setKeptDays(std::optional<KeptDays> kept) {
+    hasKept_ = kept && kept->days.start >= 1 && kept->days.start <= 31 && kept->days.end >= 1 &&
+               kept->days.end <= 31;
+    if (!hasKept_) return;
+    keptStartDay_ = static_cast<uint8_t>(kept->days.start);
+    keptEndDay_ = static_cast<uint8_t>(kept->days.end);
+    keptStart_ = kept->windowStart;
+    keptEnd_ = kept->windowEnd;
 }
 
 std::string ScheduleRecord::asText(Field f) const {
@@ -163,14 +217,36 @@ DateValue ScheduleRecord::asDate(Field f, DateValue now) const {
 
 bool ScheduleRecord::setText(Field f, std::string_view value) {
     const size_t i = static_cast<size_t>(f);
-    if (IsTextField(f)) {
+    const Slot slot = kSlots[i];
+    if (slot.kind == SlotKind::kShort) {
+        // The values the rules read fit every one-character field as they are.
+        if (const uint32_t common = ShortTexts::Common(value)) {
+            short_[slot.index] = common;
+            return true;
+        }
+    }
+    if (slot.kind != SlotKind::kDate) {
         const size_t width = InfoOf(f).width;
         // A GBK character never takes more than twice its UTF-8 bytes, so short texts need
         // no measuring.
-        if (value.size() * 2 <= width || GbByteLength(value) <= width)
-            text_[SlotOf(f)].assign(value);
-        else
-            text_[SlotOf(f)] = GbTruncate(value, width);
+        std::string cut;
+        if (!(value.size() * 2 <= width || GbByteLength(value) <= width)) {
+            cut = GbTruncate(value, width);
+            value = cut;
+        }
+        switch (slot.kind) {
+            case SlotKind::kShort:
+                short_[slot.index] = ShortTexts::Intern(value);
+                break;
+            case SlotKind::kLong:
+                long_[slot.index].assign(value);
+                break;
+            case SlotKind::kRare:
+                if (!value.empty() || rare_) rare().sound.assign(value);
+                break;
+            case SlotKind::kDate:
+                break;
+        }
         return true;
     }
     if (Trim(value).empty()) {
@@ -179,8 +255,8 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
     }
     const auto v = ReadDateText(f, value);
     if (!v) return false;
-    if (f == Field::Time) unreadableTime_.clear();
-    date_[SlotOf(f)] = *v;
+    if (f == Field::Time && rare_) rare_->unreadableTime.clear();
+    date_[slot.index] = *v;
     dateSet_ |= static_cast<uint16_t>(1u << i);
     return true;
 }
@@ -188,19 +264,29 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
 void ScheduleRecord::setDate(Field f, DateValue value) {
     if (IsTextField(f)) return;
     const size_t i = static_cast<size_t>(f);
-    if (f == Field::Time) unreadableTime_.clear();
-    date_[SlotOf(f)] = NormalizeDateValue(f, value);
+    if (f == Field::Time && rare_) rare_->unreadableTime.clear();
+    date_[kSlots[i].index] = NormalizeDateValue(f, value);
     dateSet_ |= static_cast<uint16_t>(1u << i);
 }
 
 void ScheduleRecord::clear(Field f) {
     const size_t i = static_cast<size_t>(f);
-    if (IsTextField(f)) {
-        text_[SlotOf(f)].clear();
-    } else {
-        if (f == Field::Time) unreadableTime_.clear();
-        date_[SlotOf(f)] = 0;
-        dateSet_ &= static_cast<uint16_t>(~(1u << i));
+    const Slot slot = kSlots[i];
+    switch (slot.kind) {
+        case SlotKind::kShort:
+            short_[slot.index] = 0;
+            break;
+        case SlotKind::kLong:
+            long_[slot.index].clear();
+            break;
+        case SlotKind::kRare:
+            if (rare_) rare_->sound.clear();
+            break;
+        case SlotKind::kDate:
+            if (f == Field::Time && rare_) rare_->unreadableTime.clear();
+            date_[slot.index] = 0;
+            dateSet_ &= static_cast<uint16_t>(~(1u << i));
+            break;
     }
 }
 
@@ -208,6 +294,12 @@ static_assert([] {
     size_t texts = 0;
     for (const FieldInfo& info : kFields) texts += info.type == FieldType::Text;
     return texts == 10;
+}());
+// Every one-character field fits a ShortTexts number: at most two GBK bytes each.
+static_assert([] {
+    size_t shorts = 0;
+    for (const FieldInfo& info : kFields) shorts += info.type == FieldType::Text && info.width <= 2;
+    return shorts == 6;
 }());
 
 const std::string& ScheduleRecord::EmptyText() {
@@ -221,7 +313,7 @@ bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
         const Field f = kFields[i].field;
         if (a.text(f) != b.text(f)) return false;
         if ((a.dateSet_ & (1u << i)) &&
-            a.date_[ScheduleRecord::SlotOf(f)] != b.date_[ScheduleRecord::SlotOf(f)])
+            a.date_[ScheduleRecord::kSlots[i].index] != b.date_[ScheduleRecord::kSlots[i].index])
             return false;
     }
     return a.madeDays() == b.madeDays();

@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/clock.h"
 #include "core/date_value.h"
+#include "data/short_texts.h"
 
 namespace quillet {
 
@@ -146,22 +148,42 @@ struct MadeDays {
 // first, so that a narrow column still shows what is stored).
 inline constexpr std::string_view kUnreadableTimeMark = "（无法读取）";
 
-// One record: an array of text values and an array of date values, both indexed by Field, so
-// that a scan reads a field without any lookup or parsing. Dates and times are held as values
-// with an explicit empty state; the text form of a date field is made on request.
+// One record: its text values and an array of date values indexed by Field, so that a scan
+// reads a field without any lookup or parsing. Dates and times are held as values with an
+// explicit empty state; the text form of a date field is made on request. A large table holds
+// hundreds of thousands of records, so a record keeps its texts in the least room that gives
+// callers the same strings: the one-character fields as numbers of ShortTexts, 主题, 内容 and
+// 标记 as strings of their own, and what is nearly always empty (声音地址, an unreadable 时间,
+// the imported UID) in a part of its own that only records with such a value have.
 class ScheduleRecord {
   public:
+    ScheduleRecord() = default;
+    ScheduleRecord(const ScheduleRecord& other);
+    ScheduleRecord& operator=(const ScheduleRecord& other);
+    ScheduleRecord(ScheduleRecord&&) noexcept = default;
+    ScheduleRecord& operator=(ScheduleRecord&&) noexcept = default;
+
     // The stored text of a text field (empty for a date field: use asText).
     // (时间 holding a text no reading understands gives that text.)
     const std::string& text(Field f) const {
-        if (IsTextField(f)) return text_[SlotOf(f)];
-        return f == Field::Time ? unreadableTime_ : EmptyText();
+        const Slot slot = kSlots[static_cast<size_t>(f)];
+        switch (slot.kind) {
+            case SlotKind::kShort:
+                return ShortTexts::Text(short_[slot.index]);
+            case SlotKind::kLong:
+                return long_[slot.index];
+            case SlotKind::kRare:
+                return rare_ ? rare_->sound : EmptyText();
+            case SlotKind::kDate:
+                break;
+        }
+        return f == Field::Time && rare_ ? rare_->unreadableTime : EmptyText();
     }
     // The value of a date, time or date-time field; nothing when empty or for a text field.
     std::optional<DateValue> date(Field f) const {
         const size_t i = static_cast<size_t>(f);
         if (!(dateSet_ & (1u << i))) return std::nullopt;
-        return date_[SlotOf(f)];
+        return date_[kSlots[i].index];
     }
     bool isEmpty(Field f) const;
 
@@ -188,7 +210,7 @@ class ScheduleRecord {
     // making; the list and the views show it marked (kUnreadableTimeMark).
     void keepUnreadableTime(std::string_view text);
     // 时间 holds a text that could not be read (asText gives that text).
-    bool timeUnreadable() const { return !unreadableTime_.empty(); }
+    bool timeUnreadable() const { return rare_ && !rare_->unreadableTime.empty(); }
 
     // The days the record's window was made with: the kept ones while the window is still the
     // one they were kept for, else the days of the window as it stands (a record added or
@@ -203,14 +225,18 @@ class ScheduleRecord {
         DateValue windowStart = 0;
         DateValue windowEnd = 0;
     };
-    const std::optional<KeptDays>& keptDays() const { return kept_; }
-    void setKeptDays(std::optional<KeptDays> kept) { kept_ = kept; }
+    std::optional<KeptDays> keptDays() const {
+        if (!hasKept_) return std::nullopt;
+        return KeptDays{MadeDays{keptStartDay_, keptEndDay_}, keptStart_, keptEnd_};
+    }
+    // Days outside 1..31 are not kept (as keepMadeDays).
+    void setKeptDays(std::optional<KeptDays> kept);
 
     // The UID of the calendar event the record was imported from (empty for records made
     // here), kept so that importing the same file again adds nothing. Not one of the fields:
     // it travels with the record and is stored beside the schedule, as the made days are.
-    const std::string& importedUid() const { return importedUid_; }
-    void setImportedUid(std::string uid) { importedUid_ = std::move(uid); }
+    const std::string& importedUid() const { return rare_ ? rare_->importedUid : EmptyText(); }
+    void setImportedUid(std::string uid);
 
     bool isPeriodic() const {
         return IsPeriodic(text(Field::Yearly), text(Field::Monthly), text(Field::Daily),
@@ -220,26 +246,53 @@ class ScheduleRecord {
     friend bool operator==(const ScheduleRecord& a, const ScheduleRecord& b);
 
   private:
-    // Each field has a slot among the fields of its kind only: a large table holds hundreds
-    // of thousands of records, and a string and a date for every field would be mostly unused.
-    static constexpr size_t kTextFieldCount = 10;
+    // Where each field is kept: the one-character text fields (all of GBK width 2) in short_,
+    // 主题, 内容 and 标记 in long_, 声音地址 in rare_, the date fields in date_.
+    enum class SlotKind : uint8_t { kShort, kLong, kRare, kDate };
+    struct Slot {
+        SlotKind kind;
+        uint8_t index;
+    };
+    static constexpr size_t kShortFieldCount = 6;
+    static constexpr size_t kLongFieldCount = 3;
     static constexpr size_t kDateFieldCount = 4;
-    static constexpr std::array<uint8_t, kFieldCount> kSlots = [] {
-        std::array<uint8_t, kFieldCount> slot{};
-        uint8_t texts = 0, dates = 0;
-        for (size_t i = 0; i < kFieldCount; ++i)
-            slot[i] = kFields[i].type == FieldType::Text ? texts++ : dates++;
-        return slot;
+    static constexpr std::array<Slot, kFieldCount> kSlots = [] {
+        std::array<Slot, kFieldCount> where{};
+        uint8_t shorts = 0, longs = 0, dates = 0;
+        for (size_t i = 0; i < kFieldCount; ++i) {
+            const FieldInfo& info = kFields[i];
+            if (info.type != FieldType::Text)
+                where[i] = {SlotKind::kDate, dates++};
+            else if (info.width <= 2)
+                where[i] = {SlotKind::kShort, shorts++};
+            else if (info.field == Field::SoundPath)
+                where[i] = {SlotKind::kRare, 0};
+            else
+                where[i] = {SlotKind::kLong, longs++};
+        }
+        return where;
     }();
-    static constexpr size_t SlotOf(Field f) { return kSlots[static_cast<size_t>(f)]; }
     static const std::string& EmptyText();
 
-    std::array<std::string, kTextFieldCount> text_;
+    // What nearly every record leaves empty.
+    struct Rare {
+        std::string sound;           // 声音地址
+        std::string unreadableTime;  // 时间 as found in a file when no reading understands it
+        std::string importedUid;
+    };
+    Rare& rare();
+
+    std::array<std::string, kLongFieldCount> long_;
     std::array<DateValue, kDateFieldCount> date_{};
-    std::string unreadableTime_;  // 时间 as found in a file when no reading understands it
+    std::array<uint32_t, kShortFieldCount> short_{};  // ShortTexts numbers
     uint16_t dateSet_ = 0;
-    std::optional<KeptDays> kept_;
-    std::string importedUid_;
+    // The kept days (KeptDays), in the room the numbers above leave.
+    uint8_t keptStartDay_ = 0;
+    uint8_t keptEndDay_ = 0;
+    bool hasKept_ = false;
+    DateValue keptStart_ = 0;
+    DateValue keptEnd_ = 0;
+    std::unique_ptr<Rare> rare_;
 };
 
 // The stored form of a date value in the files and the values' canonical forms:

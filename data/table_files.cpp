@@ -387,16 +387,26 @@ FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long 
         return ReadFail(file, sqlite3_errmsg(db));
     sqlite3_bind_int64(st.handle, 1, from);
     sqlite3_bind_int64(st.handle, 2, to);
+    // In a file whose texts are UTF-8 (every file we write) a column's bytes are its text as
+    // they stand: read as bytes, SQLite hands them over without making a terminated copy of
+    // each. (A NULL, an empty text and a missing value all leave the new record's field empty.)
+    long long utf8 = 0;
+    PragmaInt(db, "SELECT 1 FROM pragma_encoding WHERE encoding = 'UTF-8'", utf8);
+    auto column = [&st, utf8](int col) -> const char* {
+        return reinterpret_cast<const char*>(utf8 == 1 ? sqlite3_column_blob(st.handle, col)
+                                                       : sqlite3_column_text(st.handle, col));
+    };
     int rc;
     while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
         ScheduleRecord& r = slotFor(sqlite3_column_int64(st.handle, 0));
         for (size_t i = 0; i < kFieldCount; ++i) {
             const Field f = kFields[i].field;
             const int col = static_cast<int>(i) + 1;
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, col));
+            const char* p = column(col);
             if (!p) continue;
             const std::string_view text(p,
                                         static_cast<size_t>(sqlite3_column_bytes(st.handle, col)));
+            if (text.empty()) continue;
             if (IsTextField(f)) {
                 if (IsValidUtf8(text))
                     r.setText(f, text);

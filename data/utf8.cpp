@@ -60,23 +60,39 @@ constexpr uint32_t kReplacement = 0xFFFD;
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
+    // The sequences ValidSequenceAt takes, told by their first two bytes (the ranges of the
+    // lead byte and of the byte after it rule out overlong forms, surrogates and code points
+    // past U+10FFFF), in one pass: a load validates every text of every record.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    auto tail = [p](size_t at) { return (p[at] & 0xC0) == 0x80; };
     size_t i = 0;
-    while (i < text.size()) {
+    while (i < n) {
         // Runs of ASCII, most of every record, eight bytes at a time.
-        while (i + 8 <= text.size()) {
+        while (i + 8 <= n) {
             uint64_t block;
-            std::memcpy(&block, text.data() + i, 8);
+            std::memcpy(&block, p + i, 8);
             if (block & 0x8080808080808080ull) break;
             i += 8;
         }
-        if (i >= text.size()) break;
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
+        if (i >= n) break;
+        const unsigned c = p[i];
+        if (c < 0x80) {
             ++i;
-            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (i + 2 > n || !tail(i + 1)) return false;
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (i + 3 > n || !tail(i + 1) || !tail(i + 2)) return false;
+            if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] > 0x9F)) return false;
+            i += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (i + 4 > n || !tail(i + 1) || !tail(i + 2) || !tail(i + 3)) return false;
+            if ((c == 0xF0 && p[i + 1] < 0x90) || (c == 0xF4 && p[i + 1] > 0x8F)) return false;
+            i += 4;
+        } else {
+            return false;
         }
-        const size_t len = ValidSequenceAt(text, i);
-        if (len == 0) return false;
-        i += len;
     }
     return true;
 }

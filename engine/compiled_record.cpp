@@ -39,8 +39,8 @@ int32_t SerialOf(int y, int m, int d) {
     y -= m <= 2;
     const int32_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<uint32_t>(y - era * 400);
-    const uint32_t doy = (153 * static_cast<uint32_t>(m > 2 ? m - 3 : m + 9) + 2) / 5 +
-                         static_cast<uint32_t>(d) - 1;
+    const uint32_t doy =
+        (153 * static_cast<uint32_t>(m > 2 ? m - 3 : m + 9) + 2) / 5 + static_cast<uint32_t>(d) - 1;
     const uint32_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<int32_t>(doe) - 719468 + kUnixDay;
 }
@@ -187,6 +187,7 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
         c.remindedEmpty = false;
     }
     c.time = TimeOfRecord(r);
+    c.wholistTime = WholistTimeOfDay(c.time);
     if (r.text(Field::Exact) == kMark) {
         try {
             c.clockNumber = ClockNumber(NormalizeClockText(r.asText(Field::Time)));
@@ -194,6 +195,9 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
             // Left empty: the scan passes the record over, as the conversion error did.
         }
     }
+    const MadeDays made = r.madeDays();
+    c.madeStart = static_cast<uint8_t>(made.start);
+    c.madeEnd = static_cast<uint8_t>(made.end);
     c.plainTime = IsWholeSecondsUpTo(c.time, 86398);
     c.startEmpty = r.isEmpty(Field::StartDate);
     c.endEmpty = r.isEmpty(Field::EndDate);
@@ -205,14 +209,39 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
     if (seen_ != 0 && seen_ == table.lastChange() && records_.size() == table.recordCount())
         return records_;
     seen_ = table.lastChange();
-    records_.resize(table.recordCount());
-    for (size_t i = 0; i < records_.size(); ++i) {
+    const size_t count = table.recordCount();
+    records_.resize(count);
+    stamps_.resize(count, 0);
+    for (DayAnswers& a : dayAnswers_) a.answers.resize(count, -1);
+    for (size_t i = 0; i < count; ++i) {
         const uint64_t stamp = table.changeStamp(i);
-        if (records_[i].stamp == stamp) continue;
+        if (stamps_[i] == stamp) continue;
         records_[i] = CompileRecord(table.record(i));
-        records_[i].stamp = stamp;
+        stamps_[i] = stamp;
+        for (DayAnswers& a : dayAnswers_) a.answers[i] = -1;
     }
     return records_;
+}
+
+int8_t& CompiledSchedule::dayAnswer(DayQuestion question, size_t index, int64_t day,
+                                    const LunarYearList& lunar, RollRules rules) {
+    DayAnswers& a = dayAnswers_[static_cast<size_t>(question)];
+    const char sep = DateSep().empty() ? 0 : DateSep()[0];
+    if (day != a.day || rules != a.rules || &lunar != a.lunar || sep != a.sep) {
+        a.day = day;
+        a.rules = rules;
+        a.lunar = &lunar;
+        a.sep = sep;
+        std::fill(a.answers.begin(), a.answers.end(), -1);
+    }
+    return a.answers[index];
+}
+
+bool CompiledSchedule::rollStays(size_t index, int64_t x, const LunarYearList& lunar,
+                                 RollRules rules) {
+    int8_t& known = dayAnswer(DayQuestion::kRollStays, index, x, lunar, rules);
+    if (known < 0) known = CompiledRollStays(records_[index], x, lunar, rules) ? 1 : 0;
+    return known == 1;
 }
 
 CompiledSchedule& SharedCompiledSchedule() {
@@ -269,9 +298,9 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
             const auto xLunar = lunar.Lookup(x);
             if (!endLunar || !xLunar || endLunar->year == xLunar->year) return RollOutcome::kStay;
             const int32_t span = std::abs(w.start - w.end);
-            const auto estimate = static_cast<int32_t>(
-                x + std::round((endLunar->month - xLunar->month) * 29.53 +
-                               (endLunar->day - xLunar->day)));
+            const auto estimate =
+                static_cast<int32_t>(x + std::round((endLunar->month - xLunar->month) * 29.53 +
+                                                    (endLunar->day - xLunar->day)));
             for (int i = -62; i <= 62; ++i) {
                 const auto l = lunar.Lookup(estimate + i);
                 if (!l || l->year != xLunar->year || l->month != endLunar->month ||
@@ -438,8 +467,7 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
             // Until the end date, when it is the first day of the set from the next day on.
             if (w.end >= next && w.end - next <= 6 && (set & (1u << Weekday(w.end)))) {
                 bool first = true;
-                for (int32_t d = next; d < w.end && first; ++d)
-                    first = !(set & (1u << Weekday(d)));
+                for (int32_t d = next; d < w.end && first; ++d) first = !(set & (1u << Weekday(d)));
                 if (first) return w.end;
             }
             // A single weekday's own day leaves any window.
@@ -454,7 +482,8 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
             const Ymd n = CivilOf(next);
             const int weekday = Weekday(w.start);
             const int32_t first = SerialOf(n.y, c.tagMonth != 0 ? c.tagMonth : n.m, 1);
-            const int32_t periodEnd = c.tagMonth != 0 ? SerialOf(n.y, 12, 31) : LastOfMonth(n.y, n.m);
+            const int32_t periodEnd =
+                c.tagMonth != 0 ? SerialOf(n.y, 12, 31) : LastOfMonth(n.y, n.m);
             const int p = YsHs(c.n, weekday, first);
             if (p != -1) return w.end == first + p ? periodEnd : x;
             const int32_t parked = ParkingDay(weekday);

@@ -41,9 +41,9 @@ inline constexpr uint8_t kClassSingleDay = 4;  // governed by "单日" (每天 "
 
 struct CompiledRecord {
     RuleKind kind = RuleKind::kNone;
-    uint8_t n = 0;           // every N days: N; n-th weekday: the ordinal
-    uint8_t weekdays = 0;    // plain weekly: bits 1..7, 1 = Sunday
-    int8_t tagMonth = 0;     // n-th weekday: 0 (every month) or 1..12
+    uint8_t n = 0;         // every N days: N; n-th weekday: the ordinal
+    uint8_t weekdays = 0;  // plain weekly: bits 1..7, 1 = Sunday
+    int8_t tagMonth = 0;   // n-th weekday: 0 (every month) or 1..12
     uint8_t filterClass = 0;
     // The time of day in whole seconds up to 23:59:58: the record falls on exactly the days of
     // its window. Otherwise (23:59:59, which also reaches the next day, or a time that is not
@@ -51,7 +51,8 @@ struct CompiledRecord {
     bool plainTime = false;
     bool startEmpty = false;  // 开始日期 / 结束日期 empty: read as now - 365 days by the views
     bool endEmpty = false;
-    DateValue time = 0;   // TimeOfRecord
+    DateValue time = 0;         // TimeOfRecord
+    DateValue wholistTime = 0;  // WholistTimeOfDay(time): what the scan's window tests ask with
     // The exact-time rule's number of the time text (ClockNumber of NormalizeClockText), or
     // nothing when the text does not convert.
     std::optional<int> clockNumber;
@@ -64,10 +65,13 @@ struct CompiledRecord {
     bool exact = false;
     bool timeUnreadable = false;
     bool remindedEmpty = true;
+    // ScheduleRecord::madeDays of the stored record, for the rules that build the window
+    // from its months.
+    uint8_t madeStart = 0;
+    uint8_t madeEnd = 0;
     DateValue start = 0;
     DateValue end = 0;
     DateValue reminded = 0;
-    uint64_t stamp = 0;   // the table's change stamp of the record this was made from
 };
 
 CompiledRecord CompileRecord(const ScheduleRecord& record);
@@ -79,9 +83,30 @@ class CompiledSchedule {
     const std::vector<CompiledRecord>& sync(const ScheduleTable& table);
     const std::vector<CompiledRecord>& records() const { return records_; }
 
+    // Answers about the record at index as last synced that hold for one day of the roll,
+    // kept for the day asked last: a scan tick asks the same day for every record again and
+    // again, and a record's answer changes only with the record (or the day, the rules, the
+    // lunar list asked or the date separator, with which the n-th weekday's parking day is
+    // read). The slot holds -1 (not known yet), or what the caller put there.
+    enum class DayQuestion : uint8_t { kRollStays, kNoLookBack };
+    int8_t& dayAnswer(DayQuestion question, size_t index, int64_t day, const LunarYearList& lunar,
+                      RollRules rules);
+    // CompiledRollStays of the record at index, through its day answer.
+    bool rollStays(size_t index, int64_t x, const LunarYearList& lunar, RollRules rules);
+
   private:
+    struct DayAnswers {
+        int64_t day = INT64_MIN;
+        RollRules rules = RollRules::kPlain;
+        const LunarYearList* lunar = nullptr;
+        char sep = 0;
+        std::vector<int8_t> answers;
+    };
+
     std::vector<CompiledRecord> records_;
-    uint64_t seen_ = 0;  // the table's lastChange at the last sync
+    std::vector<uint64_t> stamps_;  // the table's change stamps of the records compiled
+    uint64_t seen_ = 0;             // the table's lastChange at the last sync
+    DayAnswers dayAnswers_[2];      // by DayQuestion
 };
 
 // One cache for the program's own table, shared by the scan and the views: both work on the
@@ -102,9 +127,9 @@ struct DayWindow {
 };
 
 enum class RollOutcome : uint8_t {
-    kStay,   // the record is left as it is
-    kMove,   // moved (a parked record also when it already stood on its parking day)
-    kFail,   // the rule cannot build its dates: the roll leaves the record and counts it
+    kStay,  // the record is left as it is
+    kMove,  // moved (a parked record also when it already stood on its parking day)
+    kFail,  // the rule cannot build its dates: the roll leaves the record and counts it
 };
 
 // The record roll of a compiled record (not kMixed) with window w to day x, both in the

@@ -168,8 +168,21 @@ std::vector<std::string> datelist(DateValue time, DateValue end, DateValue start
     return lines;
 }
 
+DateValue WholistTimeOfDay(DateValue time) {
+    if (!std::isfinite(time)) return time;
+    // The listed time text read back: whole seconds. (DecodeTime's milliseconds, cut to the
+    // second and encoded again, in two lines: this runs for every record at every scan tick.)
+    long long ms = std::llround((time - std::floor(time)) * 86400000.0);
+    if (ms >= 86400000) ms = 0;
+    return static_cast<double>(ms / 1000 * 1000) / 86400000.0;
+}
+
 int wholist(DateValue start, DateValue end, DateValue time, DateValue moment) {
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(time) ||
+    return WholistAtTimeOfDay(start, end, WholistTimeOfDay(time), moment);
+}
+
+int WholistAtTimeOfDay(DateValue start, DateValue end, DateValue timeOfDay, DateValue moment) {
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(timeOfDay) ||
         !std::isfinite(moment))
         return -1;
     const DateValue first = DateOf(start);
@@ -178,12 +191,6 @@ int wholist(DateValue start, DateValue end, DateValue time, DateValue moment) {
     const double span = last - first;
     const int64_t count =
         span < 1 ? 1 : static_cast<int64_t>(std::min<double>(span + 1, kMaxListedDays));
-
-    // The listed time text read back: whole seconds. (DecodeTime's milliseconds, cut to the
-    // second and encoded again, in two lines: this runs twice per record at every scan tick.)
-    long long ms = std::llround((time - std::floor(time)) * 86400000.0);
-    if (ms >= 86400000) ms = 0;
-    const DateValue timeOfDay = static_cast<double>(ms / 1000 * 1000) / 86400000.0;
 
     // Days outside years 1..9999 have texts the base conversion does not read: their moment
     // reads as 0. Split the index range into unreadable-low [0, lo), readable [lo, hi),

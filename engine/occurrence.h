@@ -77,6 +77,10 @@ std::vector<std::string> datelist(DateValue time, DateValue end, DateValue start
 // s = D + time satisfies s <= moment <= s + 1 day, else -1. Computed without listing the days, so
 // a window of decades costs what a one-day window costs; gives exactly datelist's answer.
 int wholist(DateValue start, DateValue end, DateValue time, DateValue moment);
+// The time of day wholist lists for a record's time (the listed text read back: whole seconds),
+// and wholist given that instead of the time, for a caller that asks with one time often.
+DateValue WholistTimeOfDay(DateValue time);
+int WholistAtTimeOfDay(DateValue start, DateValue end, DateValue timeOfDay, DateValue moment);
 
 // The moment a day is tested at by the views: the day at 23:59:59, as read back from its text.
 DateValue FallsOnMoment(DateValue day);

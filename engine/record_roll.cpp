@@ -103,6 +103,50 @@ std::optional<Window> OwedWindowADayBack(const ScheduleRecord& r, DateValue mome
     return back;
 }
 
+// OwesReminder on the compiled form (the same stored values, no text read).
+bool CompiledOwesReminder(const CompiledRecord& c, DateValue moment) {
+    if (c.active != CompiledRecord::Active::kOn || c.exact || c.timeUnreadable || c.startEmpty)
+        return false;
+    const DateValue end = c.endEmpty ? ParseDateLoose("", moment) : c.end;
+    // A window that begins after the moment or ended more than a day before it holds no
+    // reminder span around it (the current index is -1).
+    const DateValue first = DateOf(c.start);
+    if (moment > 2 && (moment < first || moment > std::max(first, DateOf(end)) + 2)) return false;
+    const int current = WholistAtTimeOfDay(c.start, end, c.wholistTime, moment);
+    if (current < 0) return false;
+    const DateValue reminded = c.remindedEmpty ? ParseDateTimeLoose("", moment) : c.reminded;
+    return WholistAtTimeOfDay(c.start, end, c.wholistTime, reminded) < current;
+}
+
+// What OwedWindowADayBack answers, from the compiled form where it reaches. kNone holds for
+// every moment of the day after the day looked back to (the only moment-dependent part is
+// whether the moved window is owed at the moment: kNotOwed).
+enum class LookBack : uint8_t { kNone, kNotOwed, kMove, kRecordRoll };
+
+LookBack CompiledLookBack(const CompiledRecord& c, DateValue moment, const LunarYearList& lunar,
+                          Window& back) {
+    if (c.active != CompiledRecord::Active::kOn && !c.paused) return LookBack::kNone;
+    if (c.exact || c.timeUnreadable || !c.periodic || c.startEmpty) return LookBack::kNone;
+    const DateValue dayBack = DateOf(moment - 1);
+    const DateValue end = c.endEmpty ? ParseDateLoose("", moment) : c.end;
+    if (!(end < dayBack)) return LookBack::kNone;  // only ever forward
+    const bool compiled = c.kind != RuleKind::kMixed && !c.endEmpty && std::isfinite(dayBack) &&
+                          IsCompiledTarget(static_cast<int64_t>(dayBack)) &&
+                          IsCompiledWindowDay(c.start) && IsCompiledWindowDay(c.end);
+    if (!compiled) return LookBack::kRecordRoll;
+    if (c.kind == RuleKind::kNone) return LookBack::kNone;
+    DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
+    const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(dayBack), lunar,
+                                             RollRules::kCatchUp, MadeDays{c.madeStart, c.madeEnd});
+    // A rule that cannot build its dates threw in the record roll: the plain roll decides.
+    if (outcome != RollOutcome::kMove) return LookBack::kNone;
+    if (!(w.start > c.start)) return LookBack::kNone;
+    // The move empties 已提醒日期时间: any moment of the new window up to now is owed.
+    if (WholistAtTimeOfDay(w.start, w.end, c.wholistTime, moment) < 0) return LookBack::kNotOwed;
+    back = Window{static_cast<DateValue>(w.start), static_cast<DateValue>(w.end)};
+    return LookBack::kMove;
+}
+
 RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lunar, RollRules rules,
                      std::optional<DateValue> keepOwedAt) {
     RollSummary summary;
@@ -111,39 +155,51 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
     KeepCurrentRecord kept(table);
     // At a scan tick nearly every record stays where it is: its compiled form says so without
     // reading a text, and only the others go through the record roll.
-    const std::vector<CompiledRecord>& forms = SharedCompiledSchedule().sync(table);
+    CompiledSchedule& compiled = SharedCompiledSchedule();
+    const std::vector<CompiledRecord>& forms = compiled.sync(table);
     const bool compiledDay = std::isfinite(x) && std::fabs(x) < 1e7;
     const auto day = compiledDay ? static_cast<int64_t>(std::floor(x)) : 0;
+    // The day the look-back rolls to, as a key of the day answers.
+    std::optional<int64_t> lookBackDay;
+    if (keepOwedAt) {
+        const DateValue dayBack = DateOf(*keepOwedAt - 1);
+        if (std::isfinite(dayBack) && std::fabs(dayBack) < 1e7)
+            lookBackDay = static_cast<int64_t>(dayBack);
+    }
     for (size_t i = 0; i < table.recordCount(); ++i) {
         if (keepOwedAt) {
-            // Only an ordinary record with a start date and a readable time, active (or paused,
-            // for the look-back) can owe a reminder, only with a window around the moment now,
-            // and the look-back only for a periodic one whose window ended before yesterday:
-            // the compiled form tells the others at once.
+            // A record that owes its reminder at the moment stays for the scan; one whose
+            // window ended before yesterday may be owed yesterday's occurrence: both are
+            // answered from the compiled form, the look-back by the compiled roll where it
+            // reaches and by the record roll elsewhere.
             const CompiledRecord& c = forms[i];
             const DateValue moment = *keepOwedAt;
-            const bool mayOwe = !c.exact && !c.timeUnreadable && !c.startEmpty &&
-                                (c.active == CompiledRecord::Active::kOn || c.paused);
-            const DateValue end = c.endEmpty ? ParseDateLoose("", moment) : c.end;
-            const DateValue first = DateOf(c.start);
-            const bool outside =
-                moment > 2 && (moment < first || moment > std::max(first, DateOf(end)) + 2);
-            if (mayOwe && c.active == CompiledRecord::Active::kOn && !outside &&
-                OwesReminder(table.record(i), moment))
-                continue;
-            if (mayOwe && c.periodic && end < DateOf(moment - 1)) try {
-                if (const auto back = OwedWindowADayBack(table.record(i), *keepOwedAt, lunar)) {
-                    if (table.moveTo(i)) {
-                        MoveRecord(table, *back);
+            if (CompiledOwesReminder(c, moment)) continue;
+            // Most records are known to need no look-back from an earlier tick of the day.
+            int8_t* noLookBack = nullptr;
+            if (lookBackDay)
+                noLookBack = &compiled.dayAnswer(CompiledSchedule::DayQuestion::kNoLookBack, i,
+                                                 *lookBackDay, lunar, RollRules::kCatchUp);
+            Window back;
+            const LookBack look = noLookBack && *noLookBack == 1
+                                      ? LookBack::kNone
+                                      : CompiledLookBack(c, moment, lunar, back);
+            if (noLookBack && look == LookBack::kNone) *noLookBack = 1;
+            if (look == LookBack::kMove || look == LookBack::kRecordRoll) try {
+                    const std::optional<Window> owed =
+                        look == LookBack::kMove
+                            ? std::optional<Window>(back)
+                            : OwedWindowADayBack(table.record(i), moment, lunar);
+                    if (owed && table.moveTo(i)) {
+                        MoveRecord(table, *owed);
                         ++summary.moved;
                         continue;
                     }
+                } catch (const std::exception&) {
+                    table.cancel();  // the plain roll below decides, as before
                 }
-            } catch (const std::exception&) {
-                table.cancel();  // the plain roll below decides, as before
-            }
         }
-        if (compiledDay && CompiledRollStays(forms[i], day, lunar, rules)) continue;
+        if (compiledDay && compiled.rollStays(i, day, lunar, rules)) continue;
         RollRecordAt(table, i, x, lunar, rules, summary);
     }
     return summary;

@@ -104,14 +104,18 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                         const bool outside =
                             now > 2 && (now < first || now > std::max(first, DateOf(end)) + 2);
                         if (!outside) {
-                            const DateValue reminded = c.remindedEmpty ? emptyDateTime : c.reminded;
-                            const int last = wholist(start, end, c.time, reminded);
-                            const int current = wholist(start, end, c.time, now);
                             // A one-off record expires at the first scan after its last day.
                             // When the computer was off over its last moment, that scan still
                             // comes within the day after it: remind it then instead of
-                            // dropping it.
-                            due = last < current;
+                            // dropping it. (No index is below -1: without a current span
+                            // the last reminder's is not asked.)
+                            const int current = WholistAtTimeOfDay(start, end, c.wholistTime, now);
+                            if (current >= 0) {
+                                const DateValue reminded =
+                                    c.remindedEmpty ? emptyDateTime : c.reminded;
+                                due = WholistAtTimeOfDay(start, end, c.wholistTime, reminded) <
+                                      current;
+                            }
                         }
                     }
                 } else {
@@ -119,8 +123,8 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                     // a day of the window, not yet reminded.
                     if (!c.clockNumber) throw ConversionError("time text");
                     const int d = nowNumber - *c.clockNumber;
-                    due = today >= start && today <= end && c.remindedEmpty && d >= 0 &&
-                          d <= 120 && active == Active::kOn;
+                    due = today >= start && today <= end && c.remindedEmpty && d >= 0 && d <= 120 &&
+                          active == Active::kOn;
                 }
                 if (!due) continue;
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "core/helpers.h"
+#include "data/short_texts.h"
 
 namespace quillet {
 namespace {
@@ -75,6 +79,81 @@ TEST(ScheduleRecord, TextsAreCutToTheFieldWidthAtCharacterBoundaries) {
         EXPECT_EQ(r.text(c.field), c.stored) << InfoOf(c.field).name << " " << c.value;
         EXPECT_LE(GbByteLength(r.text(c.field)), InfoOf(c.field).width);
     }
+}
+
+// A record keeps its one-character fields as shared numbers and its rare texts apart: copies
+// and assignments still hold every field of their own.
+TEST(ScheduleRecord, CopiesHoldEveryFieldOfTheirOwn) {
+    ScheduleRecord full;
+    full.setText(Field::Active, "||");
+    full.setText(Field::Subject, "季度总结会议");
+    full.setText(Field::Content, "【紧急】带上报表");
+    full.setText(Field::Exact, "√");
+    full.setText(Field::Yearly, "x");
+    full.setText(Field::Monthly, "农");
+    full.setText(Field::Daily, "12");
+    full.setText(Field::Weekly, "六");
+    full.setText(Field::SoundPath, "/声音/铃.wav");
+    full.setText(Field::Key, MakeRecordKey("季度总结会议", 7u));
+    full.setDate(Field::StartDate, EncodeDate(2024, 1, 31));
+    full.setDate(Field::EndDate, EncodeDate(2024, 2, 29));
+    full.keepMadeDays(MadeDays{31, 31});
+    full.keepUnreadableTime("二十五点");
+    full.setImportedUid("uid-1@example");
+
+    ScheduleRecord plain;
+    plain.setText(Field::Subject, "无声");
+    for (ScheduleRecord target : {ScheduleRecord{}, plain, full}) {
+        ScheduleRecord copy(full);
+        target = full;
+        for (const ScheduleRecord* r : {&copy, &target}) {
+            EXPECT_EQ(*r, full);
+            for (const FieldInfo& info : kFields)
+                EXPECT_EQ(r->text(info.field), full.text(info.field)) << info.name;
+            EXPECT_EQ(r->importedUid(), "uid-1@example");
+            EXPECT_EQ(r->madeDays(), (MadeDays{31, 31}));
+            EXPECT_TRUE(r->timeUnreadable());
+        }
+        target.setText(Field::SoundPath, "");
+        target.setText(Field::Weekly, "日");
+        target.setImportedUid("");
+        target.setDate(Field::Time, EncodeTime(8, 0, 0));
+        EXPECT_EQ(full.text(Field::SoundPath), "/声音/铃.wav");
+        EXPECT_EQ(full.text(Field::Weekly), "六");
+        EXPECT_EQ(full.importedUid(), "uid-1@example");
+        EXPECT_EQ(full.text(Field::Time), "二十五点");
+        EXPECT_FALSE(target.timeUnreadable());
+        const ScheduleRecord moved(std::move(copy));
+        EXPECT_EQ(moved, full);
+        EXPECT_EQ(moved.text(Field::SoundPath), "/声音/铃.wav");
+    }
+    plain = plain;  // assigned to itself
+    EXPECT_EQ(plain.text(Field::Subject), "无声");
+}
+
+// A large table file is read on several threads at once: every thread gets the same number
+// for the same text, and each number reads back its text.
+TEST(ShortTexts, NumbersAreOneTextEachAcrossThreads) {
+    std::vector<std::string> values;
+    for (int i = 0; i < 600; ++i) values.push_back("t" + std::to_string(i));
+    std::vector<std::vector<uint32_t>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&values, &codes = seen[t], t] {
+            for (size_t i = 0; i < values.size(); ++i)
+                codes.push_back(ShortTexts::Intern(values[(i * 7 + t * 13) % values.size()]));
+        });
+    for (std::thread& th : threads) th.join();
+    for (size_t t = 0; t < seen.size(); ++t) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string& value = values[(i * 7 + t * 13) % values.size()];
+            EXPECT_EQ(seen[t][i], ShortTexts::Intern(value));
+            EXPECT_EQ(ShortTexts::Text(seen[t][i]), value);
+        }
+    }
+    EXPECT_EQ(ShortTexts::Intern(""), 0u);
+    EXPECT_EQ(ShortTexts::Text(0), "");
+    EXPECT_EQ(ShortTexts::Text(ShortTexts::Intern(kActiveOn)), kActiveOn);
 }
 
 TEST(ScheduleRecord, DateFieldsReadTextWithEitherSeparatorAndShowDateSep) {

@@ -227,6 +227,24 @@ TEST(TableFiles, ForeignValuesAreReadSafely) {
               "A\xEF\xBF\xBD"
               "B");
     EXPECT_EQ(r.text(Field::Content).size(), 1000u);
+
+    // Texts stored as UTF-16 by another tool, and a number where a text belongs, read as the
+    // same texts.
+    for (const char* encoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+        fs::remove(f);
+        ASSERT_EQ(RunSql(f, std::string("PRAGMA encoding='") + encoding + "';" +
+                                "CREATE TABLE schedule(" + ColumnsSql(FieldNames()) + ");" +
+                                FieldsTableSql(FieldNames()) +
+                                "INSERT INTO schedule(主题, 每天, 开始日期, 激活) "
+                                "VALUES('会议𠀀', 3, '2024-01-05', '√');"),
+                  "");
+        const auto read = Load(f);
+        ASSERT_EQ(read.size(), 1u) << encoding;
+        EXPECT_EQ(read[0].text(Field::Subject), "会议𠀀") << encoding;
+        EXPECT_EQ(read[0].text(Field::Daily), "3") << encoding;
+        EXPECT_EQ(read[0].text(Field::Active), "√") << encoding;
+        EXPECT_EQ(read[0].date(Field::StartDate), EncodeDate(2024, 1, 5)) << encoding;
+    }
 }
 
 // Twelve-hour times are read as what they say; a time nothing reads is kept as it stands and
