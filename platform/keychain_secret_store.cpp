@@ -16,8 +16,8 @@ namespace quillet {
 
 namespace {
 
-constexpr const char* kNoStoreText = "这台电脑上没有运行密钥存储(Secret Service),无法保存密码";
-constexpr const char* kSilentText = "密钥存储没有回答";
+constexpr const char* kNoStoreText = "这台电脑上没有运行密钥存储（Secret Service），无法保存密码。";
+constexpr const char* kSilentText = "密钥存储没有回答。";
 
 // The name under which QtKeychain files the password: one entry per server address; the user
 // name is the entry's key.

@@ -322,6 +322,8 @@ void MainWindow::startSync() {
     };
     sync_ = std::make_unique<SyncControl>(*syncService_, s_.services.secrets, std::move(hooks));
     sync_->apply(s_.settings.sync);
+    // A sync that is on runs soon after the start, then at each interval.
+    sync_->startRoundSoon(5000);
 }
 
 void MainWindow::updateTrayTip() {

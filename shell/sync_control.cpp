@@ -27,6 +27,9 @@ SyncControl::SyncControl(SyncService& service, SecretStore* secrets, SyncHooks h
     : service_(service), secrets_(secrets), hooks_(std::move(hooks)) {
     timer_.setObjectName(QStringLiteral("syncTimer"));
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    firstRound_.setObjectName(QStringLiteral("syncFirstRoundTimer"));
+    firstRound_.setSingleShot(true);
+    QObject::connect(&firstRound_, &QTimer::timeout, [this] { tick(); });
 }
 
 bool SyncControl::sameAccount(const SyncSettings& other) const {
@@ -47,10 +50,16 @@ void SyncControl::apply(const SyncSettings& settings) {
     }
     settings_ = settings;
     const int ms = settings_.minutes * 60 * 1000;
-    if (!settings_.on)
+    if (!settings_.on) {
         timer_.stop();
-    else if (!timer_.isActive() || timer_.interval() != ms)
+        firstRound_.stop();
+    } else if (!timer_.isActive() || timer_.interval() != ms) {
         timer_.start(ms);
+    }
+}
+
+void SyncControl::startRoundSoon(int ms) {
+    if (settings_.on) firstRound_.start(ms);
 }
 
 void SyncControl::tick() {
@@ -193,7 +202,7 @@ void SyncControl::finished(Job job, const SyncReport& report) {
     }
     if (report.passwordRefused) {
         password_.reset();
-        if (hooks_.trayNote) hooks_.trayNote("日历同步：服务器拒绝了密码");
+        note("日历同步：服务器拒绝了密码");
         const auto typed = ask("服务器拒绝了密码。");
         if (!typed) {
             roundsWaitForPassword_ = true;
@@ -207,7 +216,7 @@ void SyncControl::finished(Job job, const SyncReport& report) {
 }
 
 void SyncControl::fault(Job job, const std::string& text) {
-    if (hooks_.trayNote) hooks_.trayNote("日历同步失败：" + text);
+    note("日历同步失败：" + text);
     // The same fault again at the next interval is not said again; a new one is, and a fault
     // of "立即同步" always is, since the user waits for the answer.
     const bool tell = job != Job::Round || text != lastFault_;
@@ -220,9 +229,13 @@ void SyncControl::fault(Job job, const std::string& text) {
 }
 
 void SyncControl::faultCleared() {
-    if (lastFault_.empty()) return;
     lastFault_.clear();
-    if (hooks_.trayNote) hooks_.trayNote("");
+    if (noteShown_) note("");
+}
+
+void SyncControl::note(const std::string& text) {
+    noteShown_ = !text.empty();
+    if (hooks_.trayNote) hooks_.trayNote(text);
 }
 
 void SyncControl::noStore(const std::string& text) {

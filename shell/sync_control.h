@@ -44,6 +44,10 @@ class SyncControl {
     void apply(const SyncSettings& settings);
     const SyncSettings& settings() const { return settings_; }
 
+    // A round `ms` from now when the sync is on (the program's start does not wait a whole
+    // interval); firstRound() is its timer.
+    void startRoundSoon(int ms);
+    QTimer& firstRound() { return firstRound_; }
     // One round of the interval timer: nothing while off or while a job (or a question) runs.
     void tick();
     // "立即同步": a round now, whether on or off, and its outcome said.
@@ -69,6 +73,7 @@ class SyncControl {
     void finished(Job job, const SyncReport& report);
     void fault(Job job, const std::string& text);
     void faultCleared();
+    void note(const std::string& text);  // the tray tip's sync line
     void noStore(const std::string& text);
     SyncAccount account() const;
     bool sameAccount(const SyncSettings& other) const;
@@ -78,6 +83,7 @@ class SyncControl {
     SyncHooks hooks_;
     SyncSettings settings_;
     QTimer timer_;
+    QTimer firstRound_;
 
     bool running_ = false;                 // a job from here (or its password) is under way
     std::optional<std::string> password_;  // this run's memory, for the account in settings_
@@ -86,6 +92,7 @@ class SyncControl {
     bool askedWithoutStore_ = false;       // asked once this run for lack of a store
     bool roundsWaitForPassword_ = false;   // the user cancelled the question: rounds wait
     std::string lastFault_;                // the fault the user has been told of
+    bool noteShown_ = false;               // the tray tip carries a sync line
 };
 
 }  // namespace quillet::shell

@@ -99,7 +99,7 @@ TEST(AbsentStore, SaysNoStoreAtOnceWithoutBusAndFromTheBusWithoutStore) {
                 store->write("https://dav.example.org/", "a", "never-stored", done);
         });
         EXPECT_EQ(a.status, Status::NoStore) << a.message;
-        EXPECT_NE(a.message, "密钥存储没有回答");
+        EXPECT_NE(a.message, "密钥存储没有回答。");
     }
     EXPECT_TRUE(FilesHolding("never-stored").empty());
 }

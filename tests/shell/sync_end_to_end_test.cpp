@@ -104,6 +104,7 @@ TEST_F(SyncEndToEnd, ThePagesPasswordGoesToTheKeyringAndTheServerAndNowhereElse)
 
     // The next run finds the password in the keyring: no question.
     restart();
+    control().firstRound().stop();
     control().tick();
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(fake.dialogs.passwordTexts().empty());

@@ -105,6 +105,10 @@ TEST_F(SyncInShell, OffByDefaultThenSettingsKeptInVqIniAndThePasswordOnlyInTheSe
     EXPECT_EQ(section().calendarBox()->currentText(), QStringLiteral("工作"));
     EXPECT_TRUE(section().onBox()->isChecked());
     EXPECT_EQ(control().timer().interval(), 15 * 60 * 1000);
+    // The first round comes soon after the start, not a whole interval later.
+    ASSERT_TRUE(control().firstRound().isActive());
+    EXPECT_LE(control().firstRound().interval(), 10000);
+    control().firstRound().stop();
     control().tick();
     Settle();
     ASSERT_EQ(service.syncs.size(), 1u);
@@ -221,6 +225,9 @@ TEST_F(SyncInShell, ARefusedPasswordIsAskedForAgainAndTheNewOneStored) {
     control().tick();
     ASSERT_EQ(service.syncs.size(), 3u);
     EXPECT_EQ(service.syncs[2].password, "third");
+    EXPECT_NE(fake.tray.toolTip.find("服务器拒绝了密码"), std::string::npos);
+    service.answerSync(FakeSyncService::Ok());
+    EXPECT_EQ(fake.tray.toolTip, std::string(kTrayTip));
 }
 
 TEST_F(SyncInShell, WithoutASecretStoreItIsSaidOnceAndThePasswordAskedOncePerRun) {
