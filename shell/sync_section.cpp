@@ -152,8 +152,12 @@ void SyncSection::takePassword() {
     const std::string typed = S(password_->text());
     if (typed.empty()) return;
     password_->clear();
-    // The account the password belongs to comes first.
+    // The account the password belongs to comes first; without one it belongs to nobody.
     takeControls();
+    if (accepted_.server.empty() || accepted_.user.empty()) {
+        if (onRefused) onRefused("请先填写可用的服务器地址和用户名，再输入密码。");
+        return;
+    }
     if (onPassword) onPassword(typed);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QXmlStreamReader>
 #include <map>
+#include <set>
 
 namespace quillet::sync {
 namespace {
@@ -297,8 +298,8 @@ RemoteListing CalDavCalendar::list(const std::string& syncToken) {
         Xml(R"(<D:sync-collection xmlns:D="DAV:"><D:sync-token>)") +
         QString::fromStdString(syncToken).toHtmlEscaped().toUtf8() +
         R"(</D:sync-token><D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop></D:sync-collection>)";
-    const HttpResponse r =
-        send("REPORT", calendar_, body, {{"Content-Type", "application/xml; charset=utf-8"}});
+    const HttpResponse r = send("REPORT", calendar_, body,
+                                {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
     if (r.failure != HttpResponse::Failure::None) ThrowOnFailure(r);
     if (r.status != 207) {
         // A token the server no longer knows: start again with a complete listing.
@@ -317,15 +318,44 @@ RemoteListing CalDavCalendar::list(const std::string& syncToken) {
     out.complete = syncToken.empty();
     out.syncToken = m.syncToken.toStdString();
     const QString self = PathKey(calendar_, calendar_.path());
+    bool truncated = false;
+    std::map<std::string, std::string> changed;
+    std::set<std::string> removed;
     for (const DavResponse& d : m.responses) {
-        if (PathKey(calendar_, d.href) == self) continue;
+        if (PathKey(calendar_, d.href) == self) {
+            // The collection itself: a 507 says the answer was cut short (RFC 6578 3.6).
+            truncated |= d.status == 507;
+            continue;
+        }
+        if (d.href.endsWith(QLatin1Char('/'))) continue;  // a collection is never an event
         const std::string href = calendar_.resolved(QUrl(d.href)).path(QUrl::FullyEncoded).toStdString();
         if (d.status == 404) {
-            if (!out.complete) out.removed.push_back(href);
+            removed.insert(href);
+            changed.erase(href);
         } else if (!d.etag.isEmpty()) {
-            out.changed.push_back({href, d.etag.toStdString()});
+            changed[href] = d.etag.toStdString();
+            removed.erase(href);
         }
     }
+    // Servers page long answers: ask on from the token that came with the part.
+    for (int page = 0; truncated && !out.syncToken.empty() && page < 1000; ++page) {
+        const RemoteListing more = list(out.syncToken);
+        truncated = false;
+        if (more.complete) {  // the server forgot its own token: its listing is whole
+            return more;
+        }
+        for (const RemoteEtag& e : more.changed) {
+            changed[e.href] = e.etag;
+            removed.erase(e.href);
+        }
+        for (const std::string& h : more.removed) {
+            removed.insert(h);
+            changed.erase(h);
+        }
+        out.syncToken = more.syncToken;
+    }
+    for (const auto& [href, etag] : changed) out.changed.push_back({href, etag});
+    if (!out.complete) out.removed.assign(removed.begin(), removed.end());
     return out;
 }
 

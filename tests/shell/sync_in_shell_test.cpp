@@ -156,6 +156,13 @@ TEST_F(SyncInShell, OnlyHttpsOrLoopbackAddressesAreTaken) {
     IniFile ini(dir / "vq.ini");
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ReadSyncSettings(ini).server, "https://start.example/");
+    // A password without a user name belongs to no account: refused, not stored, not kept.
+    const size_t before = infoCount();
+    type(section().passwordEdit(), kSecret);
+    Settle();
+    EXPECT_EQ(infoCount(), before + 1);
+    EXPECT_TRUE(fake.secrets.secrets.empty());
+    EXPECT_TRUE(section().passwordEdit()->text().isEmpty());
 }
 
 TEST_F(SyncInShell, AFaultIsSaidOnceAndTriedAgainAtEachIntervalUntilItClears) {

@@ -23,6 +23,7 @@
 
 #include "data/table_files.h"
 #include "sync/event_mapping.h"
+#include "sync/http.h"
 #include "sync/sync_jobs.h"
 #include "sync/sync_service.h"
 #include "tests/exchange/kinds_fixture.h"
@@ -251,6 +252,29 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
     a.sync(url);
     EXPECT_EQ(a.onDisk(), b.onDisk());
 
+    // An event of another calendar program that no record can hold stays on the server as it
+    // is and is listed once.
+    {
+        QtTransport other(QUrl(QString::fromStdString(url)), kUser, kPassword, nullptr, 10000);
+        HttpRequest put;
+        put.method = "PUT";
+        put.url = QUrl(QString::fromStdString(url + "hourly.ics"));
+        put.headers = {{"Content-Type", "text/calendar; charset=utf-8"}};
+        put.body =
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VEVENT\r\n"
+            "UID:hourly-1\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20261201T090000\r\n"
+            "RRULE:FREQ=HOURLY\r\nSUMMARY:每小时喝水\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        ASSERT_EQ(other.send(put).status, 201);
+    }
+    const int stored = server.storedEvents();
+    const std::string hourly = ReadBytes(server.folder() / "storage/collection-root/alice/cal/hourly.ics");
+    r = a.sync(url);
+    ASSERT_EQ(r.leftOnServer.size(), 1u);
+    EXPECT_NE(r.leftOnServer[0].find("每小时喝水"), std::string::npos);
+    EXPECT_TRUE(a.sync(url).leftOnServer.empty());
+    EXPECT_EQ(server.storedEvents(), stored);
+    EXPECT_EQ(ReadBytes(server.folder() / "storage/collection-root/alice/cal/hourly.ics"), hourly);
+
     for (ProgramFolder* f : {&a, &b}) {
         r = f->sync(url);
         EXPECT_TRUE(r.ok);
@@ -376,10 +400,13 @@ class OddServer {
     std::thread thread_;
 };
 
-TEST(RadicaleSync, DownSilentOrGarbageServersLeaveTheTableAlone) {
+TEST(RadicaleSync, DownSilentGarbageOrRedirectingServersEndTheSyncBeforeTheTable) {
     OddServer silent("");
     OddServer garbage("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
                       "Content-Length: 11\r\n\r\nnot xml <<<");
+    // A redirect to a plain-http address off this machine is never followed.
+    OddServer away("HTTP/1.1 301 Moved Permanently\r\nLocation: http://dav.example.org/cal/\r\n"
+                   "Content-Length: 0\r\n\r\n");
     std::string downUrl;
     {
         OddServer gone("");
@@ -392,7 +419,7 @@ TEST(RadicaleSync, DownSilentOrGarbageServersLeaveTheTableAlone) {
         const char* expected;
     };
     for (const Case& c : {Case{downUrl, "无法连接"}, Case{silent.url(), "及时"},
-                          Case{garbage.url(), "无法读取"}}) {
+                          Case{garbage.url(), "无法读取"}, Case{away.url(), "不能使用的地址"}}) {
         SCOPED_TRACE(c.url);
         SyncAccount account{c.url, kUser, c.url};
         const SyncOutcome out = RunRemoteSync(account, kPassword, records,

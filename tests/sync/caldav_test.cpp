@@ -1,0 +1,112 @@
+// The CalDAV client over a scripted transport: what it reads from the servers' answers (any
+// namespace prefixes, removed members, a listing paged with 507, the collection listed among
+// its members) and what it asks (conditional writes, the fallback to PROPFIND).
+#include "sync/caldav.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace quillet::sync {
+namespace {
+
+class ScriptedTransport final : public Transport {
+  public:
+    std::deque<HttpResponse> answers;
+    std::vector<HttpRequest> asked;
+    HttpResponse send(const HttpRequest& r) override {
+        asked.push_back(r);
+        if (answers.empty()) throw std::logic_error("no answer left");
+        HttpResponse a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void answer(int status, const std::string& body) {
+        HttpResponse a;
+        a.status = status;
+        a.body = QByteArray::fromStdString(body);
+        answers.push_back(a);
+    }
+};
+
+std::string Member(const std::string& href, const std::string& etag) {
+    return "<x:response><x:href>" + href + "</x:href><x:propstat><x:prop><x:getetag>" + etag +
+           "</x:getetag></x:prop><x:status>HTTP/1.1 200 OK</x:status></x:propstat></x:response>";
+}
+std::string Gone(const std::string& href) {
+    return "<x:response><x:href>" + href + "</x:href><x:status>HTTP/1.1 404 Not Found</x:status></x:response>";
+}
+std::string Multistatus(const std::string& inner, const std::string& token) {
+    return "<?xml version=\"1.0\"?><x:multistatus xmlns:x=\"DAV:\">" + inner + "<x:sync-token>" +
+           token + "</x:sync-token></x:multistatus>";
+}
+
+TEST(CalDav, ASyncListingIsReadWithItsPagesRemovalsAndWithoutTheCollection) {
+    ScriptedTransport t;
+    CalDavCalendar cal(t, QUrl("https://dav.example.org/cal/"));
+    t.answer(207, Multistatus(Member("/cal/", "\"c\"") + Member("/cal/a%20b.ics", "\"1\"") +
+                                  Gone("/cal/old.ics") + Member("/cal/sub/", "\"s\"") +
+                                  "<x:response><x:href>/cal/</x:href><x:status>HTTP/1.1 507 "
+                                  "Insufficient Storage</x:status></x:response>",
+                              "tok-2"));
+    t.answer(207, Multistatus(Member("/cal/c.ics", "\"3\"") + Gone("/cal/a%20b.ics"), "tok-3"));
+    const RemoteListing l = cal.list("tok-1");
+    EXPECT_FALSE(l.complete);
+    EXPECT_EQ(l.syncToken, "tok-3");
+    ASSERT_EQ(l.changed.size(), 1u);
+    EXPECT_EQ(l.changed[0].href, "/cal/c.ics");
+    EXPECT_EQ(l.changed[0].etag, "\"3\"");
+    EXPECT_EQ(l.removed, (std::vector<std::string>{"/cal/a%20b.ics", "/cal/old.ics"}));
+    ASSERT_EQ(t.asked.size(), 2u);
+    EXPECT_EQ(t.asked[0].method, "REPORT");
+    EXPECT_TRUE(t.asked[1].body.contains("<D:sync-token>tok-2</D:sync-token>"));
+}
+
+TEST(CalDav, WithoutSyncCollectionTheETagsOfAFullListingAreUsed) {
+    ScriptedTransport t;
+    CalDavCalendar cal(t, QUrl("https://dav.example.org/cal/"));
+    t.answer(501, "");
+    t.answer(207, Multistatus(Member("/cal/", "\"c\"") + Member("/cal/a.ics", "\"1\""), ""));
+    RemoteListing l = cal.list("");
+    EXPECT_TRUE(l.complete);
+    ASSERT_EQ(l.changed.size(), 1u);
+    EXPECT_EQ(t.asked[1].method, "PROPFIND");
+    // Once refused, it is not asked for again.
+    t.answer(207, Multistatus(Member("/cal/a.ics", "\"2\""), ""));
+    l = cal.list("");
+    EXPECT_EQ(t.asked.back().method, "PROPFIND");
+    EXPECT_EQ(l.changed[0].etag, "\"2\"");
+}
+
+TEST(CalDav, WritesAreConditionalAndTheServersAnswersAreTold) {
+    ScriptedTransport t;
+    CalDavCalendar cal(t, QUrl("https://dav.example.org/cal/"));
+    HttpResponse created;
+    created.status = 201;
+    created.headers = {{"ETag", "\"9\""}};
+    t.answers.push_back(created);
+    EXPECT_EQ(cal.put(cal.hrefFor("x.ics"), "BEGIN:VCALENDAR", "").etag, "\"9\"");
+    EXPECT_EQ(t.asked.back().url.toString(), "https://dav.example.org/cal/x.ics");
+    EXPECT_TRUE(t.asked.back().headers.contains(qMakePair(QByteArray("If-None-Match"), QByteArray("*"))));
+    t.answer(412, "");
+    EXPECT_TRUE(cal.put("/cal/x.ics", "BEGIN:VCALENDAR", "\"9\"").preconditionFailed);
+    EXPECT_TRUE(t.asked.back().headers.contains(qMakePair(QByteArray("If-Match"), QByteArray("\"9\""))));
+    t.answer(400, "Invalid recurrence rules");
+    EXPECT_TRUE(cal.put("/cal/x.ics", "BEGIN:VCALENDAR", "").refused);
+    t.answer(404, "");
+    EXPECT_TRUE(cal.remove("/cal/gone.ics", "\"1\""));  // already gone counts as removed
+    t.answer(412, "");
+    EXPECT_FALSE(cal.remove("/cal/x.ics", "\"1\""));
+    t.answer(401, "");
+    try {
+        cal.remove("/cal/x.ics", "\"1\"");
+        FAIL() << "a refused password must end the sync";
+    } catch (const RemoteError& e) {
+        EXPECT_TRUE(e.passwordRefused());
+    }
+    t.answer(207, "<html>not a multistatus</html>");
+    EXPECT_THROW(cal.list(""), RemoteError);
+}
+
+}  // namespace
+}  // namespace quillet::sync
