@@ -63,7 +63,7 @@ void SyncControl::startRoundSoon(int ms) {
 }
 
 void SyncControl::tick() {
-    if (!settings_.on || running_ || service_.busy() || roundsWaitForPassword_) return;
+    if (!settings_.on || running_ || asking_ || service_.busy() || roundsWaitForPassword_) return;
     start(Job::Round);
 }
 
@@ -109,8 +109,12 @@ void SyncControl::start(Job job, std::function<void(std::vector<CalendarChoice>)
 
 std::optional<std::string> SyncControl::ask(const std::string& why) {
     if (!hooks_.askPassword) return std::nullopt;
-    return hooks_.askPassword(why + "请输入用户 " + settings_.user + " 在 " + settings_.server +
-                              " 上的密码：");
+    // The question waits for the user: no round starts (and asks again) meanwhile.
+    asking_ = true;
+    auto typed = hooks_.askPassword(why + "请输入用户 " + settings_.user + " 在 " +
+                                    settings_.server + " 上的密码：");
+    asking_ = false;
+    return typed;
 }
 
 void SyncControl::withPassword(Job job, std::function<void(const std::string&)> go) {

@@ -85,6 +85,7 @@ class SyncControl {
     QTimer timer_;
     QTimer firstRound_;
 
+    bool asking_ = false;                  // a password question is open
     bool running_ = false;                 // a job from here (or its password) is under way
     std::optional<std::string> password_;  // this run's memory, for the account in settings_
     bool storeMissing_ = false;            // the secret store said it does not run

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ class FakeDialogs final : public Dialogs {
 
     std::optional<std::string> password(const std::string& text) override {
         shown.push_back({Kind::Password, "", text, {}});
+        if (whilePasswordAsked) whilePasswordAsked();
         if (passwords.empty()) return std::nullopt;
         auto answer = passwords.front();
         passwords.pop_front();
@@ -82,7 +84,8 @@ class FakeDialogs final : public Dialogs {
     bool defaultAnswer = false;                        // once the script is used up
     std::deque<std::optional<std::string>> files;      // scripted file choices; nullopt = cancel
     std::deque<std::optional<std::string>> passwords;  // scripted passwords; nullopt = cancel
-    std::vector<Shown> shown;                          // everything shown, in order
+    std::function<void()> whilePasswordAsked;  // runs while the box is open (timers that fire)
+    std::vector<Shown> shown;                  // everything shown, in order
 };
 
 }  // namespace quillet

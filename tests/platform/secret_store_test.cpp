@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QDirIterator>
 #include <QFile>
 #include <string>
@@ -16,6 +18,14 @@ namespace quillet {
 namespace {
 
 using Status = SecretAnswer::Status;
+
+// A secret store that takes every call and never answers, as a hung daemon (or one the bus is
+// still starting) does.
+class SilentStore final : public QDBusVirtualObject {
+  public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
 
 // Runs one job; also checks that its answer never comes from inside the call.
 SecretAnswer RunJob(const std::function<void(SecretStore::Done)>& job) {
@@ -82,7 +92,7 @@ TEST(KeyringStore, PasswordsWrittenReadAndDeletedPerServerAndUser) {
     }
 }
 
-TEST(AbsentStore, SaysNoStoreAtOnceWithoutBusAndFromTheBusWithoutStore) {
+TEST(AbsentStore, SaysNoStoreWithoutBusWithoutStoreAndForAStoreThatNeverAnswers) {
     auto store = MakeKeychainSecretStore();
     // No session bus at all: answered without trying one.
     SecretAnswer none =
@@ -102,6 +112,21 @@ TEST(AbsentStore, SaysNoStoreAtOnceWithoutBusAndFromTheBusWithoutStore) {
         EXPECT_NE(a.message, "密钥存储没有回答。");
     }
     EXPECT_TRUE(FilesHolding("never-stored").empty());
+
+    // A store that never answers is answered by the bound (the bus itself would give up only
+    // after its 25 seconds, with another message).
+    QDBusConnection silent =
+        QDBusConnection::connectToBus(testing::gSecretStoreEnv->address, "silent-store");
+    SilentStore hung;
+    ASSERT_TRUE(silent.registerVirtualObject("/", &hung, QDBusConnection::SubPath));
+    ASSERT_TRUE(silent.registerService("org.freedesktop.secrets"));
+    auto bounded = MakeKeychainSecretStore(300);
+    SecretAnswer a =
+        RunJob([&](auto done) { bounded->read("https://dav.example.org/", "a", done); });
+    EXPECT_EQ(a.status, Status::NoStore);
+    EXPECT_EQ(a.message, "密钥存储没有回答。");
+    silent.unregisterService("org.freedesktop.secrets");
+    QDBusConnection::disconnectFromBus("silent-store");
 }
 
 }  // namespace

@@ -212,7 +212,10 @@ TEST_F(SyncInShell, ARefusedPasswordIsAskedForAgainAndTheNewOneStored) {
     control().tick();
     Settle();
     fake.dialogs.passwords = {std::string("new-secret")};
+    // An interval that ends while the question is open starts no round of its own.
+    fake.dialogs.whilePasswordAsked = [this] { control().tick(); };
     service.answerSync(FakeSyncService::Fault("服务器拒绝了密码", true));
+    fake.dialogs.whilePasswordAsked = nullptr;
     ASSERT_EQ(fake.dialogs.passwordTexts().size(), 1u);
     Settle();
     EXPECT_EQ(fake.secrets.secrets.at({kServer, kUser}), "new-secret");
