@@ -511,11 +511,21 @@ TEST(RadicaleSync, VqcalSyncKilledMidRunIsCompletedByTheNextRun) {
     ASSERT_EQ(again.wait(), 0) << ReadBytes(scratch / "again.log");
     EXPECT_EQ(server.storedEvents(), n);
 
+    // The other folder's first sync killed at several moments (listing, fetching, storing),
+    // then let run: every record once.
+    for (int ms : {20, 60, 120, 250}) {
+        Vqcal cut;
+        cut.start(scratch / "b/user.cds", url, scratch / "cut.log");
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(cut.pid, SIGKILL);
+        cut.wait();
+        std::vector<ScheduleRecord> partial;
+        ASSERT_TRUE(LoadTableFile(scratch / "b/user.cds", partial).ok);
+        EXPECT_TRUE(partial.empty() || partial.size() == static_cast<size_t>(n)) << partial.size();
+    }
     Vqcal other;
     other.start(scratch / "b/user.cds", url, scratch / "other.log");
     ASSERT_EQ(other.wait(), 0) << ReadBytes(scratch / "other.log");
-    EXPECT_NE(ReadBytes(scratch / "other.log").find("取回 " + std::to_string(n)), std::string::npos)
-        << ReadBytes(scratch / "other.log");
     std::vector<ScheduleRecord> got;
     ASSERT_TRUE(LoadTableFile(scratch / "b/user.cds", got).ok);
     EXPECT_EQ(got.size(), static_cast<size_t>(n));
