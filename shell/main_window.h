@@ -173,6 +173,7 @@ class MainWindow : public QWidget {
   private:
     void buildWindow();
     QWidget* buildOptionsPage();
+    QWidget* buildSyncPage();
     void buildTrayMenu();
     void wireTimers();
 
