@@ -1,5 +1,8 @@
 #include "alerts/dispatch.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "core/text.h"
 
 namespace quillet {
@@ -22,6 +25,30 @@ std::string JoinLines(const std::vector<std::string>& rows) {
 const ScheduleRecord* FindRecord(const ScheduleTable& table, const std::string& key) {
     const auto index = table.find(key);
     return index ? &table.record(*index) : nullptr;
+}
+
+// The records of the pending rows, as FindRecord finds each (the first record with the key),
+// in one walk over the table: a search per row costs a walk per row, which a table of 100,000
+// records and a screenful of due reminders turns into a freeze of the scan tick.
+std::vector<const ScheduleRecord*> FindRecords(const ScheduleTable& table,
+                                               const PendingAlerts& pending) {
+    std::vector<const ScheduleRecord*> found(pending.size(), nullptr);
+    if (pending.size() < 3) {
+        for (size_t i = 0; i < pending.size(); ++i)
+            found[i] = FindRecord(table, pending.rows[i].key);
+        return found;
+    }
+    std::unordered_map<std::string_view, std::vector<size_t>> wanted;
+    for (size_t i = 0; i < pending.size(); ++i) wanted[pending.rows[i].key].push_back(i);
+    size_t left = wanted.size();
+    for (size_t n = 0; n < table.recordCount() && left > 0; ++n) {
+        const auto it = wanted.find(table.record(n).text(Field::Key));
+        if (it == wanted.end() || it->second.empty()) continue;
+        for (size_t row : it->second) found[row] = &table.record(n);
+        it->second.clear();
+        --left;
+    }
+    return found;
 }
 
 }  // namespace
@@ -56,8 +83,14 @@ SoundKind KindOfSound(std::string_view path,
 void ActionStep(PendingAlerts& pending, const ScheduleTable& table, const ActionHooks& hooks) {
     const size_t count = pending.size();
     std::vector<bool> handled(count, false);
+    const std::vector<const ScheduleRecord*> records = FindRecords(table, pending);
+    const uint64_t found = table.lastChange();
+    const size_t foundCount = table.recordCount();
     for (size_t i = 0; i < count; ++i) {
-        const ScheduleRecord* record = FindRecord(table, pending.rows[i].key);
+        // A hook that waits (a message) may let the table change: then each row is looked up
+        // on its own again.
+        const bool same = table.lastChange() == found && table.recordCount() == foundCount;
+        const ScheduleRecord* record = same ? records[i] : FindRecord(table, pending.rows[i].key);
         if (!record) continue;
         if (hooks.showText) hooks.showText(record->text(Field::Content));
         const std::string path = ResolveSound(record, hooks.sources);

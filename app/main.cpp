@@ -4,8 +4,8 @@
 #include <QObject>
 
 #include "platform/qt_translations.h"
-#include "platform/session_platform.h"
 #include "platform/services.h"
+#include "platform/session_platform.h"
 #include "shell/app_icon.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
     quillet::shell::ProgramState state(real->services(),
                                        QCoreApplication::applicationFilePath().toStdString());
     quillet::shell::Shell shell(state);
-    QObject::connect(&shell.mainWindow(), &quillet::shell::MainWindow::terminateRequested, &app,
-                     &QCoreApplication::quit, Qt::QueuedConnection);
+    quillet::shell::EndApplicationOnRequest(shell.mainWindow());
     // An ending session also ends the program with its final writes: a logout or shutdown
     // (SIGTERM, SIGHUP, the login manager) runs the exit command's writes, the application's
     // own end at least the final ones.

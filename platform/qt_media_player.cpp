@@ -7,8 +7,12 @@
 
 namespace quillet {
 
-QtMediaPlayer::QtMediaPlayer()
-    : output_(std::make_unique<QAudioOutput>()), player_(std::make_unique<QMediaPlayer>()) {
+QtMediaPlayer::QtMediaPlayer() = default;
+
+void QtMediaPlayer::makePlayer() {
+    if (player_) return;
+    output_ = std::make_unique<QAudioOutput>();
+    player_ = std::make_unique<QMediaPlayer>();
     player_->setAudioOutput(output_.get());
     player_->setLoops(1);  // once, never repeating
     QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
@@ -52,6 +56,7 @@ void QtMediaPlayer::play() {
     if (failed_ || file_.empty()) return;
     const QFileInfo info(QString::fromStdString(file_));
     release();
+    makePlayer();
     player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     player_->play();
 }
@@ -62,14 +67,15 @@ void QtMediaPlayer::stop() {
 }
 
 void QtMediaPlayer::release() {
+    if (!player_) return;
     player_->stop();
     if (!player_->source().isEmpty()) player_->setSource(QUrl());
 }
 
 MediaMode QtMediaPlayer::mode() const {
     if (failed_ || file_.empty()) return MediaMode::NotOpen;
-    return player_->playbackState() == QMediaPlayer::PlayingState ? MediaMode::Playing
-                                                                  : MediaMode::Stopped;
+    return player_ && player_->playbackState() == QMediaPlayer::PlayingState ? MediaMode::Playing
+                                                                             : MediaMode::Stopped;
 }
 
 void QtMediaPlayer::close() {

@@ -1,4 +1,6 @@
-// QtMediaPlayer: the media player on Qt Multimedia (QMediaPlayer with an audio output).
+// QtMediaPlayer: the media player on Qt Multimedia (QMediaPlayer with an audio output). The
+// player and its output are made at the first play: until a sound is heard, the program holds
+// none of the sound stack (GStreamer, its plugins and the sound devices' list).
 #pragma once
 
 #include <functional>
@@ -29,6 +31,7 @@ class QtMediaPlayer final : public MediaPlayer {
     }
 
   private:
+    void makePlayer();
     void fail(const std::string& message);
     // Stops and drops the stream (and with it the file) the player holds.
     void release();

@@ -24,6 +24,7 @@
 #include "platform/window_effects.h"
 #include "shell/about_window.h"
 #include "shell/app_icon.h"
+#include "shell/backup_writer.h"
 #include "shell/files.h"
 #include "shell/names.h"
 #include "shell/pages.h"
@@ -72,6 +73,8 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     rotation_ = std::make_unique<BannerRotation>(s_.settings.bannerUrl);
+    backups_ =
+        std::make_unique<BackupWriter>([this](const std::string& error) { message(Q(error)); });
     // The editor's environment first: the editor and list pages are built on it.
     editorEnv_ = MakeEditorEnvironment(s_, *this);
     // The alerts next: the countdown page is theirs, and the reminder window comes with them.
@@ -188,7 +191,8 @@ QWidget* MainWindow::buildOptionsPage() {
     ag->addWidget(beepBox_, 0, 1);
     notifyBox_ = new QCheckBox(QStringLiteral("桌面通知"), alerts);
     notifyBox_->setObjectName(QStringLiteral("desktopNotifyBox"));
-    notifyBox_->setToolTip(QStringLiteral("每个提醒也作为桌面通知显示，可在通知上选择“再提醒”或“知道了”"));
+    notifyBox_->setToolTip(
+        QStringLiteral("每个提醒也作为桌面通知显示，可在通知上选择“再提醒”或“知道了”"));
     notifyBox_->setChecked(true);
     ag->addWidget(notifyBox_, 0, 2, 1, 2);
     ag->addWidget(new QLabel(QStringLiteral("默认声音:"), alerts), 1, 0);
@@ -470,10 +474,7 @@ void MainWindow::closeToTray() {
     } else if (!isMinimized()) {
         showMinimized();
     }
-    if (tableOpen_ && writesAllowed_) {
-        std::string error;
-        if (!SaveBackup(s_, error)) message(Q(error));
-    }
+    if (tableOpen_ && writesAllowed_) message(Q(writeBackup()));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -627,6 +628,7 @@ void MainWindow::saveDayNotes() {
 void MainWindow::finalWrites() {
     if (finalWritesDone_) return;
     finalWritesDone_ = true;
+    finishBackup();
     // Every end (the quit timer, the application's own end) writes the notes being typed.
     saveDayNotes();
     if (!tableOpen_) return;
@@ -695,6 +697,14 @@ std::string MainWindow::saveSchedule() {
     const bool ok = SaveDirect(s_, error);
     noteSave(ok, error, false);
     return ok ? std::string() : error;
+}
+
+std::string MainWindow::writeBackup() {
+    return backups_->write(s_.schedule, s_.tableFiles(), s_.userFile);
+}
+
+void MainWindow::finishBackup() {
+    backups_->finish();
 }
 
 void MainWindow::waitWhileScanBusy() {

@@ -47,6 +47,7 @@ namespace quillet::shell {
 
 struct ProgramState;
 class AboutWindow;
+class BackupWriter;
 class SyncControl;
 class SyncSection;
 
@@ -95,6 +96,11 @@ class MainWindow : public QWidget {
     void endSession();
     // The table to user.cds after a command changed it: "" or the error text.
     std::string saveSchedule();
+    // The table to user_bak.cds: "" or the error known by now. The flush to disk may follow
+    // on a worker thread (BackupWriter); a failure found there is said then.
+    std::string writeBackup();
+    // Waits until the backup on its way is on disk.
+    void finishBackup();
     // Whether the tray shows that saves are failing.
     bool saveWarningShown() const { return saveFailing_; }
     // The close steps (close box and minimise): writes, then hide.
@@ -222,6 +228,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<editor::EditorEnvironment> editorEnv_;
     // Made before the pages (the countdown page is its own); destroyed after them.
     std::unique_ptr<AlertSystem> alerts_;
+    std::unique_ptr<BackupWriter> backups_;
     // The one pause-all switch behind the options box and the tray item.
     editor::PauseAllControl* pauseAll_ = nullptr;
 

@@ -100,10 +100,7 @@ std::unique_ptr<editor::EditorEnvironment> MakeEditorEnvironment(ProgramState& s
         [&w] {
             if (w.scanTimer()->isActive()) w.scanTimer()->start(5000);
         },
-        [&s] {
-            std::string error;
-            return SaveBackup(s, error) ? std::string() : error;
-        },
+        [&w] { return w.writeBackup(); },
         [&w] { w.showEditorPage(); },
         // After an add or modify the visible calendar view shows the end date.
         [&w](DateValue end) {

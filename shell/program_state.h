@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calendar/lunar_year_list.h"
@@ -20,6 +21,7 @@
 #include "engine/pause.h"
 #include "platform/services.h"
 #include "shell/settings_values.h"
+#include "shell/user_file_mark.h"
 #include "sync/sync_service.h"
 
 namespace quillet::shell {
@@ -59,6 +61,9 @@ struct ProgramState {
     ScanClock scanClock;
     std::vector<MissedOccurrence> missedWhileAway;
 
+    // What user.cds held after the last save that took the whole table (none after a failed
+    // one): while it still holds, the backup is a copy of user.cds.
+    std::optional<UserFileMark> userFile;
     // Makes the calendar sync's service; empty: the real one (tests put a fake here).
     std::function<std::unique_ptr<SyncService>(SyncHost)> makeSyncService;
 

@@ -1,10 +1,18 @@
 #include "shell/session_end.h"
 
+#include <QCoreApplication>
+
 #include "platform/exit_signals.h"
 #include "platform/logind_shutdown.h"
 #include "shell/main_window.h"
 
 namespace quillet::shell {
+
+void EndApplicationOnRequest(MainWindow& window) {
+    QObject::connect(
+        &window, &MainWindow::terminateRequested, &window, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
+}
 
 SessionEnd::SessionEnd(MainWindow& window, bool watchLoginManager, QObject* parent)
     : QObject(parent), window_(window), signals_(std::make_unique<ExitSignals>()) {

@@ -16,6 +16,12 @@ namespace quillet::shell {
 
 class MainWindow;
 
+// The application ends when the main window asks for it, after its final writes, whatever
+// windows are still open. (QCoreApplication::quit() first tries to close every window and
+// gives up when one is still visible afterwards, which left the program running, unseen, on
+// a real desktop when a reminder window was up.)
+void EndApplicationOnRequest(MainWindow& window);
+
 class SessionEnd : public QObject {
     Q_OBJECT
   public:

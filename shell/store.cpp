@@ -5,13 +5,23 @@
 #include "engine/record_roll.h"
 #include "engine/reminder_scan.h"
 #include "shell/program_state.h"
+#include "shell/user_file_mark.h"
 
 namespace quillet::shell {
 
 namespace {
+// After a save of the table into user.cds: what the file now holds, or nothing after a
+// failure (the file may hold an older table, or be cut short with its journal beside it).
+void MarkUserFile(ProgramState& state, bool saved) {
+    state.userFile.reset();
+    if (!saved) return;
+    if (const auto file = StateOf(state.tableFiles().user()))
+        state.userFile = UserFileMark{state.schedule.lastChange(), *file};
+}
 TableWriter UserFileWriter(ProgramState& state) {
-    return [files = state.tableFiles()](ScheduleTable& table) -> std::optional<std::string> {
-        const FileResult r = quillet::SaveDirect(table, files);
+    return [&state](ScheduleTable& table) -> std::optional<std::string> {
+        const FileResult r = quillet::SaveDirect(table, state.tableFiles());
+        if (&table == &state.schedule) MarkUserFile(state, r.ok);
         if (r) return std::nullopt;
         return r.message;
     };
@@ -28,20 +38,20 @@ quillet::OpenResult OpenScheduleAtStart(ProgramState& state,
 }
 
 bool SaveSize(ProgramState& state, std::string& error) {
-    return Report(save_size(state.schedule, state.tableFiles(), state.clock,
-                            [&state](int ms) { state.services.pumpDelay(ms); }),
-                  error);
+    const FileResult r = save_size(state.schedule, state.tableFiles(), state.clock,
+                                   [&state](int ms) { state.services.pumpDelay(ms); });
+    MarkUserFile(state, r.ok);
+    return Report(r, error);
 }
 
 bool SaveDirect(ProgramState& state, std::string& error) {
-    return Report(quillet::SaveDirect(state.schedule, state.tableFiles()), error);
-}
-
-bool SaveBackup(ProgramState& state, std::string& error) {
-    return Report(SaveToBackup(state.schedule, state.tableFiles()), error);
+    const FileResult r = quillet::SaveDirect(state.schedule, state.tableFiles());
+    MarkUserFile(state, r.ok);
+    return Report(r, error);
 }
 
 void CloseSchedule(ProgramState& state) {
+    state.userFile.reset();
     SaveToOwnFile(state.schedule);
     state.schedule.clear();
 }

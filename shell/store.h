@@ -19,9 +19,9 @@ quillet::OpenResult OpenScheduleAtStart(ProgramState& state,
                                         const quillet::ChooseNewerBackup& choose = {});
 // save_size: user.cds rewritten through the template, the table reloaded from it.
 bool SaveSize(ProgramState& state, std::string& error);
-// The whole table straight to user.cds or to user_bak.cds.
+// The table straight to user.cds (the records that changed, in place). The backup goes
+// through the main window's BackupWriter.
 bool SaveDirect(ProgramState& state, std::string& error);
-bool SaveBackup(ProgramState& state, std::string& error);
 // The end of the table: written back to the file it was opened from.
 void CloseSchedule(ProgramState& state);
 

@@ -290,7 +290,16 @@ void MonthPage::build() {
 }
 
 void MonthPage::wire() {
-    connect(&buildTimer_, &QTimer::timeout, this, [this] { buildNow(); });
+    connect(&buildTimer_, &QTimer::timeout, this, [this] {
+        // A page nobody can see (another tab, the main window in the tray) is built when it
+        // is shown: a build queries every day of the month, at 100,000 records a pause of
+        // its own at each activation of the main window.
+        if (!isVisible()) {
+            buildWhenShown_ = true;
+            return;
+        }
+        buildNow();
+    });
     for (DayButton* b : buttons_) {
         connect(b, &QToolButton::clicked, this, [this, b] { clickDay(b->day()); });
         connect(b, &DayButton::entered, this, [this](int day) { hoverDay(day); });
@@ -343,8 +352,14 @@ void MonthPage::changeRequest() {
     buildTimer_.start(100);
 }
 
+void MonthPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (buildWhenShown_) buildNow();
+}
+
 void MonthPage::buildNow() {
     buildTimer_.stop();
+    buildWhenShown_ = false;
     const bool lunarCaptions = links_.lunarCaptions && links_.lunarCaptions();
     const auto result = model_.build(links_.env.table, links_.env.lunar, links_.env.clock().now(),
                                      boxes_, lunarCaptions);

@@ -89,6 +89,7 @@ class MonthPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void build();
@@ -103,6 +104,7 @@ class MonthPage : public QWidget {
     MonthPageModel model_;
     QTimer buildTimer_;
     int builds_ = 0;
+    bool buildWhenShown_ = false;  // the timer ran out while the page could not be seen
     QString lastHovered_;
 
     std::array<DayButton*, kDayButtons> buttons_{};

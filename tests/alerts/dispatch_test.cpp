@@ -93,6 +93,22 @@ TEST_F(Steps, ActionStepStartsProgramsOpensDocumentsAndKeepsTheRest) {
     EXPECT_EQ(shown, (std::vector<std::string>{"备份文本", "计划文本", "歌词", "默认"}));
 }
 
+TEST_F(Steps, ActionStepTakesTheFirstRecordOfAKeyForEveryRowOfIt) {
+    files.existing = {"/snd/default.wav", "/docs/a.doc"};
+    const std::string twice = add("会", "先", "/docs/a.doc", 1);
+    add("别的", "别的文本", "", 2);
+    RecordSpec later;
+    later.subject = "会";
+    later.content = "后";
+    AddRecord(table, later, 1);  // the same key again, further down
+    pending.append("会", twice);
+    pending.append("没有", "gone　－－(9)");
+    ActionStep(pending, table, hooks());
+    EXPECT_EQ(shown, (std::vector<std::string>{"先", "别的文本", "先"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"/docs/a.doc", "/docs/a.doc"}));
+    EXPECT_EQ(pending.subjects(), (std::vector<std::string>{"别的", "没有"}));  // sounds stay
+}
+
 TEST_F(Steps, ActionStepConsumesARowWhoseSoundResolvesToNothing) {
     add("无声", "t", "", 1);  // no default, no vq.wav
     ActionStep(pending, table, hooks());

@@ -4,7 +4,7 @@
 // killed.
 //   end_harness FOLDER add SUBJECT   start, add a record through the editor, say "added", run on
 //   end_harness FOLDER settings      start, change a setting and the table in memory only,
-//                                    say "ready", run on
+//                                    raise a reminder, say "ready", run on
 //   end_harness FOLDER diskfull      start, change the table in memory, fill the folder's disk,
 //                                    exit as the tray menu does answering "retry", then "no";
 //                                    print the questions and messages, then "end"
@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
     shell::ProgramState state(fake.services(), folder / "vq");
     shell::Shell shell(state);
     shell::MainWindow& main = shell.mainWindow();
-    QObject::connect(&main, &shell::MainWindow::terminateRequested, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    shell::EndApplicationOnRequest(main);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &main, [&main] { main.finalWrites(); });
     shell::SessionEnd sessionEnd(main, false);
     main.runStartup();
@@ -69,6 +68,18 @@ int main(int argc, char** argv) {
         t.setText(Field::Key, "只在内存中-key");
         t.post();
         if (mode == "settings") {
+            // A reminder on the screen: the end does not wait for it.
+            t.append();
+            t.setText(Field::Active, "√");
+            t.setText(Field::Subject, "正在提醒");
+            t.setDate(Field::StartDate, DateOf(fake.clock.now()));
+            t.setDate(Field::EndDate, DateOf(fake.clock.now()));
+            t.setDate(Field::Time, fake.clock.now() - DateOf(fake.clock.now()) - 1.0 / 1440);
+            t.setText(Field::Key, "正在提醒-key");
+            t.post();
+            main.scanTick();
+            if (!QTest::qWaitFor([&main] { return main.peers().reminder->isVisible(); }, 5000))
+                return 4;
             std::printf("ready\n");
         } else {
             {

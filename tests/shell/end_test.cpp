@@ -88,7 +88,7 @@ TEST_F(EndTest, TermEndsTheProgramWithTheTableAndSettingsWritten) {
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(subjectsInUserFile(), std::vector<std::string>{"只在内存中"});
+    EXPECT_EQ(subjectsInUserFile(), (std::vector<std::string>{"只在内存中", "正在提醒"}));
     EXPECT_NE(DecodeGb18030Lossy(Read(dir / "vq.ini")).find("skiptime=45"), std::string::npos);
 }
 

@@ -41,6 +41,7 @@ TEST_F(ShellTest, ImportFromTheListsMenuIsOnDiskAndExportWritesTheSchedule) {
     EXPECT_EQ(infos().back(), "导入 1 条日程");
     ASSERT_EQ(state->schedule.recordCount(), 1u);
     // In user.cds, which the next start opens, and in the backup.
+    main().finishBackup();
     std::vector<ScheduleRecord> backup;
     ASSERT_TRUE(LoadTableFile(dir / "user_bak.cds", backup));
     EXPECT_EQ(backup.size(), 1u);

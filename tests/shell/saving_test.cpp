@@ -39,15 +39,41 @@ TEST_F(SavingTest, AnAddInTheEditorIsInUserCdsAtOnceAndTheBackupMatchesIt) {
     ASSERT_EQ(state->schedule.recordCount(), 1u);
     EXPECT_EQ(Load(dir / "user.cds"), state->schedule.records());
     // Written in that order with the same records, the next start asks nothing; so does a
-    // close (save_size, then the backup).
+    // close (save_size, then the backup). The backup reaches the disk after the command.
+    main().finishBackup();
     EXPECT_EQ(Read(dir / "user.cds"), Read(dir / "user_bak.cds"));
     main().close();
+    main().finishBackup();
     EXPECT_EQ(Read(dir / "user.cds"), Read(dir / "user_bak.cds"));
     main().exitCommand();
     shell.reset();
     Start();
     EXPECT_TRUE(fake.dialogs.shown.empty());
     EXPECT_EQ(state->schedule.record(0).text(Field::Subject), "Dentist");
+}
+
+TEST_F(SavingTest, TheBackupOfAnAddFollowsItAndAFailureThereIsSaidOnceItIsKnown) {
+    Start();
+    // user_bak.cds cannot be replaced: a folder with something in it stands in its place.
+    fs::remove(dir / "user_bak.cds");
+    fs::create_directories(dir / "user_bak.cds" / "x");
+    main().form1show();
+    QTest::keyClicks(editorPage()->findChild<QLineEdit*>("Edit1"), "Dentist");
+    editorPage()->findChild<QToolButton*>("SpeedButton10")->click();
+    // The add is in user.cds when it reports; the backup's failure is said when it is known.
+    EXPECT_EQ(Load(dir / "user.cds"), state->schedule.records());
+    main().finishBackup();
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_TRUE(Has(infos()[0], (dir / "user_bak.cds").string())) << infos()[0];
+    EXPECT_FALSE(fs::exists(dir / "user_bak.cds.tmp"));
+
+    // When user.cds could not take the table, the backup is the table itself, written whole.
+    fs::remove_all(dir / "user_bak.cds");
+    blockUserFile(true);
+    main().close();
+    main().finishBackup();
+    EXPECT_EQ(Load(dir / "user_bak.cds"), state->schedule.records());
+    EXPECT_EQ(state->schedule.recordCount(), 1u);
 }
 
 TEST_F(SavingTest, ADamagedTableRepairedFromTheBackupIsSaidOnceWithDateAndPlace) {

@@ -1,6 +1,5 @@
 // The shell on fake services in a temporary program folder: start-up and its files, second
 // copy, close, exit, autorun, the update hand-over and the banner in the main window.
-#include "alerts/alert_system.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "alerts/alert_system.h"
 #include "core/helpers.h"
 #include "data/table_files.h"
 #include "editor/editor_page.h"
@@ -28,11 +28,11 @@
 #include "shell/about_window.h"
 #include "shell/banner.h"
 #include "shell/files.h"
-#include "views/mini_calendar.h"
 #include "shell/main_window.h"
 #include "shell/names.h"
 #include "shell/program_state.h"
 #include "shell_fixture.h"
+#include "views/mini_calendar.h"
 
 namespace fs = std::filesystem;
 
@@ -198,6 +198,7 @@ TEST_F(ShellTest, CloseAndMinimiseHideAndWriteTheFiles) {
     EXPECT_FALSE(main().isVisible());
     EXPECT_EQ(ended->count(), 0);
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    main().finishBackup();  // the backup reaches the disk after the close
     EXPECT_TRUE(fs::exists(dir / "user_bak.cds"));
 
     fs::remove(dir / "user.cds");
@@ -207,6 +208,7 @@ TEST_F(ShellTest, CloseAndMinimiseHideAndWriteTheFiles) {
     QTest::qWait(50);
     EXPECT_FALSE(main().isVisible());
     EXPECT_TRUE(fs::exists(dir / "user.cds"));
+    main().finishBackup();
     EXPECT_TRUE(fs::exists(dir / "user_bak.cds"));
     EXPECT_EQ(ended->count(), 0);
 
@@ -397,6 +399,7 @@ TEST_F(ShellTest, RecordAddedInTheEditorShowsInTheListAndLandsInTheBackup) {
     EXPECT_EQ(main().scanTimer()->interval(), 5000);
     EXPECT_TRUE(main().scanTimer()->isActive());
 
+    main().finishBackup();
     std::vector<ScheduleRecord> saved;
     ASSERT_TRUE(LoadTableFile(dir / "user_bak.cds", saved));
     ASSERT_EQ(saved.size(), 1u);

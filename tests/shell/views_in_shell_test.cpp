@@ -65,6 +65,7 @@ TEST_F(ViewsInShellTest, PagesTakeTheirBoxesFromTheSettingsAndFollowTheTable) {
         if (a->text() == QStringLiteral("删除 (del键 )")) a->trigger();
     EXPECT_EQ(state->schedule.recordCount(), 1u);
     EXPECT_EQ(agenda()->list()->model()->rowCount(), 1);
+    main().finishBackup();
     std::vector<ScheduleRecord> saved;
     ASSERT_TRUE(LoadTableFile(dir / "user_bak.cds", saved));
     EXPECT_EQ(saved.size(), 1u);

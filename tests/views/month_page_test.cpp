@@ -102,6 +102,28 @@ TEST_F(MonthPageTest, TheClampMovesEarlyDatesToTheEarliestMonth) {
     }
 }
 
+TEST_F(MonthPageTest, APageNobodySeesIsBuiltWhenShownNotWhenItsTimerRunsOut) {
+    make();
+    ASSERT_FALSE(page->isVisible());
+    const int before = page->builds();
+    page->changeRequest();
+    page->buildTimer()->start(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->buildTimer()->isActive());
+    EXPECT_EQ(page->builds(), before);
+    page->show();
+    EXPECT_EQ(page->builds(), before + 1);
+    // Shown again with nothing asked meanwhile: nothing to build.
+    page->hide();
+    page->show();
+    EXPECT_EQ(page->builds(), before + 1);
+    // Seen, the timer builds as before.
+    page->changeRequest();
+    page->buildTimer()->start(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->builds(), before + 2);
+}
+
 TEST_F(MonthPageTest, MonthSteppingKeepsTheDayOrTakesTheMonthsLast) {
     struct Case {
         DateValue from;
