@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -448,6 +449,46 @@ bool BeginReading(sqlite3* db) {
     return true;
 }
 
+// Rows of made_days as read, in rowid order: the keys one after another in one text.
+struct MadeDaysRows {
+    struct Row {
+        size_t keyAt;
+        size_t keyLength;
+        long long startDay;
+        long long endDay;
+        std::optional<DateValue> start;
+        std::optional<DateValue> end;
+    };
+    std::string keys;
+    std::vector<Row> rows;
+};
+
+// Reads the made_days rows with rowid from..to; false when they cannot be read (no such
+// table, a read error).
+bool ReadMadeDaysRows(sqlite3* db, long long from, long long to, MadeDaysRows& out) {
+    Stmt st;
+    const std::string sql =
+        std::string(kMadeDaysSelect) + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_int64(st.handle, 1, from);
+    sqlite3_bind_int64(st.handle, 2, to);
+    int rc;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, 0));
+        const std::string_view key(p ? p : "",
+                                   static_cast<size_t>(sqlite3_column_bytes(st.handle, 0)));
+        MadeDaysRows::Row row{out.keys.size(),
+                              key.size(),
+                              sqlite3_column_int64(st.handle, 1),
+                              sqlite3_column_int64(st.handle, 2),
+                              StoredDate(ColumnText(st.handle, 3)),
+                              StoredDate(ColumnText(st.handle, 4))};
+        out.keys.append(key);
+        out.rows.push_back(row);
+    }
+    return rc == SQLITE_DONE;
+}
+
 // A large table is read in parts, each through a connection of its own on a thread of its own:
 // SQLite's column reads are most of a load, and one connection reads on one core only.
 constexpr long long kRowsPerPart = 10000;
@@ -459,14 +500,17 @@ using PartOpener = std::function<bool(std::vector<Db>&)>;
 
 // Reads every row.
 // The rowid of each record goes to rowids when it is given.
+// When the rows are read in parts, each part also reads its share of the made_days rows into
+// madeDays (left empty otherwise, or when they cannot be read so).
 FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openParts,
-                    std::vector<ScheduleRecord>& records,
-                    std::vector<sqlite3_int64>* rowids = nullptr) {
+                    std::vector<ScheduleRecord>& records, std::vector<sqlite3_int64>* rowids,
+                    std::vector<MadeDaysRows>& madeDays) {
     long long lo = 0, hi = -1;
     {
         Stmt st;
-        if (sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid) FROM schedule", -1, &st.handle,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(
+                db, "SELECT (SELECT min(rowid) FROM schedule), (SELECT max(rowid) FROM schedule)",
+                -1, &st.handle, nullptr) != SQLITE_OK)
             return ReadFail(file, sqlite3_errmsg(db));
         if (sqlite3_step(st.handle) == SQLITE_ROW &&
             sqlite3_column_type(st.handle, 0) != SQLITE_NULL) {
@@ -492,6 +536,24 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
             records.resize(static_cast<size_t>(span));
             std::vector<uint8_t> filled(static_cast<size_t>(span), 0);
             std::vector<FileResult> results(static_cast<size_t>(parts));
+            // The made_days rows, split by their own rowids (a file without the table has none).
+            long long madeLo = 0, madeHi = -1;
+            {
+                Stmt st;
+                if (sqlite3_prepare_v2(db,
+                                       "SELECT (SELECT min(rowid) FROM made_days), (SELECT "
+                                       "max(rowid) FROM made_days)",
+                                       -1, &st.handle, nullptr) == SQLITE_OK &&
+                    sqlite3_step(st.handle) == SQLITE_ROW &&
+                    sqlite3_column_type(st.handle, 0) != SQLITE_NULL) {
+                    madeLo = sqlite3_column_int64(st.handle, 0);
+                    madeHi = sqlite3_column_int64(st.handle, 1);
+                }
+            }
+            const bool readMadeDays = madeHi >= madeLo;
+            const long long madeSpan = madeHi - madeLo + 1;
+            if (readMadeDays) madeDays.resize(static_cast<size_t>(parts));
+            std::vector<uint8_t> madeRead(static_cast<size_t>(parts), 0);
             auto readPart = [&](long long k, sqlite3* handle) {
                 const long long from = lo + span * k / parts;
                 const long long to = lo + span * (k + 1) / parts - 1;
@@ -502,6 +564,10 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
                                                   filled[slot] = 1;
                                                   return records[slot];
                                               });
+                    if (readMadeDays && results[k])
+                        madeRead[k] =
+                            ReadMadeDaysRows(handle, madeLo + madeSpan * k / parts,
+                                             madeLo + madeSpan * (k + 1) / parts - 1, madeDays[k]);
                 } catch (const std::exception& e) {
                     results[k] = ReadFail(file, e.what());
                 }
@@ -513,6 +579,9 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
             for (std::thread& t : threads) t.join();
             for (const FileResult& r : results)
                 if (!r) return r;
+            // Any part that could not read its made_days rows: they are read again after.
+            for (uint8_t read : madeRead)
+                if (!read) madeDays.clear();
             size_t kept = 0;
             if (rowids) rowids->reserve(records.size());
             for (size_t i = 0; i < records.size(); ++i) {
@@ -561,37 +630,43 @@ bool HasMadeDaysRow(const ScheduleRecord& r) {
     return !r.text(Field::Key).empty() && r.date(Field::StartDate) && r.date(Field::EndDate);
 }
 
-void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records) {
+void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records,
+                  const std::vector<MadeDaysRows>* readBefore = nullptr) {
     // The rows are matched in step with the records, as the writer wrote them, without looking
     // a key up: that costs a fifth of a large load. Rows in any other order, a key that two
-    // records share, or a record without its row are matched by key instead.
-    Stmt st;
-    const std::string inOrder = std::string(kMadeDaysSelect) + " ORDER BY rowid";
-    if (sqlite3_prepare_v2(db, inOrder.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) return;
+    // records share, or a record without its row are matched by key instead. The rows may
+    // have been read already, in parts beside the records'.
+    std::vector<MadeDaysRows> all(1);
+    const std::vector<MadeDaysRows>* parts = readBefore;
+    if (!parts) {
+        if (!ReadMadeDaysRows(db, std::numeric_limits<long long>::min(),
+                              std::numeric_limits<long long>::max(), all[0]) &&
+            all[0].rows.empty())
+            return;
+        parts = &all;
+    }
     size_t next = 0;
     bool inStep = true;
-    while (inStep && sqlite3_step(st.handle) == SQLITE_ROW) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, 0));
-        const std::string_view key(p ? p : "",
-                                   static_cast<size_t>(sqlite3_column_bytes(st.handle, 0)));
-        const auto start = StoredDate(ColumnText(st.handle, 3));
-        const auto end = StoredDate(ColumnText(st.handle, 4));
-        const long long a = sqlite3_column_int64(st.handle, 1);
-        const long long b = sqlite3_column_int64(st.handle, 2);
-        if (!start || !end || a < 1 || a > 31 || b < 1 || b > 31 || key.empty()) {
-            inStep = false;
-            break;
+    for (const MadeDaysRows& part : *parts) {
+        for (const MadeDaysRows::Row& row : part.rows) {
+            const std::string_view key(part.keys.data() + row.keyAt, row.keyLength);
+            const long long a = row.startDay, b = row.endDay;
+            if (!row.start || !row.end || a < 1 || a > 31 || b < 1 || b > 31 || key.empty()) {
+                inStep = false;
+                break;
+            }
+            while (next < records.size() && records[next].text(Field::Key) != key) {
+                if (HasMadeDaysRow(records[next])) break;
+                ++next;
+            }
+            if (next >= records.size() || records[next].text(Field::Key) != key) {
+                inStep = false;
+                break;
+            }
+            records[next++].setKeptDays(ScheduleRecord::KeptDays{
+                MadeDays{static_cast<int>(a), static_cast<int>(b)}, *row.start, *row.end});
         }
-        while (next < records.size() && records[next].text(Field::Key) != key) {
-            if (HasMadeDaysRow(records[next])) break;
-            ++next;
-        }
-        if (next >= records.size() || records[next].text(Field::Key) != key) {
-            inStep = false;
-            break;
-        }
-        records[next++].setKeptDays(ScheduleRecord::KeptDays{
-            MadeDays{static_cast<int>(a), static_cast<int>(b)}, *start, *end});
+        if (!inStep) break;
     }
     for (; inStep && next < records.size(); ++next)
         if (HasMadeDaysRow(records[next])) inStep = false;
@@ -836,13 +911,14 @@ FileResult LoadRows(const fs::path& file, std::vector<ScheduleRecord>& records,
             if (!OpenForReading(file, d) || !BeginReading(d.handle)) return false;
         return IdentityOf(file) == opened;
     };
-    FileResult r = ReadRows(db.handle, file, openParts, records, rowids);
+    std::vector<MadeDaysRows> madeDays;
+    FileResult r = ReadRows(db.handle, file, openParts, records, rowids, madeDays);
     if (!r) {
         records.clear();
         if (rowids) rowids->clear();
         return r;
     }
-    ReadMadeDays(db.handle, records);
+    ReadMadeDays(db.handle, records, madeDays.empty() ? nullptr : &madeDays);
     ReadImportedUids(db.handle, records);
     return r;
 }
@@ -1159,8 +1235,8 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
             return false;
         auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
         const auto size = static_cast<sqlite3_int64>(bytes.size());
-        if (sqlite3_deserialize(d.handle, "main", data, size, size,
-                                SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+        if (sqlite3_deserialize(d.handle, "main", data, size, size, SQLITE_DESERIALIZE_READONLY) !=
+            SQLITE_OK)
             return false;
         KeepSmallPageCache(d.handle);
         return true;
@@ -1173,12 +1249,13 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
             if (!open(d)) return false;
         return true;
     };
-    FileResult r = ReadRows(db.handle, name, openParts, records);
+    std::vector<MadeDaysRows> madeDays;
+    FileResult r = ReadRows(db.handle, name, openParts, records, nullptr, madeDays);
     if (!r) {
         records.clear();
         return r;
     }
-    ReadMadeDays(db.handle, records);
+    ReadMadeDays(db.handle, records, madeDays.empty() ? nullptr : &madeDays);
     ReadImportedUids(db.handle, records);
     return r;
 }

@@ -6,6 +6,8 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "core/date_text.h"
 #include "core/text.h"
@@ -213,12 +215,48 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
     records_.resize(count);
     stamps_.resize(count, 0);
     for (DayAnswers& a : dayAnswers_) a.answers.resize(count, -1);
+    std::vector<uint32_t> changed;
     for (size_t i = 0; i < count; ++i) {
-        const uint64_t stamp = table.changeStamp(i);
-        if (stamps_[i] == stamp) continue;
-        records_[i] = CompileRecord(table.record(i));
-        stamps_[i] = stamp;
+        if (stamps_[i] == table.changeStamp(i)) continue;
+        changed.push_back(static_cast<uint32_t>(i));
+        stamps_[i] = table.changeStamp(i);
         for (DayAnswers& a : dayAnswers_) a.answers[i] = -1;
+    }
+    // A table seen for the first time (a start, a load) is compiled in parts on threads of
+    // their own: each writes its own records, and compiling reads nothing shared that changes.
+    constexpr size_t kPerPart = 20000;
+    const size_t parts =
+        std::clamp<size_t>(changed.size() / kPerPart, 1,
+                           std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
+    auto compilePart = [&](size_t k) {
+        const size_t from = changed.size() * k / parts, to = changed.size() * (k + 1) / parts;
+        for (size_t j = from; j < to; ++j)
+            records_[changed[j]] = CompileRecord(table.record(changed[j]));
+    };
+    std::vector<std::exception_ptr> failures(parts);
+    std::vector<std::thread> threads;
+    auto compileOrNote = [&](size_t k) {
+        try {
+            compilePart(k);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    for (size_t k = 1; k < parts; ++k) {
+        try {
+            threads.emplace_back(compileOrNote, k);
+        } catch (const std::system_error&) {
+            compileOrNote(k);  // no thread to be had: this one compiles the part
+        }
+    }
+    compileOrNote(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (!failure) continue;
+        // Compiled again at the next sync.
+        seen_ = 0;
+        for (const uint32_t i : changed) stamps_[i] = 0;
+        std::rethrow_exception(failure);
     }
     return records_;
 }
@@ -249,12 +287,15 @@ CompiledSchedule& SharedCompiledSchedule() {
     return shared;
 }
 
+bool CompiledRollReaches(const CompiledRecord& c, int64_t x) {
+    return c.kind != RuleKind::kMixed && IsCompiledTarget(x) && !c.startEmpty && !c.endEmpty &&
+           IsCompiledWindowDay(c.start) && IsCompiledWindowDay(c.end);
+}
+
 bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& lunar,
                        RollRules rules) {
     if (c.kind == RuleKind::kNone) return true;  // no rule reads such a record
-    if (c.kind == RuleKind::kMixed || !IsCompiledTarget(x)) return false;
-    if (c.startEmpty || c.endEmpty || !IsCompiledWindowDay(c.start) || !IsCompiledWindowDay(c.end))
-        return false;
+    if (!CompiledRollReaches(c, x)) return false;
     DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
     // Whether a rule moves the window does not depend on the made days, only where to.
     return RollCompiled(c, w, static_cast<int32_t>(x), lunar, rules, MadeDays{}) ==

@@ -72,6 +72,8 @@ struct CompiledRecord {
     DateValue start = 0;
     DateValue end = 0;
     DateValue reminded = 0;
+
+    friend bool operator==(const CompiledRecord&, const CompiledRecord&) = default;
 };
 
 CompiledRecord CompileRecord(const ScheduleRecord& record);
@@ -137,6 +139,10 @@ enum class RollOutcome : uint8_t {
 // days: the days the window was made with (ScheduleRecord::madeDays; 0 takes the window's).
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
                          const LunarYearList& lunar, RollRules rules, MadeDays days);
+
+// Whether the compiled roll of the stored record to day x is the record roll's (a record of
+// one rule with both dates in the compiled range, x in it).
+bool CompiledRollReaches(const CompiledRecord& c, int64_t x);
 
 // Whether the record roll to day x leaves the stored record as it is, known from its compiled
 // form alone; false when a move, a failure or a record outside the compiled form's reach.

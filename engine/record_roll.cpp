@@ -159,6 +159,7 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
     const std::vector<CompiledRecord>& forms = compiled.sync(table);
     const bool compiledDay = std::isfinite(x) && std::fabs(x) < 1e7;
     const auto day = compiledDay ? static_cast<int64_t>(std::floor(x)) : 0;
+    const bool wholeDay = compiledDay && x == std::floor(x);
     // The day the look-back rolls to, as a key of the day answers.
     std::optional<int64_t> lookBackDay;
     if (keepOwedAt) {
@@ -200,6 +201,25 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
                 }
         }
         if (compiledDay && compiled.rollStays(i, day, lunar, rules)) continue;
+        // A record the compiled roll reaches moves where the record roll would move it.
+        if (wholeDay && CompiledRollReaches(forms[i], day)) {
+            const CompiledRecord& c = forms[i];
+            DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
+            try {
+                const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(day), lunar,
+                                                         rules, MadeDays{c.madeStart, c.madeEnd});
+                if (outcome == RollOutcome::kFail) ++summary.skipped;
+                if (outcome == RollOutcome::kMove && table.moveTo(i)) {
+                    MoveRecord(table, Window{static_cast<DateValue>(w.start),
+                                             static_cast<DateValue>(w.end)});
+                    ++summary.moved;
+                }
+            } catch (const std::exception&) {
+                table.cancel();
+                ++summary.skipped;
+            }
+            continue;
+        }
         RollRecordAt(table, i, x, lunar, rules, summary);
     }
     return summary;

@@ -48,6 +48,15 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
         const int nowNumber = ClockNumber(FormatTimeText(now));
         const std::string markText = FormatDateTimeSep(now, DateSep());
         const DateValue markValue = ParseDateTimeLoose(markText, now);
+        // The mark as 已提醒日期时间 keeps it, and whether that reads back: the same for every
+        // record of the tick, so learnt once (a tick after a long time off marks thousands).
+        const std::optional<DateValue> markStored = ReadDateText(Field::RemindedAt, markText);
+        bool markReadsBack = false;
+        if (markStored) {
+            ScheduleRecord probe;
+            probe.setText(Field::RemindedAt, markText);
+            markReadsBack = ParseDateTimeLoose(probe.asText(Field::RemindedAt), now) == markValue;
+        }
 
         ControlsSuspended quiet(schedule);
         KeepCurrentRecord kept(schedule);
@@ -130,12 +139,18 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
 
                 // d. The mark is the only memory of a reminder: queue only what reads back.
                 schedule.moveTo(i);
-                schedule.edit();
-                schedule.setText(Field::RemindedAt, markText);
-                schedule.post();
+                if (markStored) {
+                    // Written straight into the stored record (an edit and post in one step).
+                    schedule.setDate(Field::RemindedAt, *markStored);
+                    if (!markReadsBack) continue;
+                } else {
+                    schedule.edit();
+                    schedule.setText(Field::RemindedAt, markText);
+                    schedule.post();
+                    const std::string back = schedule.record(i).asText(Field::RemindedAt);
+                    if (ParseDateTimeLoose(back, now) != markValue) continue;
+                }
                 const ScheduleRecord& r = schedule.record(i);
-                const std::string back = r.asText(Field::RemindedAt);
-                if (ParseDateTimeLoose(back, now) != markValue) continue;
                 // Both passes of one tick can find a record due: at exactly 24 hours after a
                 // missed moment of a daily record, yesterday's occurrence and today's. One
                 // alert covers both; the mark holds for today's.

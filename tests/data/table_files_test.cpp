@@ -173,6 +173,27 @@ TEST(TableFiles, LargeTablesAndImagesReadWhatWasWritten) {
     EXPECT_NE(cut.message.find("cut.cds"), std::string::npos);
     EXPECT_TRUE(records.empty());
 
+    // The kept days are read in the parts too: a row in the last part, and a row another
+    // program moved to the end (the days are then matched by key).
+    ASSERT_EQ(RunSql(dir / "user.cds",
+                     "UPDATE made_days SET \"开始日\" = 30, \"结束日\" = 30 WHERE rowid = 40001;"
+                     "CREATE TABLE moved AS SELECT * FROM made_days WHERE rowid = 18;"
+                     "DELETE FROM made_days WHERE rowid = 18;"
+                     "INSERT INTO made_days SELECT * FROM moved; DROP TABLE moved;"),
+              "");
+    for (const bool image : {false, true}) {
+        std::string again;
+        ASSERT_TRUE(ReadRegularFile(dir / "user.cds", again));
+        records.clear();
+        ASSERT_TRUE(image ? LoadTableImage(again, "u.cds", records)
+                          : LoadTableFile(dir / "user.cds", records));
+        ASSERT_EQ(records.size(), table.recordCount());
+        EXPECT_EQ(records[17].madeDays(), (MadeDays{31, 31}));
+        EXPECT_EQ(records[40000].madeDays(), (MadeDays{30, 30}));
+        EXPECT_EQ(records[40001].madeDays(), table.record(40001).madeDays());
+    }
+    ASSERT_TRUE(WriteTableFile(dir / "user.cds", table));
+
     // Rows deleted by another program leave rowids without rows.
     ASSERT_EQ(RunSql(dir / "user.cds", "DELETE FROM schedule WHERE rowid % 3 = 0 OR rowid < 5"),
               "");

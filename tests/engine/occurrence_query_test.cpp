@@ -62,14 +62,23 @@ class RandomRecords {
     test::Rec record(DateValue center) {
         static const char* const kYearly[] = {"", "", "", "", "√", "季", "农", " 农", "x", "√√"};
         static const char* const kMonthly[] = {"", "", "", "", "√", "农", "农 ", "?"};
-        static const char* const kDaily[] = {"", "", "", "", "√", "2", "3", "7", "30",
-                                             "99", "100", "0", "1", "-3", "abc", " 5"};
-        static const char* const kWeekly[] = {"", "", "", "", "日", "一", "二", "三", "四",
-                                              "五", "六", "15", "16", "60", "x", "10", "一二"};
-        static const char* const kContent[] = {
-            "",           "",           "【00月第2个】", "【5月第1个】", "【00月第5个】",
-            "【12月第0个】", "【00月第9个】", "【2月第4个】",   "月第个】",    "【紧急】",
-            "a【较急】",    "𠀀月第3个】",  "【紧急】【00月第1个】"};
+        static const char* const kDaily[] = {"",   "",   "",    "",  "√", "2",  "3",   "7",
+                                             "30", "99", "100", "0", "1", "-3", "abc", " 5"};
+        static const char* const kWeekly[] = {"",   "",   "",   "",   "日", "一", "二", "三",  "四",
+                                              "五", "六", "15", "16", "60", "x",  "10", "一二"};
+        static const char* const kContent[] = {"",
+                                               "",
+                                               "【00月第2个】",
+                                               "【5月第1个】",
+                                               "【00月第5个】",
+                                               "【12月第0个】",
+                                               "【00月第9个】",
+                                               "【2月第4个】",
+                                               "月第个】",
+                                               "【紧急】",
+                                               "a【较急】",
+                                               "𠀀月第3个】",
+                                               "【紧急】【00月第1个】"};
         static const char* const kActive[] = {"√", "√", "√", "", "||", "▉", "x"};
         static const char* const kTime[] = {"",         "00:00:00", "09:30:00", "12:00:00",
                                             "23:59:58", "23:59:59", "12:00:01", "23:00:00"};
@@ -87,11 +96,20 @@ class RandomRecords {
             r.weekly = pick(kWeekly);
         } else {
             switch (below(5)) {
-                case 0: r.yearly = pick(kYearly); break;
-                case 1: r.monthly = pick(kMonthly); break;
-                case 2: r.daily = pick(kDaily); break;
-                case 3: r.weekly = pick(kWeekly); break;
-                default: break;
+                case 0:
+                    r.yearly = pick(kYearly);
+                    break;
+                case 1:
+                    r.monthly = pick(kMonthly);
+                    break;
+                case 2:
+                    r.daily = pick(kDaily);
+                    break;
+                case 3:
+                    r.weekly = pick(kWeekly);
+                    break;
+                default:
+                    break;
             }
         }
         r.start = date(center);
@@ -166,8 +184,7 @@ TEST(OccurrenceQuery, GivesExactlyTheViewsProtocolOnRandomTables) {
         const int days = random.pick({1, 1, 2, 7, 31, 42, 92, 366, 800}) - random.below(2);
         const DateValue first = center + random.below(400) - 200;
         const DateValue now = center + random.below(800) - 400 + 0.37;
-        const ViewFilters filters{random.below(4) != 0, random.below(4) != 0,
-                                  random.below(4) != 0};
+        const ViewFilters filters{random.below(4) != 0, random.below(4) != 0, random.below(4) != 0};
         const std::vector<ScheduleRecord> before = schedule.records();
 
         const std::vector<AgendaRow> expected =
@@ -190,7 +207,8 @@ TEST(OccurrenceQuery, FollowsChangesOfTheTable) {
     ScheduleTable schedule = random.table(D("2020-05-01"), 40);
     const DateValue first = D("2020-04-20"), now = D("2020-05-01");
     for (int change = 0; change < 30; ++change) {
-        schedule.moveTo(static_cast<size_t>(random.below(static_cast<int>(schedule.recordCount()))));
+        schedule.moveTo(
+            static_cast<size_t>(random.below(static_cast<int>(schedule.recordCount()))));
         schedule.edit();
         const test::Rec r = random.record(D("2020-05-01"));
         schedule.setText(Field::Weekly, r.weekly);
@@ -208,6 +226,30 @@ TEST(OccurrenceQuery, FollowsChangesOfTheTable) {
 
 // The compiled roll is the record roll: same outcome and window for random records, windows and
 // days, with the views' rules and with the catch-up rules of the user's table.
+// A table seen for the first time is compiled in parts on threads: every record gets its own
+// form, and a later sync makes again only what changed.
+TEST(CompiledSchedule, ALargeTableCompiledInPartsGivesEveryRecordItsOwnForm) {
+    RandomRecords random(7);
+    std::vector<ScheduleRecord> records;
+    for (int i = 0; i < 90000; ++i) records.push_back(test::Make(random.record(D("2013-05-14"))));
+    ScheduleTable table;
+    table.assign(records);
+    CompiledSchedule compiled;
+    auto expectOwnForms = [&] {
+        const std::vector<CompiledRecord>& forms = compiled.sync(table);
+        ASSERT_EQ(forms.size(), table.recordCount());
+        for (size_t i = 0; i < forms.size(); ++i)
+            ASSERT_TRUE(forms[i] == CompileRecord(table.record(i))) << i;
+    };
+    expectOwnForms();
+    for (const size_t i : {0u, 44999u, 89999u}) {
+        table.moveTo(i);
+        table.setText(Field::Weekly, "三");
+        table.setText(Field::Active, "||");
+    }
+    expectOwnForms();
+}
+
 TEST(CompiledRoll, IsTheRecordRoll) {
     RandomRecords random(42);
     size_t moved = 0, failed = 0;

@@ -50,4 +50,15 @@ std::vector<Command> ExchangeCommands();
 std::vector<Command> SyncCommands();
 #endif
 
+// The sync command's name and usage, shown by vqcal, which hands the command to vqcal-sync.
+inline constexpr const char* kSyncName = "sync";
+inline constexpr const char* kSyncSynopsis = "sync FILE URL";
+inline constexpr const char* kSyncDescription =
+    "把日程文件 FILE 与 CalDAV 日历 URL 双向同步（URL 是日历的地址，\n"
+    "或服务器的地址，服务器上只有一个日历时用它）；用户名写在地址里\n"
+    "（https://用户名@服务器/…），否则是登录名；密码取自密钥存储中这个地址和用户的密码，\n"
+    "没有时在终端上询问（不回显），标准输入不是终端时读它的第一行；\n"
+    "只接受 https 地址，本机的服务器除外；\n"
+    "退出状态：0 完成，1 出错（日程文件没有改动），2 用法，3 密码被拒绝";
+
 }  // namespace quillet::vqcal

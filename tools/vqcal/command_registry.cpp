@@ -12,6 +12,11 @@ const std::vector<Command>& AllCommands() {
         }
 #ifdef QUILLET_VQCAL_SYNC
         for (Command& c : SyncCommands()) all.push_back(std::move(c));
+#elif defined(QUILLET_VQCAL_SYNC_PROGRAM)
+        // Run by vqcal-sync (main.cpp hands the command line over before this is reached).
+        all.push_back(
+            Command{kSyncName, kSyncSynopsis, kSyncDescription,
+                    [](const std::vector<std::string>&, CommandContext&) { return kExitFailure; }});
 #endif
         return all;
     }();

@@ -1,6 +1,10 @@
 // vqcal: the calendar of Quillet in a terminal. Global options are read here, the lunar year
 // list is loaded once, and the first remaining argument picks a command (command_registry.cpp).
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -75,6 +79,16 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef QUILLET_VQCAL_SYNC_PROGRAM
+    // vqcal sync is vqcal-sync, beside this program, with the same command line.
+    if (!args.empty() && args[0] == kSyncName) {
+        const fs::path helper = ProgramFolder(argv[0]) / QUILLET_VQCAL_SYNC_PROGRAM;
+        ::execv(helper.c_str(), argv);
+        std::cerr << "vqcal: 无法运行 " << TerminalText(helper.string()) << "（"
+                  << std::strerror(errno) << "）\n";
+        return kExitFailure;
+    }
+#endif
     fs::path listFile;
     if (rlFile) {
         listFile = *rlFile;

@@ -5,6 +5,9 @@
 // secret store (saved there for this address and user by the program's options page), else it
 // is asked for on the terminal without echo, or read as one line from standard input when that
 // is no terminal. It is never taken from the command line.
+#include <termios.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QUrl>
 #include <cstdlib>
@@ -12,8 +15,6 @@
 #include <iostream>
 #include <ostream>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 #include "data/table_files.h"
@@ -39,7 +40,8 @@ std::optional<std::string> AskPassword(const std::string& user, const std::strin
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
-    err << "用户 " << TerminalText(user) << " 在 " << TerminalText(host) << " 的密码：" << std::flush;
+    err << "用户 " << TerminalText(user) << " 在 " << TerminalText(host) << " 的密码："
+        << std::flush;
     termios old{};
     const bool haveTerminal = tcgetattr(STDIN_FILENO, &old) == 0;
     if (haveTerminal) {
@@ -134,12 +136,13 @@ int RunSync(const std::vector<std::string>& args, CommandContext& ctx) {
     ScheduleTable table;
     table.assign(std::move(records));
     std::string backupError;
-    sync::ApplyResult applied = sync::ApplyLocalChanges(
-        table, std::move(*out.result), ctx.clock, [&]() -> std::string {
+    sync::ApplyResult applied =
+        sync::ApplyLocalChanges(table, std::move(*out.result), ctx.clock, [&]() -> std::string {
             const FileResult r = WriteTableFile(file, table);
             if (!r) return r.message;
             if (file.filename() == kUserFileName) {
-                const FileResult backup = WriteTableFile(file.parent_path() / kBackupFileName, table);
+                const FileResult backup =
+                    WriteTableFile(file.parent_path() / kBackupFileName, table);
                 if (!backup) backupError = backup.message;
             }
             return "";
@@ -154,8 +157,9 @@ int RunSync(const std::vector<std::string>& args, CommandContext& ctx) {
     for (const std::string& line : applied.report.leftOnServer)
         ctx.out << "留在服务器上：" << TerminalText(line) << "\n";
     const SyncReport& r = applied.report;
-    ctx.out << "同步完成：发送 " << r.sent << "，取回 " << r.fetched << "，本地删除 " << r.deletedHere
-            << "，服务器删除 " << r.deletedThere << "，冲突 " << r.conflicts << "\n";
+    ctx.out << "同步完成：发送 " << r.sent << "，取回 " << r.fetched << "，本地删除 "
+            << r.deletedHere << "，服务器删除 " << r.deletedThere << "，冲突 " << r.conflicts
+            << "\n";
     if (!backupError.empty()) {
         ctx.err << "vqcal: 备份文件未能写入：" << TerminalText(backupError) << "\n";
         return kExitFailure;
@@ -167,14 +171,7 @@ int RunSync(const std::vector<std::string>& args, CommandContext& ctx) {
 
 std::vector<Command> SyncCommands() {
     return {
-        {"sync", "sync FILE URL",
-         "把日程文件 FILE 与 CalDAV 日历 URL 双向同步（URL 是日历的地址，\n"
-         "或服务器的地址，服务器上只有一个日历时用它）；用户名写在地址里\n"
-         "（https://用户名@服务器/…），否则是登录名；密码取自密钥存储中这个地址和用户的密码，\n"
-         "没有时在终端上询问（不回显），标准输入不是终端时读它的第一行；\n"
-         "只接受 https 地址，本机的服务器除外；\n"
-         "退出状态：0 完成，1 出错（日程文件没有改动），2 用法，3 密码被拒绝",
-         RunSync},
+        {kSyncName, kSyncSynopsis, kSyncDescription, RunSync},
     };
 }
 
