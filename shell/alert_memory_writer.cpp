@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <thread>
 
+#include "data/atomic_file.h"
+
 namespace quillet::shell {
 
 struct AlertMemoryWriter::Job {
@@ -32,9 +34,10 @@ void AlertMemoryWriter::writeLater(std::filesystem::path file, AlertMemory memor
     job->id = ++jobs_;
     Job* running = job.get();
     job_ = std::move(job);
+    // The text is made here, on the interface thread; the worker only writes its bytes.
     running->thread =
-        std::thread([this, running, file = std::move(file), memory = std::move(memory)] {
-            const FileResult written = SaveAlertMemory(file, memory);
+        std::thread([this, running, file = std::move(file), text = FormatAlertMemory(memory)] {
+            const FileResult written = WriteFileAtomically(file, text);
             if (!written) running->error = written.message;
             const uint64_t id = running->id;
             // Joined (and a failure said) on the interface thread, unless the next write or
