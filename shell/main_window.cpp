@@ -135,6 +135,9 @@ void MainWindow::buildWindow() {
     upper_->addTab(MakeEditorPage(s_, *this), QStringLiteral("提醒内容"));
     upper_->addTab(MakeCountdownPage(s_, *this), QStringLiteral("倒计时"));
     upper_->addTab(buildOptionsPage(), QStringLiteral("选 项"));
+    // The calendar sync's settings have a page of their own beside the options: on the options
+    // page they would make the window taller than a 768-pixel screen.
+    upper_->addTab(buildSyncPage(), QStringLiteral("日历同步"));
     // At least the editor page's own height, so none of its rows overlap in this font.
     const int upperHeight = std::max(250, upper_->minimumSizeHint().height());
     upper_->setFixedHeight(upperHeight);
@@ -251,10 +254,7 @@ QWidget* MainWindow::buildOptionsPage() {
     exitButton_->setVisible(false);
     connect(exitButton_, &QPushButton::clicked, this, [this] { exitCommand(); });
     grid->addWidget(exitButton_, 3, 1, Qt::AlignRight);
-    syncSection_ = new SyncSection(page);
-    grid->addWidget(syncSection_, 4, 0, 1, 2);
-    grid->setRowStretch(5, 1);
-    wireSyncSection();
+    grid->setRowStretch(4, 1);
 
     connect(notifyBox_, &QCheckBox::toggled, this,
             [this](bool on) { alerts_->setNotificationsOn(on); });
@@ -275,6 +275,24 @@ QWidget* MainWindow::buildOptionsPage() {
         s_.settings.alwaysShowCalendar = on;
         placeMiniCalendar(true);
     });
+    return page;
+}
+
+QWidget* MainWindow::buildSyncPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("syncPage"));
+    auto* layout = new QVBoxLayout(page);
+    syncSection_ = new SyncSection(page);
+    layout->addWidget(syncSection_);
+    auto* about = new QLabel(QStringLiteral(
+                                 "与 CalDAV 日历服务器双向同步日程。只接受 https 地址(本机上的服务器除外)；"
+                                 "密码只存入桌面的密钥存储，不写入任何文件。"),
+                             page);
+    about->setWordWrap(true);
+    about->setStyleSheet(QStringLiteral("color: gray;"));
+    layout->addWidget(about);
+    layout->addStretch(1);
+    wireSyncSection();
     return page;
 }
 

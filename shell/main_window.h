@@ -182,6 +182,7 @@ class MainWindow : public QWidget {
   private:
     void buildWindow();
     QWidget* buildOptionsPage();
+    QWidget* buildSyncPage();
     void buildTrayMenu();
     void wireTimers();
 

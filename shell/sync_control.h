@@ -52,11 +52,11 @@ class SyncControl {
     void tick();
     // "立即同步": a round now, whether on or off, and its outcome said.
     void syncNow();
-    // The calendars of the account, for the options page's list: `done` runs when they were
+    // The calendars of the account, for the sync page's list: `done` runs when they were
     // found; a fault is said instead.
     void discover(std::function<void(std::vector<CalendarChoice>)> done);
 
-    // A password typed on the options page: kept for this run and written to the secret store.
+    // A password typed on the sync page: kept for this run and written to the secret store.
     void setPassword(const std::string& password);
 
     bool running() const { return running_; }

@@ -1,4 +1,4 @@
-// The options page's "日历同步" group: server address, user name, password, the calendar to use
+// The "日历同步" page's group: server address, user name, password, the calendar to use
 // (filled from the server by "查找日历"), "立即同步", the interval and the on/off box. It holds
 // no logic of its own beyond the address check: what the user does reaches the program through
 // the callbacks. The password field is emptied as soon as its text has been handed on, so the

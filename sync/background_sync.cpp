@@ -34,14 +34,12 @@ class BackgroundSync final : public SyncService {
             answerLater([done] { done({}, BusyReport()); });
             return;
         }
-        runInBackground(
-            [account, password, cancel = cancel_] {
-                return sync::RunDiscover(account, password, cancel);
-            },
-            [this, done](sync::DiscoverOutcome out) {
-                busy_ = false;
-                done(std::move(out.calendars), std::move(out.report));
-            });
+        runInBackground([account, password,
+                         cancel = cancel_] { return sync::RunDiscover(account, password, cancel); },
+                        [this, done](sync::DiscoverOutcome out) {
+                            busy_ = false;
+                            done(std::move(out.calendars), std::move(out.report));
+                        });
     }
 
     void syncNow(const SyncAccount& account, const std::string& password,
@@ -97,8 +95,8 @@ class BackgroundSync final : public SyncService {
                                });
             return;
         }
-        sync::ApplyResult applied =
-            sync::ApplyLocalChanges(*host_.table, std::move(*out.result), *host_.clock, host_.store);
+        sync::ApplyResult applied = sync::ApplyLocalChanges(*host_.table, std::move(*out.result),
+                                                            *host_.clock, host_.store);
         if (applied.state) {
             // Lost, the state only costs the next sync a comparison of every event.
             sync::SaveSyncState(stateFile, *applied.state);

@@ -87,7 +87,8 @@ bool ReadMultistatus(const QByteArray& body, Multistatus& out) {
                 continue;
             }
             if (propName.isEmpty()) {
-                propName = (ns == kCalDav ? QStringLiteral("C:") : QStringLiteral("D:")) + name.toString();
+                propName =
+                    (ns == kCalDav ? QStringLiteral("C:") : QStringLiteral("D:")) + name.toString();
                 if (ns != kDav && ns != kCalDav) propName = QStringLiteral("X:") + name.toString();
                 if (propName == u"D:getetag") {
                     propstat.etag = xml.readElementText().trimmed();
@@ -113,7 +114,8 @@ bool ReadMultistatus(const QByteArray& body, Multistatus& out) {
                 if (ns == kCalDav && name == u"calendar") propstat.isCalendar = true;
             } else if (propName == u"C:supported-calendar-component-set" && ns == kCalDav &&
                        name == u"comp") {
-                propstat.components.append(xml.attributes().value(QStringLiteral("name")).toString());
+                propstat.components.append(
+                    xml.attributes().value(QStringLiteral("name")).toString());
             }
         } else if (xml.isEndElement()) {
             if (!inResponse) continue;
@@ -135,8 +137,7 @@ bool ReadMultistatus(const QByteArray& body, Multistatus& out) {
                 // A propstat without a status line counts as found.
                 if (propstat.status == 0 || (propstat.status >= 200 && propstat.status < 300)) {
                     if (!propstat.etag.isEmpty()) current.etag = propstat.etag;
-                    if (!propstat.displayName.isEmpty())
-                        current.displayName = propstat.displayName;
+                    if (!propstat.displayName.isEmpty()) current.displayName = propstat.displayName;
                     if (!propstat.calendarData.isEmpty())
                         current.calendarData = propstat.calendarData;
                     current.hrefProps += propstat.hrefProps;
@@ -150,7 +151,9 @@ bool ReadMultistatus(const QByteArray& body, Multistatus& out) {
     return sawRoot && !xml.hasError();
 }
 
-QByteArray Xml(const char* text) { return QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>)") + text; }
+QByteArray Xml(const char* text) {
+    return QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>)") + text;
+}
 
 HttpResponse Propfind(Transport& t, const QUrl& url, const char* depth, const QByteArray& body) {
     HttpRequest r;
@@ -162,17 +165,16 @@ HttpResponse Propfind(Transport& t, const QUrl& url, const char* depth, const QB
 }
 
 void ThrowOnFailure(const HttpResponse& r) {
-    if (r.failure != HttpResponse::Failure::None)
-        throw RemoteError(DescribeFailure(r));
-    if (r.status == 401 || r.status == 403)
-        throw RemoteError(DescribeFailure(r), true);
+    if (r.failure != HttpResponse::Failure::None) throw RemoteError(DescribeFailure(r));
+    if (r.status == 401 || r.status == 403) throw RemoteError(DescribeFailure(r), true);
 }
 
 Multistatus ExpectMultistatus(const HttpResponse& r) {
     ThrowOnFailure(r);
     if (r.status != 207) throw RemoteError(DescribeFailure(r));
     Multistatus m;
-    if (!ReadMultistatus(r.body, m)) throw RemoteError("服务器的回答无法读取（不是 WebDAV 的多状态回答）");
+    if (!ReadMultistatus(r.body, m))
+        throw RemoteError("服务器的回答无法读取（不是 WebDAV 的多状态回答）");
     return m;
 }
 
@@ -188,20 +190,20 @@ QString PathKey(const QUrl& base, const QString& href) {
 std::string DescribeFailure(const HttpResponse& r) {
     using F = HttpResponse::Failure;
     switch (r.failure) {
-    case F::Network:
-        return "无法连接服务器：" + r.detail.toStdString();
-    case F::Timeout:
-        return "服务器没有及时回答";
-    case F::Certificate:
-        return "服务器的证书未通过检查，没有连接：" + r.detail.toStdString();
-    case F::Redirect:
-        return "服务器把请求转到了不能使用的地址：" + r.detail.toStdString();
-    case F::TooLarge:
-        return "服务器的回答太大";
-    case F::Cancelled:
-        return "同步已中止";
-    case F::None:
-        break;
+        case F::Network:
+            return "无法连接服务器：" + r.detail.toStdString();
+        case F::Timeout:
+            return "服务器没有及时回答";
+        case F::Certificate:
+            return "服务器的证书未通过检查，没有连接：" + r.detail.toStdString();
+        case F::Redirect:
+            return "服务器把请求转到了不能使用的地址：" + r.detail.toStdString();
+        case F::TooLarge:
+            return "服务器的回答太大";
+        case F::Cancelled:
+            return "同步已中止";
+        case F::None:
+            break;
     }
     if (r.status == 401 || r.status == 403) return "服务器拒绝了用户名或密码";
     if (r.status == 404) return "服务器上找不到这个地址";
@@ -209,10 +211,10 @@ std::string DescribeFailure(const HttpResponse& r) {
 }
 
 std::vector<FoundCalendar> DiscoverCalendars(Transport& t, const QUrl& start) {
-    static const QByteArray kPrincipal = Xml(
-        R"(<D:propfind xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop>)"
-        R"(<D:current-user-principal/><C:calendar-home-set/><D:resourcetype/><D:displayname/>)"
-        R"(<C:supported-calendar-component-set/></D:prop></D:propfind>)");
+    static const QByteArray kPrincipal =
+        Xml(R"(<D:propfind xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop>)"
+            R"(<D:current-user-principal/><C:calendar-home-set/><D:resourcetype/><D:displayname/>)"
+            R"(<C:supported-calendar-component-set/></D:prop></D:propfind>)");
     auto first = [&](const QUrl& url) {
         Multistatus m = ExpectMultistatus(Propfind(t, url, "0", kPrincipal));
         if (m.responses.empty()) throw RemoteError("服务器的回答中没有这个地址");
@@ -298,8 +300,9 @@ RemoteListing CalDavCalendar::list(const std::string& syncToken) {
         Xml(R"(<D:sync-collection xmlns:D="DAV:"><D:sync-token>)") +
         QString::fromStdString(syncToken).toHtmlEscaped().toUtf8() +
         R"(</D:sync-token><D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop></D:sync-collection>)";
-    const HttpResponse r = send("REPORT", calendar_, body,
-                                {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
+    const HttpResponse r =
+        send("REPORT", calendar_, body,
+             {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
     if (r.failure != HttpResponse::Failure::None) ThrowOnFailure(r);
     if (r.status != 207) {
         // A token the server no longer knows: start again with a complete listing.
@@ -328,7 +331,8 @@ RemoteListing CalDavCalendar::list(const std::string& syncToken) {
             continue;
         }
         if (d.href.endsWith(QLatin1Char('/'))) continue;  // a collection is never an event
-        const std::string href = calendar_.resolved(QUrl(d.href)).path(QUrl::FullyEncoded).toStdString();
+        const std::string href =
+            calendar_.resolved(QUrl(d.href)).path(QUrl::FullyEncoded).toStdString();
         if (d.status == 404) {
             removed.insert(href);
             changed.erase(href);
@@ -368,8 +372,9 @@ RemoteListing CalDavCalendar::listByPropfind() {
     const QString self = PathKey(calendar_, calendar_.path());
     for (const DavResponse& d : m.responses) {
         if (d.isCollection || PathKey(calendar_, d.href) == self || d.etag.isEmpty()) continue;
-        out.changed.push_back({calendar_.resolved(QUrl(d.href)).path(QUrl::FullyEncoded).toStdString(),
-                               d.etag.toStdString()});
+        out.changed.push_back(
+            {calendar_.resolved(QUrl(d.href)).path(QUrl::FullyEncoded).toStdString(),
+             d.etag.toStdString()});
     }
     return out;
 }
@@ -378,9 +383,9 @@ std::vector<RemoteObject> CalDavCalendar::fetch(const std::vector<std::string>& 
     std::vector<RemoteObject> out;
     constexpr size_t kBatch = 200;
     for (size_t i = 0; i < hrefs.size(); i += kBatch) {
-        QByteArray body = Xml(
-            R"(<C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">)"
-            R"(<D:prop><D:getetag/><C:calendar-data/></D:prop>)");
+        QByteArray body =
+            Xml(R"(<C:calendar-multiget xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">)"
+                R"(<D:prop><D:getetag/><C:calendar-data/></D:prop>)");
         std::map<QString, std::string> asked;
         for (size_t j = i; j < std::min(hrefs.size(), i + kBatch); ++j) {
             body += "<D:href>" + QString::fromStdString(hrefs[j]).toHtmlEscaped().toUtf8() +
@@ -417,9 +422,9 @@ PutResult CalDavCalendar::put(const std::string& href, const std::string& data,
     // The content itself refused: a bad request, or a CalDAV precondition on the calendar data.
     if (r.failure == HttpResponse::Failure::None &&
         (r.status == 400 || r.status == 415 || r.status == 422 ||
-         (r.status == 403 && (r.body.contains("valid-calendar") ||
-                              r.body.contains("supported-calendar") ||
-                              r.body.contains("rscale"))))) {
+         (r.status == 403 &&
+          (r.body.contains("valid-calendar") || r.body.contains("supported-calendar") ||
+           r.body.contains("rscale"))))) {
         out.refused = true;
         return out;
     }

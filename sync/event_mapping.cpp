@@ -34,8 +34,8 @@ std::string Fingerprint(const std::string& text) {
         const std::string_view line(text.data() + at, end - at);
         // The time stamp says when the text was made, not what it says; the last reminder is
         // each machine's own bookkeeping (two machines that both reminded are not in conflict).
-        const bool bookkeeping = line.substr(0, 8) == "DTSTAMP:" ||
-                                 line.substr(0, 19) == "X-QUILLET-REMINDED:";
+        const bool bookkeeping =
+            line.substr(0, 8) == "DTSTAMP:" || line.substr(0, 19) == "X-QUILLET-REMINDED:";
         if (!bookkeeping) hash.addData(QByteArrayView(line.data(), line.size()));
         at = end + 1;
     }

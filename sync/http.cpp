@@ -71,7 +71,8 @@ HttpResponse QtTransport::once(const HttpRequest& request) {
         return out;
     }
     QNetworkRequest nr(request.url);
-    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                    QNetworkRequest::ManualRedirectPolicy);
     nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     nr.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     nr.setTransferTimeout(timeoutMs_);
@@ -79,10 +80,9 @@ HttpResponse QtTransport::once(const HttpRequest& request) {
     if (!authorization_.isEmpty() && sameOrigin(request.url))
         nr.setRawHeader("Authorization", authorization_);
 
-    QNetworkReply* reply =
-        request.body.isEmpty() && request.method == "GET"
-            ? manager_->get(nr)
-            : manager_->sendCustomRequest(nr, request.method, request.body);
+    QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
+                               ? manager_->get(nr)
+                               : manager_->sendCustomRequest(nr, request.method, request.body);
     QEventLoop loop;
     bool tooLarge = false, timedOut = false, cancelled = false;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -42,7 +42,7 @@ struct RemoteObject {
 struct PutResult {
     bool preconditionFailed = false;  // If-Match or If-None-Match refused: someone was first
     bool refused = false;  // the server would not take this content (a rule it cannot read)
-    std::string etag;                 // of the object written; empty when the server gave none
+    std::string etag;      // of the object written; empty when the server gave none
 };
 
 class RemoteCalendar {

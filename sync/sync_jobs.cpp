@@ -43,8 +43,7 @@ DiscoverOutcome RunDiscover(const SyncAccount& account, const std::string& passw
 SyncOutcome RunRemoteSync(const SyncAccount& account, const std::string& password,
                           const std::vector<ScheduleRecord>& records,
                           const std::filesystem::path& stateFile, const LunarYearList& lunar,
-                          DateValue now, std::shared_ptr<std::atomic<bool>> cancel,
-                          int timeoutMs) {
+                          DateValue now, std::shared_ptr<std::atomic<bool>> cancel, int timeoutMs) {
     SyncOutcome out;
     std::string calendarText = account.calendarUrl;
     if (calendarText.empty()) {

@@ -17,7 +17,7 @@ class LunarYearList;
 class Clock;
 
 struct SyncAccount {
-    std::string serverUrl;    // as the user typed it (https://…, or http(s)://loopback…)
+    std::string serverUrl;  // as the user typed it (https://…, or http(s)://loopback…)
     std::string user;
     std::string calendarUrl;  // absolute URL of the chosen calendar collection; empty: not chosen
 };

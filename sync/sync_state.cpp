@@ -10,8 +10,12 @@
 namespace quillet::sync {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QJsonValue& v) { return v.toString().toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QJsonValue& v) {
+    return v.toString().toStdString();
+}
 
 }  // namespace
 
@@ -65,7 +69,8 @@ std::string SaveSyncState(const std::filesystem::path& file, const SyncState& st
     for (const std::string& r : state.reported) reported.append(Q(r));
     root["reported"] = reported;
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    const FileResult r = WriteFileAtomically(file, std::string_view(bytes.constData(), bytes.size()));
+    const FileResult r =
+        WriteFileAtomically(file, std::string_view(bytes.constData(), bytes.size()));
     return r.ok ? std::string() : r.message;
 }
 

@@ -24,7 +24,7 @@ struct SyncState {
     std::string calendarUrl;  // the state belongs to this calendar and user only
     std::string user;
     std::string syncToken;
-    std::map<std::string, SyncEntry> entries;  // by UID
+    std::map<std::string, SyncEntry> entries;   // by UID
     std::map<std::string, std::string> others;  // events left on the server: href → ETag
     std::set<std::string> reported;             // their hrefs, listed once already
 };

@@ -207,7 +207,8 @@ class Syncer {
     }
 
     // --- the moves -------------------------------------------------------------------------
-    PutResult putEvent(const std::string& href, const std::string& text, const std::string& ifMatch) {
+    PutResult putEvent(const std::string& href, const std::string& text,
+                       const std::string& ifMatch) {
         PutResult put = remote_.put(href, text, ifMatch);
         if (put.refused) {
             const std::string aside = KeepingLunarRuleAside(text);

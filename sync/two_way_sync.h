@@ -30,13 +30,13 @@ struct LocalChange {
     ScheduleRecord after;   // Update, Add: what it becomes (an Add gets its key when applied)
     std::string uid;        // the state entry the change goes with
     std::optional<SyncEntry> revertTo;  // the entry to keep when the change cannot be made
-    bool fromServer = true;  // counts as fetched (a conflict copy does not)
+    bool fromServer = true;             // counts as fetched (a conflict copy does not)
 };
 
 struct RemoteSyncResult {
     SyncReport report;  // ok stays false until the changes are applied
     std::vector<LocalChange> changes;
-    SyncState state;  // the state once every change is made
+    SyncState state;                // the state once every change is made
     std::string previousSyncToken;  // kept instead when a change cannot be made
 };
 

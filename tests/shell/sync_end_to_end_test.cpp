@@ -1,4 +1,4 @@
-// The options page's "日历同步" end to end: the real QtKeychain store on a private gnome-keyring
+// The "日历同步" page end to end: the real QtKeychain store on a private gnome-keyring
 // (tests/platform/secret_store_main.cpp starts it), the real sync service and a real Radicale
 // server on a loopback port. The password typed on the page reaches the keyring and the server,
 // and no plain file of HOME or of the program folder ever holds it; a server that goes away is

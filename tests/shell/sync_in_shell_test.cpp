@@ -1,4 +1,4 @@
-// The calendar sync in the shell: the options page's "日历同步", its keys in vq.ini, the
+// The calendar sync in the shell: the page "日历同步", its keys in vq.ini, the
 // interval rounds and what the user is told, on a fake sync service, the fake secret store
 // and fake dialogs.
 #include <QCoreApplication>
@@ -229,7 +229,7 @@ TEST_F(SyncInShell, ARefusedPasswordIsAskedForAgainAndTheNewOneStored) {
     control().tick();
     EXPECT_EQ(service.syncs.size(), 2u);
     EXPECT_EQ(fake.dialogs.passwordTexts().size(), 2u);
-    // A password typed on the options page lets them run again.
+    // A password typed on the sync page lets them run again.
     type(section().passwordEdit(), "third");
     Settle();
     control().tick();

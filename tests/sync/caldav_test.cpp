@@ -34,7 +34,8 @@ std::string Member(const std::string& href, const std::string& etag) {
            "</x:getetag></x:prop><x:status>HTTP/1.1 200 OK</x:status></x:propstat></x:response>";
 }
 std::string Gone(const std::string& href) {
-    return "<x:response><x:href>" + href + "</x:href><x:status>HTTP/1.1 404 Not Found</x:status></x:response>";
+    return "<x:response><x:href>" + href +
+           "</x:href><x:status>HTTP/1.1 404 Not Found</x:status></x:response>";
 }
 std::string Multistatus(const std::string& inner, const std::string& token) {
     return "<?xml version=\"1.0\"?><x:multistatus xmlns:x=\"DAV:\">" + inner + "<x:sync-token>" +
@@ -87,10 +88,12 @@ TEST(CalDav, WritesAreConditionalAndTheServersAnswersAreTold) {
     t.answers.push_back(created);
     EXPECT_EQ(cal.put(cal.hrefFor("x.ics"), "BEGIN:VCALENDAR", "").etag, "\"9\"");
     EXPECT_EQ(t.asked.back().url.toString(), "https://dav.example.org/cal/x.ics");
-    EXPECT_TRUE(t.asked.back().headers.contains(qMakePair(QByteArray("If-None-Match"), QByteArray("*"))));
+    EXPECT_TRUE(
+        t.asked.back().headers.contains(qMakePair(QByteArray("If-None-Match"), QByteArray("*"))));
     t.answer(412, "");
     EXPECT_TRUE(cal.put("/cal/x.ics", "BEGIN:VCALENDAR", "\"9\"").preconditionFailed);
-    EXPECT_TRUE(t.asked.back().headers.contains(qMakePair(QByteArray("If-Match"), QByteArray("\"9\""))));
+    EXPECT_TRUE(
+        t.asked.back().headers.contains(qMakePair(QByteArray("If-Match"), QByteArray("\"9\""))));
     t.answer(400, "Invalid recurrence rules");
     EXPECT_TRUE(cal.put("/cal/x.ics", "BEGIN:VCALENDAR", "").refused);
     t.answer(404, "");

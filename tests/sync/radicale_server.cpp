@@ -2,11 +2,11 @@
 #include "tests/sync/radicale_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -58,8 +58,9 @@ std::string RadicaleServer::start(bool tls) {
     if (tls && !fs::exists(folder_ / "cert.pem")) {
         const std::string cmd =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout '" + (folder_ / "key.pem").string() +
-            "' -out '" + (folder_ / "cert.pem").string() + "' >/dev/null 2>&1";
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            (folder_ / "key.pem").string() + "' -out '" + (folder_ / "cert.pem").string() +
+            "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) return "openssl could not make a certificate";
     }
     if (port_ == 0) port_ = FreePort();
@@ -126,7 +127,8 @@ std::string RadicaleServer::calendarUrl() const {
 int RadicaleServer::storedEvents() const {
     int n = 0;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder_ / "storage/collection-root" / kUser / "cal", ec))
+    for (const auto& e :
+         fs::directory_iterator(folder_ / "storage/collection-root" / kUser / "cal", ec))
         if (e.path().extension() == ".ics") ++n;
     return n;
 }

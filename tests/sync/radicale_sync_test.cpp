@@ -2,9 +2,6 @@
 // program folders kept in step through it by the real service, a server killed in the middle
 // of a sync, a refused password, a refused certificate, servers that are down, silent or
 // answer garbage, and vqcal sync killed with SIGKILL in the middle of a run.
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -37,11 +37,13 @@ namespace {
 using quillet::testing::Day;
 using quillet::testing::Make;
 
-const LunarYearList& Lunar() { return LunarYearList::BuiltIn(); }
+const LunarYearList& Lunar() {
+    return LunarYearList::BuiltIn();
+}
 
 fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("quillet-sync-" + name + "-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("quillet-sync-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -53,13 +55,13 @@ std::string ReadBytes(const fs::path& file) {
 }
 
 // Radicale must run where the packages are (CI); elsewhere the test is skipped without it.
-#define START_OR_SKIP(server, ...)                                                     \
-    do {                                                                               \
-        const std::string why = (server).start(__VA_ARGS__);                           \
-        if (!why.empty()) {                                                            \
-            if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << why;   \
-            GTEST_SKIP() << why;                                                       \
-        }                                                                              \
+#define START_OR_SKIP(server, ...)                                                   \
+    do {                                                                             \
+        const std::string why = (server).start(__VA_ARGS__);                         \
+        if (!why.empty()) {                                                          \
+            if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << why; \
+            GTEST_SKIP() << why;                                                     \
+        }                                                                            \
     } while (0)
 
 // One program folder: its table, user.cds written by every change, and the real service.
@@ -122,7 +124,8 @@ struct ProgramFolder {
     }
     std::set<std::string> subjects() const {
         std::set<std::string> s;
-        for (size_t i = 0; i < table.recordCount(); ++i) s.insert(table.record(i).text(Field::Subject));
+        for (size_t i = 0; i < table.recordCount(); ++i)
+            s.insert(table.record(i).text(Field::Subject));
         return s;
     }
 
@@ -142,8 +145,8 @@ ScheduleRecord* BySubject(std::vector<ScheduleRecord>& all, const std::string& s
 std::vector<ScheduleRecord> ManyRecords(int n) {
     std::vector<ScheduleRecord> out;
     for (int i = 0; i < n; ++i) {
-        out.push_back(Make("提醒" + std::to_string(i), Day(2027, 1, 1) + i, Day(2027, 1, 1) + i,
-                           "", ""));
+        out.push_back(
+            Make("提醒" + std::to_string(i), Day(2027, 1, 1) + i, Day(2027, 1, 1) + i, "", ""));
         out.back().setText(Field::Key, MakeRecordKey(out.back().text(Field::Subject), 7000 + i));
     }
     return out;
@@ -213,8 +216,12 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
 
     // A conflict: both change the same record; the server's (a's, sent first) wins in b, and
     // b's own version is kept as a marked copy, which reaches a too.
-    a.edit([](std::vector<ScheduleRecord>& all) { BySubject(all, "季报")->setText(Field::Subject, "季报甲"); });
-    b.edit([](std::vector<ScheduleRecord>& all) { BySubject(all, "季报")->setText(Field::Subject, "季报乙"); });
+    a.edit([](std::vector<ScheduleRecord>& all) {
+        BySubject(all, "季报")->setText(Field::Subject, "季报甲");
+    });
+    b.edit([](std::vector<ScheduleRecord>& all) {
+        BySubject(all, "季报")->setText(Field::Subject, "季报乙");
+    });
     ASSERT_EQ(a.sync(url).sent, 1);
     r = b.sync(url);
     ASSERT_TRUE(r.ok) << r.error;
@@ -227,7 +234,9 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
 
     // A record the user changes while b's sync is under way keeps the user's change (the
     // answer is applied through the event loop, after this edit); the next sync settles it.
-    a.edit([](std::vector<ScheduleRecord>& all) { BySubject(all, "月报")->setText(Field::Subject, "月报甲"); });
+    a.edit([](std::vector<ScheduleRecord>& all) {
+        BySubject(all, "月报")->setText(Field::Subject, "月报甲");
+    });
     ASSERT_EQ(a.sync(url).sent, 1);
     {
         SyncReport during;
@@ -237,8 +246,11 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
             loop.quit();
         });
         SyncReport second;
-        b.service->syncNow({url, kUser, url}, kPassword, [&](SyncReport x) { second = std::move(x); });
-        b.edit([](std::vector<ScheduleRecord>& all) { BySubject(all, "月报")->setText(Field::Subject, "月报乙"); });
+        b.service->syncNow({url, kUser, url}, kPassword,
+                           [&](SyncReport x) { second = std::move(x); });
+        b.edit([](std::vector<ScheduleRecord>& all) {
+            BySubject(all, "月报")->setText(Field::Subject, "月报乙");
+        });
         loop.exec();
         EXPECT_TRUE(during.ok) << during.error;
         EXPECT_EQ(during.fetched, 0);
@@ -267,7 +279,8 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
         ASSERT_EQ(other.send(put).status, 201);
     }
     const int stored = server.storedEvents();
-    const std::string hourly = ReadBytes(server.folder() / "storage/collection-root/alice/cal/hourly.ics");
+    const std::string hourly =
+        ReadBytes(server.folder() / "storage/collection-root/alice/cal/hourly.ics");
     r = a.sync(url);
     ASSERT_EQ(r.leftOnServer.size(), 1u);
     EXPECT_NE(r.leftOnServer[0].find("每小时喝水"), std::string::npos);
@@ -402,11 +415,13 @@ class OddServer {
 
 TEST(RadicaleSync, DownSilentGarbageOrRedirectingServersEndTheSyncBeforeTheTable) {
     OddServer silent("");
-    OddServer garbage("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
-                      "Content-Length: 11\r\n\r\nnot xml <<<");
+    OddServer garbage(
+        "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n"
+        "Content-Length: 11\r\n\r\nnot xml <<<");
     // A redirect to a plain-http address off this machine is never followed.
-    OddServer away("HTTP/1.1 301 Moved Permanently\r\nLocation: http://dav.example.org/cal/\r\n"
-                   "Content-Length: 0\r\n\r\n");
+    OddServer away(
+        "HTTP/1.1 301 Moved Permanently\r\nLocation: http://dav.example.org/cal/\r\n"
+        "Content-Length: 0\r\n\r\n");
     std::string downUrl;
     {
         OddServer gone("");
@@ -450,7 +465,8 @@ struct Vqcal {
             const int l = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(l, 1);
             dup2(l, 2);
-            execl(VQCAL_PATH, "vqcal", "sync", table.c_str(), url.c_str(), static_cast<char*>(nullptr));
+            execl(VQCAL_PATH, "vqcal", "sync", table.c_str(), url.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);
@@ -495,11 +511,21 @@ TEST(RadicaleSync, VqcalSyncKilledMidRunIsCompletedByTheNextRun) {
     ASSERT_EQ(again.wait(), 0) << ReadBytes(scratch / "again.log");
     EXPECT_EQ(server.storedEvents(), n);
 
+    // The other folder's first sync killed at several moments (listing, fetching, storing),
+    // then let run: every record once.
+    for (int ms : {20, 60, 120, 250}) {
+        Vqcal cut;
+        cut.start(scratch / "b/user.cds", url, scratch / "cut.log");
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(cut.pid, SIGKILL);
+        cut.wait();
+        std::vector<ScheduleRecord> partial;
+        ASSERT_TRUE(LoadTableFile(scratch / "b/user.cds", partial).ok);
+        EXPECT_TRUE(partial.empty() || partial.size() == static_cast<size_t>(n)) << partial.size();
+    }
     Vqcal other;
     other.start(scratch / "b/user.cds", url, scratch / "other.log");
     ASSERT_EQ(other.wait(), 0) << ReadBytes(scratch / "other.log");
-    EXPECT_NE(ReadBytes(scratch / "other.log").find("取回 " + std::to_string(n)), std::string::npos)
-        << ReadBytes(scratch / "other.log");
     std::vector<ScheduleRecord> got;
     ASSERT_TRUE(LoadTableFile(scratch / "b/user.cds", got).ok);
     EXPECT_EQ(got.size(), static_cast<size_t>(n));

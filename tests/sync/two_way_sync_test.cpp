@@ -18,7 +18,9 @@ using quillet::testing::Day;
 using quillet::testing::Make;
 using testing::FakeCalendar;
 
-const LunarYearList& Lunar() { return LunarYearList::BuiltIn(); }
+const LunarYearList& Lunar() {
+    return LunarYearList::BuiltIn();
+}
 const DateValue kNow = Day(2026, 12, 24) + EncodeTime(10, 0, 0);
 
 // One program folder: its table and its sync state.
@@ -31,8 +33,8 @@ struct Folder {
 
     SyncReport sync(FakeCalendar& server) {
         RemoteSyncResult remote = SyncWithRemote(table.records(), state, server, Lunar(), kNow);
-        ApplyResult applied = ApplyLocalChanges(table, std::move(remote), clock,
-                                                [this] { return storeError; });
+        ApplyResult applied =
+            ApplyLocalChanges(table, std::move(remote), clock, [this] { return storeError; });
         if (applied.state) state = std::move(*applied.state);
         clock.setTicks(clock.tickCount() + 1000);
         return applied.report;
@@ -76,7 +78,8 @@ struct Folder {
 
 std::vector<std::string> ServerSubjects(const FakeCalendar& server) {
     std::vector<std::string> s;
-    for (const auto& [href, o] : server.objects) s.push_back(ReadServerEvent(o.data, Lunar()).summary);
+    for (const auto& [href, o] : server.objects)
+        s.push_back(ReadServerEvent(o.data, Lunar()).summary);
     std::sort(s.begin(), s.end());
     return s;
 }
@@ -85,8 +88,8 @@ struct Counts {
     int sent, fetched, deletedHere, deletedThere, conflicts, left;
 };
 Counts CountsOf(const SyncReport& r) {
-    return {r.sent, r.fetched, r.deletedHere, r.deletedThere, r.conflicts,
-            static_cast<int>(r.leftOnServer.size())};
+    return {r.sent,         r.fetched,   r.deletedHere,
+            r.deletedThere, r.conflicts, static_cast<int>(r.leftOnServer.size())};
 }
 bool operator==(const Counts& a, const Counts& b) {
     return std::tie(a.sent, a.fetched, a.deletedHere, a.deletedThere, a.conflicts, a.left) ==
@@ -109,73 +112,88 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
     struct Case {
         const char* name;
         std::function<void(Folder& a, Folder& b, FakeCalendar& server)> act;
-        Counts counts;  // of a's sync
+        Counts counts;                   // of a's sync
         std::vector<std::string> after;  // a's subjects, then the server's
     };
     const std::vector<Case> cases = {
         {"unchanged", [](Folder&, Folder&, FakeCalendar&) {}, {0, 0, 0, 0, 0, 0}, {"会议"}},
-        {"new here", [](Folder& a, Folder&, FakeCalendar&) { a.add("新的"); },
-         {1, 0, 0, 0, 0, 0}, {"会议", "新的"}},
+        {"new here",
+         [](Folder& a, Folder&, FakeCalendar&) { a.add("新的"); },
+         {1, 0, 0, 0, 0, 0},
+         {"会议", "新的"}},
         {"new there",
          [](Folder&, Folder& b, FakeCalendar& s) {
              b.add("那边的");
              b.sync(s);
          },
-         {0, 1, 0, 0, 0, 0}, {"会议", "那边的"}},
-        {"changed here", [](Folder& a, Folder&, FakeCalendar&) { a.rename("会议", "例会"); },
-         {1, 0, 0, 0, 0, 0}, {"例会"}},
+         {0, 1, 0, 0, 0, 0},
+         {"会议", "那边的"}},
+        {"changed here",
+         [](Folder& a, Folder&, FakeCalendar&) { a.rename("会议", "例会"); },
+         {1, 0, 0, 0, 0, 0},
+         {"例会"}},
         {"changed there",
          [](Folder&, Folder& b, FakeCalendar& s) {
              b.rename("会议", "例会");
              b.sync(s);
          },
-         {0, 1, 0, 0, 0, 0}, {"例会"}},
-        {"deleted here", [](Folder& a, Folder&, FakeCalendar&) { a.remove("会议"); },
-         {0, 0, 0, 1, 0, 0}, {}},
+         {0, 1, 0, 0, 0, 0},
+         {"例会"}},
+        {"deleted here",
+         [](Folder& a, Folder&, FakeCalendar&) { a.remove("会议"); },
+         {0, 0, 0, 1, 0, 0},
+         {}},
         {"deleted there",
          [](Folder&, Folder& b, FakeCalendar& s) {
              b.remove("会议");
              b.sync(s);
          },
-         {0, 0, 1, 0, 0, 0}, {}},
+         {0, 0, 1, 0, 0, 0},
+         {}},
         {"changed alike on both sides",
          [](Folder& a, Folder& b, FakeCalendar& s) {
              a.rename("会议", "例会");
              b.rename("会议", "例会");
              b.sync(s);
          },
-         {0, 0, 0, 0, 0, 0}, {"例会"}},
+         {0, 0, 0, 0, 0, 0},
+         {"例会"}},
         {"reminded on both sides, a few seconds apart",
          [](Folder& a, Folder& b, FakeCalendar& s) {
              a.remind("会议", kNow + 3.0 / 86400);
              b.remind("会议", kNow + 7.0 / 86400);
              b.sync(s);
          },
-         {0, 0, 0, 0, 0, 0}, {"会议"}},
+         {0, 0, 0, 0, 0, 0},
+         {"会议"}},
         {"conflict: server wins, ours kept as a copy",
          [](Folder& a, Folder& b, FakeCalendar& s) {
              a.rename("会议", "甲");
              b.rename("会议", "乙");
              b.sync(s);
          },
-         {0, 1, 0, 0, 1, 0}, {"乙", "（冲突副本）甲"}},
+         {0, 1, 0, 0, 1, 0},
+         {"乙", "（冲突副本）甲"}},
         {"changed here, deleted there",
          [](Folder& a, Folder& b, FakeCalendar& s) {
              b.remove("会议");
              b.sync(s);
              a.rename("会议", "例会");
          },
-         {1, 0, 0, 0, 0, 0}, {"例会"}},
+         {1, 0, 0, 0, 0, 0},
+         {"例会"}},
         {"deleted here, changed there",
          [](Folder& a, Folder& b, FakeCalendar& s) {
              b.rename("会议", "例会");
              b.sync(s);
              a.remove("会议");
          },
-         {0, 1, 0, 0, 0, 0}, {"例会"}},
+         {0, 1, 0, 0, 0, 0},
+         {"例会"}},
         {"an event no record can hold",
          [](Folder&, Folder&, FakeCalendar& s) { s.store("/cal/hourly.ics", kHourlyEvent); },
-         {0, 0, 0, 0, 0, 1}, {"会议"}},
+         {0, 0, 0, 0, 0, 1},
+         {"会议"}},
     };
     for (bool tokens : {true, false}) {
         for (const Case& c : cases) {
@@ -192,7 +210,8 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
             EXPECT_EQ(CountsOf(a.sync(server)), c.counts);
             EXPECT_EQ(a.subjects(), c.after);
             std::vector<std::string> onServer = c.after;
-            if (std::string(c.name) == "an event no record can hold") onServer.push_back("每小时喝水");
+            if (std::string(c.name) == "an event no record can hold")
+                onServer.push_back("每小时喝水");
             std::sort(onServer.begin(), onServer.end());
             EXPECT_EQ(ServerSubjects(server), onServer);
 
@@ -212,38 +231,39 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
 // Every kind and state of record goes through the server and comes back the same, also where
 // the server refuses RSCALE rules.
 TEST(TwoWaySync, EveryKindAndStateArrivesUnchangedInTheOtherFolder) {
-  for (bool refusesRscale : {false, true}) {
-    SCOPED_TRACE(refusesRscale ? "server refuses RSCALE" : "server takes RSCALE");
-    FakeCalendar server;
-    server.refusesRscale = refusesRscale;
-    Folder a(1000), b(900000);
-    std::vector<ScheduleRecord> records;
-    for (const quillet::testing::KindCase& k : quillet::testing::KindsFrom2010(Lunar()))
-        records.push_back(k.record);
-    records[0].setText(Field::Active, kActivePaused);
-    records[1].setText(Field::Active, kActiveStopped);
-    a.table.assign(records);
-    const SyncReport sent = a.sync(server);
-    EXPECT_EQ(sent.sent, static_cast<int>(records.size()));
-    EXPECT_EQ(b.sync(server).fetched, static_cast<int>(records.size()));
-    ASSERT_EQ(b.table.recordCount(), records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        SCOPED_TRACE(records[i].text(Field::Subject));
-        size_t j = 0;
-        while (j < b.table.recordCount() && UidOf(b.table.record(j)) != UidOf(records[i])) ++j;
-        ASSERT_LT(j, b.table.recordCount());
-        const ScheduleRecord& there = b.table.record(j);
-        EXPECT_EQ(there.text(Field::Subject), records[i].text(Field::Subject));
-        EXPECT_EQ(there.text(Field::Active), records[i].text(Field::Active));
-        EXPECT_EQ(FingerprintOf(there, Lunar(), kNow), FingerprintOf(records[i], Lunar(), kNow));
-        EXPECT_EQ(UidOf(there), UidOf(records[i]));
+    for (bool refusesRscale : {false, true}) {
+        SCOPED_TRACE(refusesRscale ? "server refuses RSCALE" : "server takes RSCALE");
+        FakeCalendar server;
+        server.refusesRscale = refusesRscale;
+        Folder a(1000), b(900000);
+        std::vector<ScheduleRecord> records;
+        for (const quillet::testing::KindCase& k : quillet::testing::KindsFrom2010(Lunar()))
+            records.push_back(k.record);
+        records[0].setText(Field::Active, kActivePaused);
+        records[1].setText(Field::Active, kActiveStopped);
+        a.table.assign(records);
+        const SyncReport sent = a.sync(server);
+        EXPECT_EQ(sent.sent, static_cast<int>(records.size()));
+        EXPECT_EQ(b.sync(server).fetched, static_cast<int>(records.size()));
+        ASSERT_EQ(b.table.recordCount(), records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(records[i].text(Field::Subject));
+            size_t j = 0;
+            while (j < b.table.recordCount() && UidOf(b.table.record(j)) != UidOf(records[i])) ++j;
+            ASSERT_LT(j, b.table.recordCount());
+            const ScheduleRecord& there = b.table.record(j);
+            EXPECT_EQ(there.text(Field::Subject), records[i].text(Field::Subject));
+            EXPECT_EQ(there.text(Field::Active), records[i].text(Field::Active));
+            EXPECT_EQ(FingerprintOf(there, Lunar(), kNow),
+                      FingerprintOf(records[i], Lunar(), kNow));
+            EXPECT_EQ(UidOf(there), UidOf(records[i]));
+        }
+        EXPECT_EQ(CountsOf(a.sync(server)), (Counts{0, 0, 0, 0, 0, 0}));
+        int aside = 0;
+        for (const auto& [href, o] : server.objects)
+            aside += o.data.find("X-QUILLET-RRULE:") != std::string::npos;
+        EXPECT_EQ(aside, refusesRscale ? 5 : 0);
     }
-    EXPECT_EQ(CountsOf(a.sync(server)), (Counts{0, 0, 0, 0, 0, 0}));
-    int aside = 0;
-    for (const auto& [href, o] : server.objects)
-        aside += o.data.find("X-QUILLET-RRULE:") != std::string::npos;
-    EXPECT_EQ(aside, refusesRscale ? 5 : 0);
-  }
 }
 
 // A sync cut short after any number of writes, with or without its state kept, is completed
@@ -280,8 +300,10 @@ TEST(TwoWaySync, ASyncCutShortAtAnyWriteIsCompletedByTheNext) {
             }
             if (failed) EXPECT_EQ(a.subjects(), before);  // the table is as it was
             server.writesBeforeFault = -1;
-            if (loseState) a.state = SyncState();
-            else if (failed) a.state = kept;
+            if (loseState)
+                a.state = SyncState();
+            else if (failed)
+                a.state = kept;
             a.sync(server);
             a.sync(server);
             b.sync(server);

@@ -1,11 +1,11 @@
 // vqcal sync takes the password from the desktop's secret store: a private gnome-keyring on a
 // private bus (set up by tests/platform/secret_store_main.cpp), a real Radicale, and vqcal run
 // with nothing on its standard input.
-#include <QtGlobal>
-#include <QString>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QString>
+#include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,13 +40,13 @@ Ran Vqcal(const fs::path& table, const std::string& url, const fs::path& scratch
 
 SecretAnswer Keep(const std::string& server, const std::string& secret) {
     const std::unique_ptr<SecretStore> store = MakeKeychainSecretStore();
-    return WaitForSecret([&](SecretStore::Done done) {
-        store->write(server, kUser, secret, std::move(done));
-    });
+    return WaitForSecret(
+        [&](SecretStore::Done done) { store->write(server, kUser, secret, std::move(done)); });
 }
 
 TEST(VqcalKeyring, ThePasswordComesFromTheSecretStore) {
-    const fs::path scratch = fs::temp_directory_path() / ("quillet-vqcal-keyring-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("quillet-vqcal-keyring-" + std::to_string(getpid()));
     fs::remove_all(scratch);
     fs::create_directories(scratch / "folder");
     RadicaleServer server(scratch / "server");
@@ -60,7 +60,8 @@ TEST(VqcalKeyring, ThePasswordComesFromTheSecretStore) {
         records.push_back(quillet::testing::Make("钥匙" + std::to_string(i),
                                                  quillet::testing::Day(2027, 2, 1) + i,
                                                  quillet::testing::Day(2027, 2, 1) + i, "", ""));
-        records.back().setText(Field::Key, MakeRecordKey(records.back().text(Field::Subject), 100 + i));
+        records.back().setText(Field::Key,
+                               MakeRecordKey(records.back().text(Field::Subject), 100 + i));
     }
     table.assign(records);
     ASSERT_TRUE(WriteTableFile(scratch / "folder/user.cds", table).ok);
