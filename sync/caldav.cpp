@@ -210,7 +210,8 @@ std::string DescribeFailure(const HttpResponse& r) {
     return "服务器回答了错误 " + std::to_string(r.status);
 }
 
-std::vector<FoundCalendar> DiscoverCalendars(Transport& t, const QUrl& start) {
+namespace {
+std::vector<FoundCalendar> DiscoverFrom(Transport& t, const QUrl& start) {
     static const QByteArray kPrincipal =
         Xml(R"(<D:propfind xmlns:D="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop>)"
             R"(<D:current-user-principal/><C:calendar-home-set/><D:resourcetype/><D:displayname/>)"
@@ -266,6 +267,33 @@ std::vector<FoundCalendar> DiscoverCalendars(Transport& t, const QUrl& start) {
         found.push_back({url.toString().toStdString(), name.toStdString()});
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<FoundCalendar> DiscoverCalendars(Transport& t, const QUrl& start) {
+    // The root of a server is often no DAV resource of its own: its well-known address leads
+    // to the user's principal (RFC 6764). Asked only when the user typed the server's root.
+    const bool root = start.path().isEmpty() || start.path() == QStringLiteral("/");
+    const QUrl known = start.resolved(QUrl(QStringLiteral("/.well-known/caldav")));
+    try {
+        std::vector<FoundCalendar> found = DiscoverFrom(t, start);
+        if (!found.empty() || !root) return found;
+    } catch (const RemoteError& e) {
+        if (!root || e.passwordRefused()) throw;
+        try {
+            return DiscoverFrom(t, known);
+        } catch (const RemoteError& again) {
+            if (again.passwordRefused()) throw;
+            throw e;  // what the address the user typed said
+        }
+    }
+    try {
+        return DiscoverFrom(t, known);
+    } catch (const RemoteError& e) {
+        if (e.passwordRefused()) throw;
+        return {};
+    }
 }
 
 CalDavCalendar::CalDavCalendar(Transport& transport, const QUrl& calendarUrl)

@@ -111,5 +111,59 @@ TEST(CalDav, WritesAreConditionalAndTheServersAnswersAreTold) {
     EXPECT_THROW(cal.list(""), RemoteError);
 }
 
+std::string Props(const std::string& href, const std::string& props) {
+    return "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
+           "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:response><d:href>" +
+           href + "</d:href><d:propstat><d:prop>" + props +
+           "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+// From a server root that is no DAV resource, through the well-known address, the principal
+// and the calendar home to the calendars that hold events.
+TEST(CalDav, DiscoveryGoesThroughTheWellKnownAddressPrincipalAndHome) {
+    ScriptedTransport t;
+    t.answer(405, "");
+    t.answer(207, Props("/dav/",
+                        "<d:current-user-principal><d:href>/dav/p/alice/</d:href>"
+                        "</d:current-user-principal>") +
+                      "</d:multistatus>");
+    t.answer(207, Props("/dav/", "") + "</d:multistatus>");  // no home here
+    t.answer(207, Props("/dav/p/alice/",
+                        "<c:calendar-home-set><d:href>/dav/c/alice/</d:href>"
+                        "</c:calendar-home-set>") +
+                      "</d:multistatus>");
+    const std::string cal =
+        "<d:response><d:href>/dav/c/alice/work/</d:href><d:propstat><d:prop><d:resourcetype>"
+        "<d:collection/><c:calendar/></d:resourcetype><d:displayname>工作</d:displayname>"
+        "<c:supported-calendar-component-set><c:comp name=\"VEVENT\"/>"
+        "</c:supported-calendar-component-set></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
+        "</d:propstat></d:response>";
+    const std::string tasks =
+        "<d:response><d:href>/dav/c/alice/tasks/</d:href><d:propstat><d:prop><d:resourcetype>"
+        "<d:collection/><c:calendar/></d:resourcetype><c:supported-calendar-component-set>"
+        "<c:comp name=\"VTODO\"/></c:supported-calendar-component-set></d:prop>"
+        "</d:propstat></d:response>";
+    t.answer(207, Props("/dav/c/alice/", "<d:resourcetype><d:collection/></d:resourcetype>") + cal +
+                      tasks + "</d:multistatus>");
+    const std::vector<FoundCalendar> found = DiscoverCalendars(t, QUrl("https://dav.example.org/"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].url, "https://dav.example.org/dav/c/alice/work/");
+    EXPECT_EQ(found[0].displayName, "工作");
+    ASSERT_EQ(t.asked.size(), 5u);
+    EXPECT_EQ(t.asked[1].url.toString(), "https://dav.example.org/.well-known/caldav");
+    EXPECT_EQ(t.asked[4].headers.front(), qMakePair(QByteArray("Depth"), QByteArray("1")));
+
+    // A refused password is said at once, the well-known address is not tried.
+    ScriptedTransport refused;
+    refused.answer(401, "");
+    try {
+        DiscoverCalendars(refused, QUrl("https://dav.example.org/"));
+        FAIL();
+    } catch (const RemoteError& e) {
+        EXPECT_TRUE(e.passwordRefused());
+    }
+    EXPECT_EQ(refused.asked.size(), 1u);
+}
+
 }  // namespace
 }  // namespace quillet::sync
