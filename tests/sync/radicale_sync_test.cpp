@@ -428,6 +428,7 @@ TEST(RadicaleSync, DownSilentGarbageOrRedirectingServersEndTheSyncBeforeTheTable
         downUrl = gone.url();
     }
     const std::vector<ScheduleRecord> records = ManyRecords(2);
+    const fs::path scratch = Scratch("odd");
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     struct Case {
         std::string url;
@@ -437,14 +438,15 @@ TEST(RadicaleSync, DownSilentGarbageOrRedirectingServersEndTheSyncBeforeTheTable
                           Case{garbage.url(), "无法读取"}, Case{away.url(), "不能使用的地址"}}) {
         SCOPED_TRACE(c.url);
         SyncAccount account{c.url, kUser, c.url};
-        const SyncOutcome out = RunRemoteSync(account, kPassword, records,
-                                              Scratch("odd") / kSyncStateFile, Lunar(), 0, cancel,
-                                              /*timeoutMs=*/300);
+        const SyncOutcome out =
+            RunRemoteSync(account, kPassword, records, scratch / kSyncStateFile, Lunar(), 0, cancel,
+                          /*timeoutMs=*/300);
         EXPECT_FALSE(out.result.has_value());
         EXPECT_FALSE(out.report.ok);
         EXPECT_FALSE(out.report.passwordRefused);
         EXPECT_NE(out.report.error.find(c.expected), std::string::npos) << out.report.error;
     }
+    fs::remove_all(scratch);
 }
 
 // vqcal sync as a user runs it, with the password on its standard input.
