@@ -491,7 +491,7 @@ bool ReadMadeDaysRows(sqlite3* db, long long from, long long to, MadeDaysRows& o
 
 // A large table is read in parts, each through a connection of its own on a thread of its own:
 // SQLite's column reads are most of a load, and one connection reads on one core only.
-constexpr long long kRowsPerPart = 10000;
+constexpr long long kRowsPerPart = 2500;
 constexpr long long kMostParts = 4;
 
 // Opens the connections for the further parts of a read; false when the parts cannot be read

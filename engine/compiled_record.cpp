@@ -224,7 +224,7 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
     }
     // A table seen for the first time (a start, a load) is compiled in parts on threads of
     // their own: each writes its own records, and compiling reads nothing shared that changes.
-    constexpr size_t kPerPart = 20000;
+    constexpr size_t kPerPart = 2500;
     const size_t parts =
         std::clamp<size_t>(changed.size() / kPerPart, 1,
                            std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
