@@ -23,6 +23,7 @@
 #include "editor/pause_all.h"
 #include "platform/window_effects.h"
 #include "shell/about_window.h"
+#include "shell/alert_memory_writer.h"
 #include "shell/app_icon.h"
 #include "shell/backup_writer.h"
 #include "shell/files.h"
@@ -73,6 +74,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     rotation_ = std::make_unique<BannerRotation>(s_.settings.bannerUrl);
+    alertMemory_ = std::make_unique<AlertMemoryWriter>([this](const std::string& error) {
+        if (clockLine_) clockLine_->setText(Q(error));
+    });
     backups_ =
         std::make_unique<BackupWriter>([this](const std::string& error) { message(Q(error)); });
     // The editor's environment first: the editor and list pages are built on it.
@@ -305,9 +309,8 @@ void MainWindow::wireSyncSection() {
     };
     section->onFindCalendars = [this, section] {
         if (sync_)
-            sync_->discover([section](std::vector<CalendarChoice> found) {
-                section->setCalendars(found);
-            });
+            sync_->discover(
+                [section](std::vector<CalendarChoice> found) { section->setCalendars(found); });
     };
     section->onSyncNow = [this] {
         if (sync_) sync_->syncNow();
@@ -322,8 +325,8 @@ void MainWindow::startSync() {
     host.programFolder = s_.folder;
     host.lunar = &s_.lunarYears;
     host.clock = &s_.clock;
-    syncService_ = s_.makeSyncService ? s_.makeSyncService(std::move(host))
-                                      : MakeSyncService(std::move(host));
+    syncService_ =
+        s_.makeSyncService ? s_.makeSyncService(std::move(host)) : MakeSyncService(std::move(host));
     SyncHooks hooks;
     hooks.message = [this](const std::string& text) { message(Q(text)); };
     hooks.trayNote = [this](const std::string& note) {
@@ -829,7 +832,9 @@ void MainWindow::scanTick() {
                 clockLine_->setText(Q(error));
             }
             if (timeBar) alerts_->window().setTimeBar(*timeBar);
-            rememberAlerts();
+            // The memory file is flushed on a worker thread: the tick does not wait for it.
+            if (alertMemoryRead_ && writesAllowed_)
+                alertMemory_->writeLater(s_.file(kAlertMemoryFile), AlertMemoryNow(s_));
         } catch (const std::exception& e) {
             clockLine_->setText(QString::fromUtf8(e.what()));
         } catch (...) {
@@ -859,9 +864,14 @@ void MainWindow::scanNow() {
 }
 
 void MainWindow::rememberAlerts() {
+    finishAlertMemory();
     if (!alertMemoryRead_ || !writesAllowed_) return;
     std::string error;
     if (!RememberAlerts(s_, error) && clockLine_) clockLine_->setText(Q(error));
+}
+
+void MainWindow::finishAlertMemory() {
+    alertMemory_->finish();
 }
 
 void MainWindow::openRecord(const std::string& key) {

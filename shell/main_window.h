@@ -47,6 +47,7 @@ namespace quillet::shell {
 
 struct ProgramState;
 class AboutWindow;
+class AlertMemoryWriter;
 class BackupWriter;
 class SyncControl;
 class SyncSection;
@@ -150,8 +151,10 @@ class MainWindow : public QWidget {
     // A scan at once, out of turn: after the computer woke, or the clock jumped.
     void scanNow();
     void secondTick();
-    // The snoozes still to come and the moment of the last scan into the memory file.
+    // The snoozes still to come and the moment of the last scan into the memory file; a scan
+    // tick leaves the write to a worker thread (finishAlertMemory waits for it).
     void rememberAlerts();
+    void finishAlertMemory();
     // "离开期间错过的提醒", once made (at the first scan after a start that found any).
     MissedWindow* missedWindow() const { return missedWindow_.get(); }
     // The calendar sync: the options page's "日历同步" and what runs it (made at start-up by
@@ -229,6 +232,7 @@ class MainWindow : public QWidget {
     // Made before the pages (the countdown page is its own); destroyed after them.
     std::unique_ptr<AlertSystem> alerts_;
     std::unique_ptr<BackupWriter> backups_;
+    std::unique_ptr<AlertMemoryWriter> alertMemory_;
     // The one pause-all switch behind the options box and the tray item.
     editor::PauseAllControl* pauseAll_ = nullptr;
 

@@ -89,11 +89,15 @@ void RestoreAlertMemory(ProgramState& state, std::string& error) {
     RearmSnoozes(load.memory, state.schedule, now, state.snoozed, state.pending);
 }
 
-bool RememberAlerts(ProgramState& state, std::string& error) {
+AlertMemory AlertMemoryNow(const ProgramState& state) {
     AlertMemory memory;
     memory.lastScan = state.scanClock.latest();
     memory.snoozes = SnoozesToCome(state.snoozed);
-    const FileResult r = SaveAlertMemory(state.file(kAlertMemoryFile), memory);
+    return memory;
+}
+
+bool RememberAlerts(ProgramState& state, std::string& error) {
+    const FileResult r = SaveAlertMemory(state.file(kAlertMemoryFile), AlertMemoryNow(state));
     return Report(r, error);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/date_value.h"
 #include "data/table_files.h"
+#include "engine/alert_memory.h"
 
 namespace quillet::shell {
 
@@ -41,6 +42,8 @@ bool RollForward(ProgramState& state, DateValue now, std::string& error);
 // and what was missed while away listed into state.missedWhileAway; and written again.
 void RestoreAlertMemory(ProgramState& state, std::string& error);
 bool RememberAlerts(ProgramState& state, std::string& error);
+// What RememberAlerts writes, for a write elsewhere (SaveAlertMemory).
+AlertMemory AlertMemoryNow(const ProgramState& state);
 // The first half of a scan tick: unless paused, roll forward and queue the due records.
 // timeBarText receives the reminder window's "提醒时间: ..." when anything was queued; wrote
 // tells whether user.cds was written (or tried), which a paused scan does not do.

@@ -4,11 +4,13 @@
 //   make_schedule FOLDER N [SEED] [unrolled]
 // The records lie around today: one-off reminders from 30 days back to 400 days ahead (none
 // today), every tenth weekly on a weekday other than today's, every thousandth yearly, at
-// random times of day; the past ones were reminded, every other later one the day before.
+// random times of day; the past ones were reminded and are marked expired, every other later
+// one was reminded the day before.
 // Nothing falls due today, so that no reminder window comes while the program is measured;
 // the scan still goes through them all. "unrolled" puts the weekly records on random days of
-// the whole span instead, as a table that was never rolled forward (the start-up roll moves
-// them, and those it moves out of yesterday are reminded at once).
+// the whole span instead and leaves the past one-offs unmarked, as a table that was never
+// rolled forward nor scanned (the start-up roll moves the weekly ones, those it moves out of
+// yesterday are reminded at once, and the first scan marks the past ones).
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -51,7 +53,11 @@ int main(int argc, char** argv) {
                                                           : offset >= 0       ? offset + 1
                                                                               : offset);
         table.append();
-        table.setText(Field::Active, "√");
+        // A one-off whose day has passed is marked expired by the scan; a table in use has
+        // that mark on every such record already (a fresh, unrolled one has it on none: the
+        // first scan then marks thousands and writes them).
+        const bool past = !weekly && offset < 0;
+        table.setText(Field::Active, past && !unrolled ? "▉" : "√");
         table.setText(Field::Subject, subject);
         table.setText(Field::Content, "会议室 A301\r\n带上周报和下周计划\r\n【普通】");
         table.setDate(Field::StartDate, day);

@@ -66,8 +66,8 @@ TEST_F(AlertsRoadTest, DueRecordRisesWithItsSoundSnoozesComesBackAndIsDismissed)
     EXPECT_FALSE(window().isVisible());
     // The mini calendar's first refresh, 100 ms after it shows, pushes the scan like every
     // view's: let it run before the scan ticks are looked at.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !shell->miniCalendar().refreshTimer()->isActive(); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !shell->miniCalendar().refreshTimer()->isActive(); }, 2000));
 
     main().scanTick();
     EXPECT_FALSE(state->scanBusy.set);
@@ -192,6 +192,7 @@ TEST_F(AlertsRoadTest, MissedWhileAwayIsListedAndAWakeScansAtOnce) {
     qobject_cast<QPushButton*>(rows->cellWidget(1, 2))->click();
     EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(editorPage()->findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("Pills"));
+    main().finishAlertMemory();  // the tick's write of the memory file runs on a worker
     EXPECT_NE(Read(dir / "vqalerts.txt").find("last-scan\t2026-03-10 09:00:00"), std::string::npos);
     click("SpeedButton2");
 

@@ -3,6 +3,7 @@
 // that asks, then rescues the table into a file offered at the next start.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -74,6 +75,19 @@ TEST_F(SavingTest, TheBackupOfAnAddFollowsItAndAFailureThereIsSaidOnceItIsKnown)
     main().finishBackup();
     EXPECT_EQ(Load(dir / "user_bak.cds"), state->schedule.records());
     EXPECT_EQ(state->schedule.recordCount(), 1u);
+}
+
+TEST_F(SavingTest, TheScanTicksMemoryFileIsWrittenAfterTheTickAndAFailureShowsOnTheClockLine) {
+    Start();
+    fs::create_directories(dir / "vqalerts.txt.tmp" / "x");  // the file cannot be replaced
+    main().scanTick();
+    main().finishAlertMemory();
+    const QString line = main().findChild<QLabel*>("clockLine")->text();
+    EXPECT_TRUE(line.contains(QStringLiteral("vqalerts.txt"))) << line.toStdString();
+    fs::remove_all(dir / "vqalerts.txt.tmp");
+    main().scanTick();
+    main().finishAlertMemory();
+    EXPECT_NE(Read(dir / "vqalerts.txt").find("last-scan\t2026-03-10 09:00:00"), std::string::npos);
 }
 
 TEST_F(SavingTest, ADamagedTableRepairedFromTheBackupIsSaidOnceWithDateAndPlace) {
