@@ -775,8 +775,10 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
         if (rc == SQLITE_OK) return {};
         return WriteFail(target, WriteReason(db.handle, rc));
     };
+    // Without a journal a full cache is written out as it goes, with no sync: a small one
+    // keeps a table of 100,000 records from being held a second time as database pages.
     if (auto r = exec("PRAGMA journal_mode=OFF;PRAGMA synchronous=OFF;"
-                      "PRAGMA locking_mode=EXCLUSIVE;PRAGMA cache_size=-32768;BEGIN;");
+                      "PRAGMA locking_mode=EXCLUSIVE;PRAGMA cache_size=-2048;BEGIN;");
         !r)
         return r;
     if (auto r = exec(SchemaSql().c_str()); !r) return r;
@@ -1431,6 +1433,9 @@ FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock&
     const std::string key = hadCurrent ? table.text(Field::Key) : std::string();
     CopyRecords(table, staging, clock.now());
     if (FileResult written = WriteTableFile(files.user(), staging); !written) return written;
+    // The copy is on disk: its memory goes before the reload, so that a large table is held
+    // twice at most, not three times.
+    staging.clear();
 
     std::vector<ScheduleRecord> records;
     std::vector<sqlite3_int64> rowids;
