@@ -1,13 +1,10 @@
 #include "shell/store.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "engine/alert_memory.h"
 #include "engine/missed_while_away.h"
 #include "engine/record_roll.h"
 #include "engine/reminder_scan.h"
+#include "platform/memory_release.h"
 #include "shell/background_write.h"
 #include "shell/program_state.h"
 #include "shell/user_file_mark.h"
@@ -47,11 +44,8 @@ TableWriter UserFileWriter(ProgramState& state) {
                 },
                 [&state, change = copy->lastChange(), user = files.user()] {
                     if (const auto file = StateOf(user)) state.userFile = UserFileMark{change, *file};
-#if defined(__GLIBC__)
-                    // The copy and the save's page cache are freed by now: give their pages
-                    // back rather than keep them as free heap.
-                    malloc_trim(0);
-#endif
+                    // The copy and the save's page cache are freed by now.
+                    ReleaseIdleMemory();
                 });
             return std::nullopt;
         }
