@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/large_buffer.h"
 #include "engine/occurrence.h"
 #include "engine/record_roll.h"
 
@@ -69,7 +70,7 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
     const auto firstNumber = compiledRange ? static_cast<int32_t>(firstDay) : 0;
 
     std::vector<RecordRun> runs;
-    runs.reserve(forms.size());
+    ReserveLarge(runs, forms.size());
     for (size_t i = 0; i < forms.size(); ++i) {
         const CompiledRecord& c = forms[i];
         if (!PassesViewFilters(c.filterClass, filters)) continue;
