@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -777,8 +778,10 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
         if (rc == SQLITE_OK) return {};
         return WriteFail(target, WriteReason(db.handle, rc));
     };
+    // Without a journal a full cache is written out as it goes, with no sync: a small one
+    // keeps a table of 100,000 records from being held a second time as database pages.
     if (auto r = exec("PRAGMA journal_mode=OFF;PRAGMA synchronous=OFF;"
-                      "PRAGMA locking_mode=EXCLUSIVE;PRAGMA cache_size=-32768;BEGIN;");
+                      "PRAGMA locking_mode=EXCLUSIVE;PRAGMA cache_size=-2048;BEGIN;");
         !r)
         return r;
     if (auto r = exec(SchemaSql().c_str()); !r) return r;
@@ -855,6 +858,41 @@ fs::path AsideName(const fs::path& file, std::string_view tag, DateValue now) {
     }
 }
 
+// Whether two files hold the same bytes, read side by side in parts (not held whole: the two
+// files of a large table are tens of megabytes each). False when either cannot be read.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    const auto sizeA = fs::file_size(a, ec);
+    if (ec) return false;
+    const auto sizeB = fs::file_size(b, ec);
+    if (ec || sizeA != sizeB) return false;
+    std::FILE* fa = std::fopen(a.c_str(), "rbe");
+    if (!fa) return false;
+    std::FILE* fb = std::fopen(b.c_str(), "rbe");
+    if (!fb) {
+        std::fclose(fa);
+        return false;
+    }
+    constexpr size_t kPart = 1 << 16;
+    std::vector<char> pa(kPart), pb(kPart);
+    bool same = true;
+    for (;;) {
+        const size_t na = std::fread(pa.data(), 1, kPart, fa);
+        const size_t nb = std::fread(pb.data(), 1, kPart, fb);
+        if (na != nb || std::memcmp(pa.data(), pb.data(), na) != 0) {
+            same = false;
+            break;
+        }
+        if (na < kPart) {
+            same = !std::ferror(fa) && !std::ferror(fb) && std::feof(fa) && std::feof(fb);
+            break;
+        }
+    }
+    std::fclose(fa);
+    std::fclose(fb);
+    return same;
+}
+
 // Whether the backup holds other records than the user file: only asked when the backup was
 // written later, which the ordinary saves never leave with different contents.
 bool BackupDiffers(const fs::path& user, const fs::path& backup,
@@ -862,8 +900,7 @@ bool BackupDiffers(const fs::path& user, const fs::path& backup,
     // Only regular files are read: a FIFO in the backup's place would block the start.
     std::error_code ec;
     if (!fs::is_regular_file(user, ec) || !fs::is_regular_file(backup, ec)) return false;
-    std::string a, b;
-    if (ReadWholeFile(user, a) && ReadWholeFile(backup, b) && a == b) return false;
+    if (SameBytes(user, backup)) return false;
     std::vector<ScheduleRecord> saved;
     if (!LoadTableFile(backup, saved)) return false;  // an unreadable backup is no better
     return saved != userRecords;
@@ -1433,6 +1470,9 @@ FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock&
     const std::string key = hadCurrent ? table.text(Field::Key) : std::string();
     CopyRecords(table, staging, clock.now());
     if (FileResult written = WriteTableFile(files.user(), staging); !written) return written;
+    // The copy is on disk: its memory goes before the reload, so that a large table is held
+    // twice at most, not three times.
+    staging.clear();
 
     std::vector<ScheduleRecord> records;
     std::vector<sqlite3_int64> rowids;

@@ -4,31 +4,26 @@
 // for the one on its way first: the file always ends up with the latest memory.
 #pragma once
 
-#include <QObject>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "engine/alert_memory.h"
+#include "shell/background_write.h"
 
 namespace quillet::shell {
 
-class AlertMemoryWriter : public QObject {
+class AlertMemoryWriter {
   public:
     // onFailure: a failed write, said on the interface thread.
     explicit AlertMemoryWriter(std::function<void(const std::string&)> onFailure);
-    ~AlertMemoryWriter() override;
 
     void writeLater(std::filesystem::path file, AlertMemory memory);
     // Waits for the write on its way (if any); its failure goes to onFailure.
     void finish();
 
   private:
-    struct Job;
-    std::function<void(const std::string&)> onFailure_;
-    std::unique_ptr<Job> job_;
-    uint64_t jobs_ = 0;
+    BackgroundWrite write_;
 };
 
 }  // namespace quillet::shell

@@ -4,11 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QMetaObject>
-#include <atomic>
 #include <cerrno>
 #include <system_error>
-#include <thread>
 
 #include "data/atomic_file.h"
 
@@ -64,26 +61,10 @@ std::string FlushAndRename(const fs::path& temp, const fs::path& target) {
 
 }  // namespace
 
-struct BackupWriter::Job {
-    uint64_t id = 0;
-    std::string error;
-    std::thread thread;
-};
-
 BackupWriter::BackupWriter(std::function<void(const std::string&)> onLateFailure)
-    : onLateFailure_(std::move(onLateFailure)) {}
+    : copy_(std::move(onLateFailure)) {}
 
-BackupWriter::~BackupWriter() {
-    if (job_ && job_->thread.joinable()) job_->thread.join();
-}
-
-void BackupWriter::finish() {
-    if (!job_) return;
-    if (job_->thread.joinable()) job_->thread.join();
-    const std::string error = std::move(job_->error);
-    job_.reset();
-    if (!error.empty() && onLateFailure_) onLateFailure_(error);
-}
+void BackupWriter::finish() { copy_.finish(); }
 
 std::string BackupWriter::write(const ScheduleTable& table, const TableFiles& files,
                                 const std::optional<UserFileMark>& userFile) {
@@ -99,22 +80,7 @@ std::string BackupWriter::write(const ScheduleTable& table, const TableFiles& fi
         fs::remove(temp, ec);
         if (fs::copy_file(user, temp, fs::copy_options::overwrite_existing, ec) &&
             StateOf(user) == userFile->file) {
-            auto job = std::make_unique<Job>();
-            job->id = ++jobs_;
-            Job* running = job.get();
-            job_ = std::move(job);
-            running->thread = std::thread([this, running, temp, target] {
-                running->error = FlushAndRename(temp, target);
-                // Reported and joined on the interface thread, unless a write or the end
-                // has done so already.
-                const uint64_t id = running->id;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, id] {
-                        if (job_ && job_->id == id) finish();
-                    },
-                    Qt::QueuedConnection);
-            });
+            copy_.start([temp, target] { return FlushAndRename(temp, target); });
             return {};
         }
         fs::remove(temp, ec);

@@ -6,23 +6,21 @@
 // one, never a mixture; user.cds is never touched here.
 #pragma once
 
-#include <QObject>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "data/table_files.h"
+#include "shell/background_write.h"
 #include "shell/user_file_mark.h"
 
 namespace quillet::shell {
 
-class BackupWriter : public QObject {
+class BackupWriter {
   public:
     // onLateFailure: a failure of a copy that was still on its way when write() returned,
     // said on the interface thread.
     explicit BackupWriter(std::function<void(const std::string&)> onLateFailure);
-    ~BackupWriter() override;
 
     // The backup of table: "" or the error known by now. A copy still on its way is finished
     // first, so that two backups never cross.
@@ -31,13 +29,10 @@ class BackupWriter : public QObject {
     // Waits for the copy on its way (if any) to be on disk; its failure goes to onLateFailure.
     void finish();
     // Whether a copy is on its way.
-    bool busy() const { return job_ != nullptr; }
+    bool busy() const { return copy_.busy(); }
 
   private:
-    struct Job;
-    std::function<void(const std::string&)> onLateFailure_;
-    std::unique_ptr<Job> job_;
-    uint64_t jobs_ = 0;
+    BackgroundWrite copy_;
 };
 
 }  // namespace quillet::shell

@@ -21,6 +21,7 @@
 #include "core/helpers.h"
 #include "editor/editor_commands.h"
 #include "editor/pause_all.h"
+#include "platform/memory_release.h"
 #include "platform/window_effects.h"
 #include "shell/about_window.h"
 #include "shell/alert_memory_writer.h"
@@ -415,6 +416,15 @@ void MainWindow::wireTimers() {
     aboutTimer_.setSingleShot(true);
     aboutTimer_.setInterval(100);
     connect(&aboutTimer_, &QTimer::timeout, this, [this] { aboutTimerTick(); });
+
+    memoryTimer_.setObjectName(QStringLiteral("memoryTimer"));
+    memoryTimer_.setSingleShot(true);
+    memoryTimer_.setInterval(2000);
+    connect(&memoryTimer_, &QTimer::timeout, this, [] { ReleaseIdleMemory(); });
+}
+
+void MainWindow::releaseMemorySoon() {
+    if (!ended_ && !memoryTimer_.isActive()) memoryTimer_.start();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -484,6 +494,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (hooks_.stopSound) hooks_.stopSound();
     if (startupDone_) QTimer::singleShot(0, this, [this] { checkInstallation(); });
+    releaseMemorySoon();
     if (hooks_.fireEditorDateChanges) hooks_.fireEditorDateChanges();
 }
 
@@ -607,7 +618,7 @@ void MainWindow::terminate() {
     if (ended_) return;
     ended_ = true;
     for (QTimer* t : {&scanTimer_, &bannerTimer_, &resaveTimer_, &secondTimer_, &cleanupTimer_,
-                      &aboutTimer_, &startupTimer_, &quitTimer_})
+                      &aboutTimer_, &startupTimer_, &quitTimer_, &memoryTimer_})
         t->stop();
     finalWrites();
     if (holdsInstanceTitle_) {
@@ -687,6 +698,7 @@ bool MainWindow::saveSize() {
     std::string error;
     if (SaveSize(s_, error)) {
         noteSave(true, {}, false);
+        releaseMemorySoon();  // the copy and the reload's freed pages
         return true;
     }
     noteSave(false, error, false);
@@ -845,6 +857,7 @@ void MainWindow::scanTick() {
     });
     // Told once the tick is over, so that the message box does not hold ScanBusy.
     if (wrote) noteSave(failed.empty(), failed, true);
+    releaseMemorySoon();
     // What fell due while the program was not running, once, at the first scan after a start.
     if (!s_.missedWhileAway.empty() && !missedWindow_) {
         missedWindow_ =

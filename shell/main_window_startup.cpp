@@ -125,6 +125,7 @@ void MainWindow::runStartup() {
         placeMiniCalendar(false);
 
         if (peers_.search) alerts_->window().setPicture(peers_.search->picture());
+        releaseMemorySoon();
     } catch (const std::exception& e) {
         message(QString::fromUtf8(e.what()));
     }

@@ -28,7 +28,7 @@ bool DayAgendaModel::clamp() {
 void DayAgendaModel::collect(const ScheduleTable& schedule, const LunarYearList& lunar,
                              DateValue now, const FilterBoxSettings& boxes) {
     const std::vector<Occurrence> hits =
-        QueryDay(schedule, compiled_, day_, lunar, now, QueryFilters(boxes));
+        QueryDay(schedule, SharedCompiledSchedule(), day_, lunar, now, QueryFilters(boxes));
     list_ = DayListOf(schedule, hits);
     rows_.clear();
     rows_.reserve(hits.size());

@@ -59,7 +59,6 @@ class DayAgendaModel {
     DateValue day_ = EarliestViewDay();
     std::vector<DayAgendaRow> rows_;
     DayList list_;
-    CompiledSchedule compiled_;  // the query's cache of the table's compiled records
 };
 
 }  // namespace quillet::views

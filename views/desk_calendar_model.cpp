@@ -47,8 +47,8 @@ void DeskCalendarModel::rebuild(const ScheduleTable& schedule, const LunarYearLi
                              : kDeskHeaderWeekday;
     }
     // The eight days' records in one query, each day's in stored order.
-    QueryOccurrences(schedule, compiled_, first, kDeskDays, lunar, now, QueryFilters(boxes),
-                     [&](DateValue d, const std::vector<Occurrence>& hits) {
+    QueryOccurrences(schedule, SharedCompiledSchedule(), first, kDeskDays, lunar, now,
+                     QueryFilters(boxes), [&](DateValue d, const std::vector<Occurrence>& hits) {
                          const auto i = static_cast<size_t>(DateOf(d) - first);
                          if (i >= blocks_.size()) return;
                          DeskBlock& b = blocks_[i];

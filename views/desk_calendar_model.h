@@ -85,7 +85,6 @@ class DeskCalendarModel {
     int currentBlock_ = -1;
     int currentRow_ = -1;
     int rebuilds_ = 0;
-    CompiledSchedule compiled_;
 };
 
 // The note boxes of the eight blocks. The boxes belong to the window; a note belongs to its

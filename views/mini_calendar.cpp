@@ -385,8 +385,8 @@ void MiniCalendar::refresh() {
     }
     links_.view.waitAndPushScan();
     const editor::EditorEnvironment& env = links_.view.env;
-    const MiniCalendarContent content =
-        TodayContent(env.table, compiled_, env.lunar, env.clock().now(), settings_.agenda);
+    const MiniCalendarContent content = TodayContent(env.table, SharedCompiledSchedule(), env.lunar,
+                                                     env.clock().now(), settings_.agenda);
     keys_ = content.list.keys;
     setContent(content.header, content.list.subjects);
     sizeForLines(static_cast<int>(lines_.size()));

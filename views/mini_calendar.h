@@ -150,7 +150,6 @@ class MiniCalendar : public QWidget {
 
     MiniCalendarLinks links_;
     Settings& settings_;
-    CompiledSchedule compiled_;  // the query's cache of the table's compiled records
     std::vector<std::string> keys_;
     std::vector<std::string> lines_;
 

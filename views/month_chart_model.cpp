@@ -55,7 +55,7 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
     std::vector<std::pair<DateValue, DateValue>> lastSeen(schedule.recordCount(), {-1e18, -1e18});
     // Days past the month's end would repeat its last day, whose periods are placed already.
     QueryOccurrences(
-        schedule, compiled_, first, monthDays, lunar, now, QueryFilters(boxes),
+        schedule, SharedCompiledSchedule(), first, monthDays, lunar, now, QueryFilters(boxes),
         [&](DateValue, const std::vector<Occurrence>& hits) {
             for (const Occurrence& hit : hits) {
                 auto& seen = lastSeen[hit.record];
@@ -162,7 +162,7 @@ bool MonthChartModel::clickCell(const ScheduleTable& schedule, const LunarYearLi
     if (!index) return true;
     const DateValue day = dayOfColumn(column, now);
     DateValue start = periods_[i].start, end = periods_[i].end;
-    QueryOccurrences(schedule, compiled_, day, 1, lunar, now, ViewFilters{},
+    QueryOccurrences(schedule, SharedCompiledSchedule(), day, 1, lunar, now, ViewFilters{},
                      [&](DateValue, const std::vector<Occurrence>& hits) {
                          for (const Occurrence& hit : hits)
                              if (hit.record == *index) {

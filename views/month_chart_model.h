@@ -120,7 +120,6 @@ class MonthChartModel {
     int highlighted_ = -1;
     ChartDetail detail_;
     int builds_ = 0;
-    CompiledSchedule compiled_;
 };
 
 }  // namespace quillet::views

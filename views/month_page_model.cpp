@@ -116,8 +116,8 @@ MonthPageModel::Build MonthPageModel::build(const ScheduleTable& schedule,
         const DateValue first = DateOf(ParseDateLoose(monthDates_.front(), now));
         // finddateRL for every day at once: the month's one query hands over each day's
         // records in stored order.
-        QueryOccurrences(schedule, compiled_, first, static_cast<int>(monthDates_.size()), lunar,
-                         now, QueryFilters(boxes),
+        QueryOccurrences(schedule, SharedCompiledSchedule(), first,
+                         static_cast<int>(monthDates_.size()), lunar, now, QueryFilters(boxes),
                          [&](DateValue day, const std::vector<Occurrence>& hits) {
                              const auto index = static_cast<size_t>(DateOf(day) - first);
                              if (index >= markers_.size()) return;

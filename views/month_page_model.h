@@ -111,7 +111,6 @@ class MonthPageModel {
     int raisedDay_ = 0;
     std::vector<std::string> listRows_;
     std::string menuCell_;
-    CompiledSchedule compiled_;  // the query's cache of the table's compiled records
 };
 
 // The colour a record-list row is drawn in: the record behind the row is found by its key when

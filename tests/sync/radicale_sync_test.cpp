@@ -453,7 +453,8 @@ TEST(RadicaleSync, DownSilentGarbageOrRedirectingServersEndTheSyncBeforeTheTable
 struct Vqcal {
     pid_t pid = -1;
     int out = -1;
-    void start(const fs::path& table, const std::string& url, const fs::path& log) {
+    void start(const fs::path& table, const std::string& url, const fs::path& log,
+               bool givePassword = true) {
         int in[2];
         ASSERT_EQ(pipe(in), 0);
         pid = fork();
@@ -473,7 +474,7 @@ struct Vqcal {
         }
         close(in[0]);
         const std::string line = std::string(kPassword) + "\n";
-        (void)!write(in[1], line.data(), line.size());
+        if (givePassword) (void)!write(in[1], line.data(), line.size());
         close(in[1]);
     }
     int wait() {
@@ -542,6 +543,24 @@ TEST(RadicaleSync, VqcalSyncKilledMidRunIsCompletedByTheNextRun) {
             << ReadBytes(scratch / "last.log");
         EXPECT_TRUE(NoFileHolds(scratch / folder, kPassword));
     }
+    fs::remove_all(scratch);
+}
+
+// A plain http address of another machine is refused before any password is asked for it.
+TEST(RadicaleSync, VqcalSyncRefusesAPlainAddressBeforeAskingThePassword) {
+    const fs::path scratch = Scratch("plain");
+    ScheduleTable records;
+    records.assign(ManyRecords(3));
+    ASSERT_TRUE(WriteTableFile(scratch / "user.cds", records).ok);
+    const std::string before = ReadBytes(scratch / "user.cds");
+    Vqcal run;
+    run.start(scratch / "user.cds", "http://alice@calendar.invalid/alice/cal/",
+              scratch / "plain.log", /*givePassword=*/false);
+    EXPECT_EQ(run.wait(), 1);
+    const std::string said = ReadBytes(scratch / "plain.log");
+    EXPECT_NE(said.find("只能使用 https 地址"), std::string::npos) << said;
+    EXPECT_EQ(said.find("密码"), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(scratch / "user.cds"), before);
     fs::remove_all(scratch);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/secret_store.h"
 #include "sync/sync_jobs.h"
 #include "sync/sync_state.h"
+#include "sync/url_rules.h"
 #include "tools/vqcal/command.h"
 #include "tools/vqcal/terminal_text.h"
 
@@ -85,6 +86,11 @@ int RunSync(const std::vector<std::string>& args, CommandContext& ctx) {
     SyncAccount account;
     account.serverUrl = url.toString().toStdString();
     account.user = user;
+    // An address the sync would refuse is said before a password is asked for it.
+    if (const std::string refused = sync::CheckServerUrl(url); !refused.empty()) {
+        ctx.err << "vqcal: " << TerminalText(refused) << "；日程文件没有改动\n";
+        return kExitFailure;
+    }
     // The address is the calendar, or the server's, where discovery finds the one calendar.
     std::vector<ScheduleRecord> records;
     if (const FileResult loaded = LoadTableFile(file, records); !loaded) {

@@ -1,0 +1,49 @@
+#include "shell/background_write.h"
+
+#include <QMetaObject>
+#include <thread>
+
+namespace quillet::shell {
+
+struct BackgroundWrite::Job {
+    uint64_t id = 0;
+    std::string error;
+    std::thread thread;
+};
+
+BackgroundWrite::BackgroundWrite(std::function<void(const std::string&)> onFailure)
+    : onFailure_(std::move(onFailure)) {}
+
+BackgroundWrite::~BackgroundWrite() {
+    if (job_ && job_->thread.joinable()) job_->thread.join();
+}
+
+void BackgroundWrite::finish() {
+    if (!job_) return;
+    if (job_->thread.joinable()) job_->thread.join();
+    const std::string error = std::move(job_->error);
+    job_.reset();
+    if (!error.empty() && onFailure_) onFailure_(error);
+}
+
+void BackgroundWrite::start(std::function<std::string()> work) {
+    finish();
+    auto job = std::make_unique<Job>();
+    job->id = ++jobs_;
+    Job* running = job.get();
+    job_ = std::move(job);
+    running->thread = std::thread([this, running, work = std::move(work)] {
+        running->error = work();
+        // Joined (and a failure said) on the interface thread, unless the next write or the
+        // end did so already.
+        const uint64_t id = running->id;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (job_ && job_->id == id) finish();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace quillet::shell
