@@ -184,6 +184,22 @@ void BM_MonthPageFirstSight(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthPageFirstSight)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One day (vqcal agenda of a day): the warm-up rolls of every record are most of it.
+void BM_DayQuery(benchmark::State& state) {
+    ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    CompiledSchedule compiled;
+    DateValue first = Day("2013-05-14");
+    for (auto _ : state) {
+        size_t hits = 0;
+        QueryOccurrences(
+            table, compiled, first, 1, lunar, first, ViewFilters{},
+            [&hits](DateValue, const std::vector<Occurrence>& h) { hits += h.size(); });
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_DayQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // A year of days.
 void BM_YearQuery(benchmark::State& state) {
     ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));

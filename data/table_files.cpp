@@ -18,6 +18,7 @@
 
 #include "core/date_value.h"
 #include "core/gb18030.h"
+#include "core/large_buffer.h"
 #include "core/regular_file.h"
 #include "data/utf8.h"
 
@@ -493,7 +494,7 @@ bool ReadMadeDaysRows(sqlite3* db, long long from, long long to, MadeDaysRows& o
 // A large table is read in parts, each through a connection of its own on a thread of its own:
 // SQLite's column reads are most of a load, and one connection reads on one core only.
 constexpr long long kRowsPerPart = 2500;
-constexpr long long kMostParts = 4;
+constexpr long long kMostParts = 8;
 
 // Opens the connections for the further parts of a read; false when the parts cannot be read
 // through them (then one connection reads all).
@@ -534,6 +535,7 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
         if (openParts(more)) {
             // Each row goes to the slot of its rowid, so that the parts fill one array in
             // place; the slots of rowids no row has (a file with deleted rows) are dropped after.
+            ReserveLarge(records, static_cast<size_t>(span));
             records.resize(static_cast<size_t>(span));
             std::vector<uint8_t> filled(static_cast<size_t>(span), 0);
             std::vector<FileResult> results(static_cast<size_t>(parts));
@@ -595,7 +597,7 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
             return {};
         }
     }
-    records.reserve(static_cast<size_t>(std::min<long long>(span, 1 << 22)));
+    ReserveLarge(records, static_cast<size_t>(std::min<long long>(span, 1 << 22)));
     if (rowids) rowids->reserve(records.capacity());
     return ReadRowRange(db, file, lo, hi, [&records, rowids](long long rowid) -> ScheduleRecord& {
         if (rowids) rowids->push_back(rowid);
@@ -1487,6 +1489,20 @@ FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock&
 
 FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files) {
     return WriteTableFile(files.backup(), table);
+}
+
+size_t PendingSaveRows(const ScheduleTable& table, const TableFiles& files) {
+    const fs::path file = files.user();
+    std::lock_guard lock(ImagesMutex());
+    const auto it = Images().find(ImageKey(file));
+    std::error_code ec;
+    if (it == Images().end() || !it->second.file.known || IdentityOf(file) != it->second.file ||
+        fs::exists(JournalOf(file), ec))
+        return table.recordCount();
+    const Difference d = FindDifference(table, it->second);
+    const size_t rows = d.writes.size() + d.deletes.size();
+    // The same rule as the save's own: past half the table it writes the whole file.
+    return 2 * rows > table.recordCount() ? table.recordCount() : rows;
 }
 
 FileResult SaveDirect(const ScheduleTable& table, const TableFiles& files) {

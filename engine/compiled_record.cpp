@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/date_text.h"
+#include "core/large_buffer.h"
 #include "core/text.h"
 #include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
@@ -212,6 +213,7 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
         return records_;
     seen_ = table.lastChange();
     const size_t count = table.recordCount();
+    ReserveLarge(records_, count);
     records_.resize(count);
     stamps_.resize(count, 0);
     for (DayAnswers& a : dayAnswers_) a.answers.resize(count, -1);
@@ -227,7 +229,7 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
     constexpr size_t kPerPart = 2500;
     const size_t parts =
         std::clamp<size_t>(changed.size() / kPerPart, 1,
-                           std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
+                           std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
     auto compilePart = [&](size_t k) {
         const size_t from = changed.size() * k / parts, to = changed.size() * (k + 1) / parts;
         for (size_t j = from; j < to; ++j)

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <system_error>
+#include <thread>
 
+#include "core/large_buffer.h"
 #include "engine/occurrence.h"
 #include "engine/record_roll.h"
 
@@ -15,11 +18,54 @@ namespace {
 constexpr int kBlockDays = 16;
 // wholist lists at most this many days of a window.
 constexpr int32_t kMaxListedDays = 999999;
+// A large table is run in parts of its records, each on a thread of its own: every record is
+// rolled on its own, and a day's records are the parts' lists of the day one after another.
+// Below this many records a part costs more than it saves.
+constexpr size_t kRunsPerPart = 2500;
+constexpr size_t kMostParts = 8;
+
+size_t PartsFor(size_t runs) {
+    return std::clamp<size_t>(
+        runs / kRunsPerPart, 1,
+        std::min<size_t>(kMostParts, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+// work(k, from, to) for the parts k of count items, part 0 on this thread; a part whose
+// thread cannot be had is run here. What a part throws is thrown here, after every part ended.
+template <class Work>
+void InParts(size_t parts, size_t count, const Work& work) {
+    auto range = [&](size_t k) { work(k, count * k / parts, count * (k + 1) / parts); };
+    if (parts <= 1) {
+        range(0);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(parts);
+    auto runPart = [&](size_t k) {
+        try {
+            range(k);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    for (size_t k = 1; k < parts; ++k) {
+        try {
+            threads.emplace_back(runPart, k);
+        } catch (const std::system_error&) {
+            runPart(k);
+        }
+    }
+    runPart(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
 
 struct RecordRun {
     uint32_t index = 0;
     bool compiled = false;
-    DayWindow window;  // compiled: the window as rolled so far
+    DayWindow window;      // compiled: the window as rolled so far
     int32_t nextRoll = 0;  // compiled: the first day whose roll may change the window
     Window stored;         // otherwise: the window as rolled so far by the record roll itself
     MadeDays days;         // the days the copy's window was made with
@@ -68,13 +114,18 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
                                IsCompiledTarget(static_cast<int64_t>(firstDay) + dayCount);
     const auto firstNumber = compiledRange ? static_cast<int32_t>(firstDay) : 0;
 
+    std::vector<uint32_t> passing;
+    ReserveLarge(passing, forms.size());
+    for (size_t i = 0; i < forms.size(); ++i)
+        if (PassesViewFilters(forms[i].filterClass, filters))
+            passing.push_back(static_cast<uint32_t>(i));
     std::vector<RecordRun> runs;
-    runs.reserve(forms.size());
-    for (size_t i = 0; i < forms.size(); ++i) {
+    ReserveLarge(runs, passing.size());
+    runs.resize(passing.size());
+    const size_t parts = PartsFor(runs.size());
+    auto startRun = [&](size_t i, RecordRun& run) {
         const CompiledRecord& c = forms[i];
-        if (!PassesViewFilters(c.filterClass, filters)) continue;
         const ScheduleRecord& r = schedule.record(i);
-        RecordRun run;
         run.index = static_cast<uint32_t>(i);
         const DateValue start = CopiedDate(r, Field::StartDate, c.startEmpty, emptyDate);
         const DateValue end = CopiedDate(r, Field::EndDate, c.endEmpty, emptyDate);
@@ -98,68 +149,86 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
                 }
             }
         }
-        runs.push_back(run);
-    }
+    };
+    InParts(parts, runs.size(), [&](size_t, size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) startRun(passing[j], runs[j]);
+    });
 
-    std::vector<std::vector<Occurrence>> block(kBlockDays);
+    // The lists of each part's days of a block, and a day's lists of all parts together.
+    std::vector<std::vector<std::vector<Occurrence>>> partBlocks(
+        parts, std::vector<std::vector<Occurrence>>(kBlockDays));
+    std::vector<Occurrence> joined;
     DateValue moments[kBlockDays];
     for (int blockStart = 0; blockStart < dayCount; blockStart += kBlockDays) {
         const int blockDays = std::min(kBlockDays, dayCount - blockStart);
-        for (int k = 0; k < blockDays; ++k) {
-            block[k].clear();
-            moments[k] = FallsOnMoment(firstDay + blockStart + k);
-        }
+        for (int k = 0; k < blockDays; ++k) moments[k] = FallsOnMoment(firstDay + blockStart + k);
         const int32_t a = firstNumber + blockStart;
         const int32_t b = a + blockDays - 1;
 
-        for (RecordRun& run : runs) {
-            const CompiledRecord& c = forms[run.index];
-            if (!run.compiled) {
-                const RecurrenceFields fields =
-                    CopiedRecurrence(schedule.record(run.index), run.days);
-                for (int k = 0; k < blockDays; ++k) {
-                    try {
-                        if (auto moved = RollWindow(run.stored, fields,
-                                                    firstDay + blockStart + k, lunar,
-                                                    RollRules::kPlain))
-                            run.stored = *moved;
-                    } catch (const std::exception&) {
+        InParts(parts, runs.size(), [&](size_t part, size_t from, size_t to) {
+            std::vector<std::vector<Occurrence>>& block = partBlocks[part];
+            for (int k = 0; k < blockDays; ++k) block[k].clear();
+            for (size_t j = from; j < to; ++j) {
+                RecordRun& run = runs[j];
+                const CompiledRecord& c = forms[run.index];
+                if (!run.compiled) {
+                    const RecurrenceFields fields =
+                        CopiedRecurrence(schedule.record(run.index), run.days);
+                    for (int k = 0; k < blockDays; ++k) {
+                        try {
+                            if (auto moved =
+                                    RollWindow(run.stored, fields, firstDay + blockStart + k, lunar,
+                                               RollRules::kPlain))
+                                run.stored = *moved;
+                        } catch (const std::exception&) {
+                        }
+                        if (wholist(run.stored.start, run.stored.end, c.time, moments[k]) >= 0)
+                            block[k].push_back({run.index, run.stored.start, run.stored.end});
                     }
-                    if (wholist(run.stored.start, run.stored.end, c.time, moments[k]) >= 0)
-                        block[k].push_back({run.index, run.stored.start, run.stored.end});
+                    continue;
                 }
+                int32_t d = a;
+                while (d <= b) {
+                    if (d >= run.nextRoll) {
+                        RollCompiled(c, run.window, d, lunar, RollRules::kPlain, run.days);
+                        run.nextRoll = StableUntil(c, run.window, d, lunar) + 1;
+                    }
+                    // The window holds from d to the end of this stretch.
+                    const int32_t stretchEnd = std::min(b, run.nextRoll - 1);
+                    const DayWindow w = run.window;
+                    const int32_t last =
+                        w.start + std::clamp(w.end - w.start, 0, kMaxListedDays - 1);
+                    const Occurrence hit{run.index, static_cast<DateValue>(w.start),
+                                         static_cast<DateValue>(w.end)};
+                    if (c.plainTime) {
+                        // The falls-on test of a time before 23:59:59: the listed days themselves.
+                        for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last);
+                             ++day)
+                            block[day - a].push_back(hit);
+                    } else {
+                        // 23:59:59 reaches into the next day: the test itself decides there.
+                        for (int32_t day = std::max(d, w.start);
+                             day <= std::min(stretchEnd, last + 1); ++day) {
+                            if (wholist(hit.start, hit.end, c.time, moments[day - a]) >= 0)
+                                block[day - a].push_back(hit);
+                        }
+                    }
+                    d = stretchEnd + 1;
+                }
+            }
+        });
+        if (!visit) continue;
+        for (int k = 0; k < blockDays; ++k) {
+            const DateValue day = firstDay + blockStart + k;
+            if (parts == 1) {
+                visit(day, partBlocks[0][k]);
                 continue;
             }
-            int32_t d = a;
-            while (d <= b) {
-                if (d >= run.nextRoll) {
-                    RollCompiled(c, run.window, d, lunar, RollRules::kPlain, run.days);
-                    run.nextRoll = StableUntil(c, run.window, d, lunar) + 1;
-                }
-                // The window holds from d to the end of this stretch.
-                const int32_t stretchEnd = std::min(b, run.nextRoll - 1);
-                const DayWindow w = run.window;
-                const int32_t last = w.start + std::clamp(w.end - w.start, 0, kMaxListedDays - 1);
-                const Occurrence hit{run.index, static_cast<DateValue>(w.start),
-                                     static_cast<DateValue>(w.end)};
-                if (c.plainTime) {
-                    // The falls-on test of a time before 23:59:59: the listed days themselves.
-                    for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last);
-                         ++day)
-                        block[day - a].push_back(hit);
-                } else {
-                    // 23:59:59 reaches into the next day: the test itself decides there.
-                    for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last + 1);
-                         ++day) {
-                        if (wholist(hit.start, hit.end, c.time, moments[day - a]) >= 0)
-                            block[day - a].push_back(hit);
-                    }
-                }
-                d = stretchEnd + 1;
-            }
+            joined.clear();
+            for (const auto& block : partBlocks)
+                joined.insert(joined.end(), block[k].begin(), block[k].end());
+            visit(day, joined);
         }
-        if (!visit) continue;
-        for (int k = 0; k < blockDays; ++k) visit(firstDay + blockStart + k, block[k]);
     }
 }
 

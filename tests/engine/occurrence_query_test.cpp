@@ -200,6 +200,21 @@ TEST(OccurrenceQuery, GivesExactlyTheViewsProtocolOnRandomTables) {
     EXPECT_GT(compared, 20000u);
 }
 
+// A table large enough to be run in parts on threads gives the same days, each in stored order.
+TEST(OccurrenceQuery, ALargeTableRunInPartsGivesTheViewsProtocol) {
+    RandomRecords random(20270102);
+    const DateValue center = D("2026-01-10");
+    ScheduleTable schedule = random.table(center, 12000);
+    for (const int days : {1, 40}) {
+        const DateValue first = center + 5 - days / 2;
+        const std::vector<AgendaRow> expected = ReferenceAgenda(schedule, first, days, center, {});
+        const std::vector<AgendaRow> got = CollectAgenda(schedule, first, days, Lunar(), center);
+        ASSERT_EQ(got.size(), expected.size()) << days;
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(RowText(got[i]), RowText(expected[i])) << days << " row " << i;
+    }
+}
+
 // A table that changes between queries: only the changed records are compiled again, and the
 // answers follow the table.
 TEST(OccurrenceQuery, FollowsChangesOfTheTable) {

@@ -43,12 +43,30 @@ const std::vector<Command>& AllCommands();
 std::vector<Command> CalendarCommands();
 // The engine commands (engine_commands.cpp): agenda and due.
 std::vector<Command> EngineCommands();
+#ifdef QUILLET_VQCAL_EXCHANGE
 // The exchange commands (exchange_commands.cpp): export and import of iCalendar files.
 std::vector<Command> ExchangeCommands();
+#endif
 #ifdef QUILLET_VQCAL_SYNC
 // The sync command (sync_commands.cpp): two-way sync with a CalDAV calendar (needs Qt).
 std::vector<Command> SyncCommands();
 #endif
+
+// The exchange commands' names and usage, shown by vqcal, which hands them to vqcal-exchange:
+// the iCalendar library and the Unicode library behind it are the larger part of starting a
+// program, and agenda, due and the calendar commands need neither.
+inline constexpr const char* kExportName = "export";
+inline constexpr const char* kExportSynopsis = "export FILE [OUT.ics]";
+inline constexpr const char* kExportDescription =
+    "把日程文件 FILE（只读取它的副本）中的日程导出为 iCalendar 日历，\n"
+    "写到 OUT.ics，没有 OUT.ics 时写到标准输出；农历的日程用 RSCALE=CHINESE 规则；\n"
+    "无法导出的日程列在标准错误上，这时退出状态为 1";
+inline constexpr const char* kImportName = "import";
+inline constexpr const char* kImportSynopsis = "import FILE IN.ics";
+inline constexpr const char* kImportDescription =
+    "把 iCalendar 日历 IN.ics 中的事件作为新日程加入日程文件 FILE；\n"
+    "已经导入过的事件不再加入，无法表示的事件列出原因后跳过；\n"
+    "FILE 是 user.cds 时同时写备份 user_bak.cds";
 
 // The sync command's name and usage, shown by vqcal, which hands the command to vqcal-sync.
 inline constexpr const char* kSyncName = "sync";

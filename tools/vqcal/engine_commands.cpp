@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/large_buffer.h"
 #include "core/regular_file.h"
 #include "data/table_files.h"
 #include "engine/reminder_scan.h"
@@ -29,6 +30,11 @@ namespace {
 bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
     // Read once, as a regular file only: a FIFO given as FILE would otherwise block for ever.
     std::string bytes;
+    // The room for the bytes is made first, in huge pages (the read keeps it when the file is
+    // no larger than it was here).
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec))
+        ReserveLarge(bytes, static_cast<size_t>(size));
     if (const FileRead read = ReadRegularFile(file, bytes); !read) {
         ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << read.reason()
                 << "）\n";

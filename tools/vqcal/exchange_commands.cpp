@@ -114,16 +114,8 @@ int RunImport(const std::vector<std::string>& args, CommandContext& ctx) {
 
 std::vector<Command> ExchangeCommands() {
     return {
-        {"export", "export FILE [OUT.ics]",
-         "把日程文件 FILE（只读取它的副本）中的日程导出为 iCalendar 日历，\n"
-         "写到 OUT.ics，没有 OUT.ics 时写到标准输出；农历的日程用 RSCALE=CHINESE 规则；\n"
-         "无法导出的日程列在标准错误上，这时退出状态为 1",
-         RunExport},
-        {"import", "import FILE IN.ics",
-         "把 iCalendar 日历 IN.ics 中的事件作为新日程加入日程文件 FILE；\n"
-         "已经导入过的事件不再加入，无法表示的事件列出原因后跳过；\n"
-         "FILE 是 user.cds 时同时写备份 user_bak.cds",
-         RunImport},
+        {kExportName, kExportSynopsis, kExportDescription, RunExport},
+        {kImportName, kImportSynopsis, kImportDescription, RunImport},
     };
 }
 

@@ -79,16 +79,24 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Commands that need libraries the others do not are programs of their own beside this
+    // one, run with the same command line: vqcal sync is vqcal-sync, export and import are
+    // vqcal-exchange.
+    const char* helperName = nullptr;
 #ifdef QUILLET_VQCAL_SYNC_PROGRAM
-    // vqcal sync is vqcal-sync, beside this program, with the same command line.
-    if (!args.empty() && args[0] == kSyncName) {
-        const fs::path helper = ProgramFolder(argv[0]) / QUILLET_VQCAL_SYNC_PROGRAM;
+    if (!args.empty() && args[0] == kSyncName) helperName = QUILLET_VQCAL_SYNC_PROGRAM;
+#endif
+#ifdef QUILLET_VQCAL_EXCHANGE_PROGRAM
+    if (!args.empty() && (args[0] == kExportName || args[0] == kImportName))
+        helperName = QUILLET_VQCAL_EXCHANGE_PROGRAM;
+#endif
+    if (helperName) {
+        const fs::path helper = ProgramFolder(argv[0]) / helperName;
         ::execv(helper.c_str(), argv);
         std::cerr << "vqcal: 无法运行 " << TerminalText(helper.string()) << "（"
                   << std::strerror(errno) << "）\n";
         return kExitFailure;
     }
-#endif
     fs::path listFile;
     if (rlFile) {
         listFile = *rlFile;
