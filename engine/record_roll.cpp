@@ -32,13 +32,16 @@ RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
 
 void MoveRecord(ScheduleTable& table, Window window) {
     const MadeDays days = table.current().madeDays();
-    table.edit();
+    // While browsing, each field is written straight into the stored record (an edit and a post
+    // in one step) instead of through an edited copy of the whole record: a roll after days off
+    // moves tens of thousands of records. A record being edited takes the fields in its edit.
+    const bool browsing = table.state() == ScheduleTable::State::Browse;
     table.setDate(Field::StartDate, window.start);
     table.setDate(Field::EndDate, window.end);
     table.keepMadeDays(days);
     table.clearField(Field::RemindedAt);
     if (table.text(Field::Active) == kActivePaused) table.setText(Field::Active, kActiveOn);
-    table.post();
+    if (!browsing) table.post();
 }
 
 bool RollRecordAt(ScheduleTable& table, size_t index, DateValue x, const LunarYearList& lunar,
