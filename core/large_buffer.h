@@ -52,7 +52,8 @@ inline void PrepareLargeBuffer(const void* data, size_t bytes) {
 #endif
 }
 
-// Reserves room for count elements in a vector (or string); fresh room is prepared as above.
+// Reserves room for count elements in a vector (or string) that will be filled; fresh room is
+// prepared as above, so it is held from here on (a mere upper bound is reserved as usual).
 template <class Container>
 void ReserveLarge(Container& c, size_t count) {
     if (count <= c.capacity()) return;
