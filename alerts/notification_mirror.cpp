@@ -1,5 +1,8 @@
 #include "alerts/notification_mirror.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QListWidget>
@@ -60,9 +63,20 @@ void NotificationMirror::scheduleSync() {
     });
 }
 
-std::string NotificationMirror::notesOf(const std::string& key) const {
-    const std::optional<size_t> at = table_.find(key);
-    return at ? table_.record(*at).text(Field::Content) : std::string();
+std::vector<std::string> NotificationMirror::notesOf(const std::vector<std::string>& keys) const {
+    // One walk over the table for all of them (a catch-up can raise hundreds of rows at once);
+    // each key takes the first record that has it, as a look-up by key does.
+    std::vector<std::string> notes(keys.size());
+    std::unordered_map<std::string_view, std::vector<size_t>> wanted;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (!keys[i].empty()) wanted[keys[i]].push_back(i);
+    for (size_t r = 0; r < table_.recordCount() && !wanted.empty(); ++r) {
+        const auto it = wanted.find(table_.record(r).text(Field::Key));
+        if (it == wanted.end()) continue;
+        for (const size_t i : it->second) notes[i] = table_.record(r).text(Field::Content);
+        wanted.erase(it);
+    }
+    return notes;
 }
 
 void NotificationMirror::sync() {
@@ -74,9 +88,14 @@ void NotificationMirror::sync() {
         ++same;
     for (size_t i = same; i < shown_.size(); ++i) notifier_.close(shown_[i].handle);
     shown_.resize(same);
+    std::vector<std::string> keys;
+    for (size_t i = same; i < rows.size(); ++i)
+        keys.push_back(i < pending_.size() ? pending_.rows[i].key : std::string());
+    const std::vector<std::string> notes = notesOf(keys);
     for (size_t i = same; i < rows.size(); ++i) {
-        const std::string key = i < pending_.size() ? pending_.rows[i].key : std::string();
-        shown_.push_back({key, rows[i], notifier_.notify(AlertNotification(rows[i], notesOf(key)))});
+        const std::string& key = keys[i - same];
+        shown_.push_back(
+            {key, rows[i], notifier_.notify(AlertNotification(rows[i], notes[i - same]))});
     }
 }
 

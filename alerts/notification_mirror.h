@@ -48,7 +48,7 @@ class NotificationMirror : public QObject {
     void sync();
     void closeAll();
     void onAction(uint32_t handle, const std::string& action);
-    std::string notesOf(const std::string& key) const;
+    std::vector<std::string> notesOf(const std::vector<std::string>& keys) const;
 
     ReminderWindow& window_;
     const PendingAlerts& pending_;

@@ -1491,6 +1491,20 @@ FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files) {
     return WriteTableFile(files.backup(), table);
 }
 
+size_t PendingSaveRows(const ScheduleTable& table, const TableFiles& files) {
+    const fs::path file = files.user();
+    std::lock_guard lock(ImagesMutex());
+    const auto it = Images().find(ImageKey(file));
+    std::error_code ec;
+    if (it == Images().end() || !it->second.file.known || IdentityOf(file) != it->second.file ||
+        fs::exists(JournalOf(file), ec))
+        return table.recordCount();
+    const Difference d = FindDifference(table, it->second);
+    const size_t rows = d.writes.size() + d.deletes.size();
+    // The same rule as the save's own: past half the table it writes the whole file.
+    return 2 * rows > table.recordCount() ? table.recordCount() : rows;
+}
+
 FileResult SaveDirect(const ScheduleTable& table, const TableFiles& files) {
     return SaveChanges(files.user(), table);
 }

@@ -137,6 +137,9 @@ FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files);
 // file is not the one remembered (changed by someone else, a new file, an older layout) or
 // most of the table changed. Nothing is written when nothing changed.
 FileResult SaveDirect(const ScheduleTable& table, const TableFiles& files);
+// How many rows SaveDirect would write now: 0 when nothing changed since the last save, the
+// whole table's count when it would write the whole file. Costs one walk over the table.
+size_t PendingSaveRows(const ScheduleTable& table, const TableFiles& files);
 // The close-time write-back to the file the table was opened from, the same way.
 FileResult SaveToOwnFile(const ScheduleTable& table);
 

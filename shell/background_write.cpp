@@ -8,6 +8,7 @@ namespace quillet::shell {
 struct BackgroundWrite::Job {
     uint64_t id = 0;
     std::string error;
+    std::function<void()> afterSuccess;
     std::thread thread;
 };
 
@@ -22,14 +23,21 @@ void BackgroundWrite::finish() {
     if (!job_) return;
     if (job_->thread.joinable()) job_->thread.join();
     const std::string error = std::move(job_->error);
+    const std::function<void()> afterSuccess = std::move(job_->afterSuccess);
     job_.reset();
-    if (!error.empty() && onFailure_) onFailure_(error);
+    if (!error.empty()) {
+        if (onFailure_) onFailure_(error);
+    } else if (afterSuccess) {
+        afterSuccess();
+    }
 }
 
-void BackgroundWrite::start(std::function<std::string()> work) {
+void BackgroundWrite::start(std::function<std::string()> work,
+                            std::function<void()> afterSuccess) {
     finish();
     auto job = std::make_unique<Job>();
     job->id = ++jobs_;
+    job->afterSuccess = std::move(afterSuccess);
     Job* running = job.get();
     job_ = std::move(job);
     running->thread = std::thread([this, running, work = std::move(work)] {

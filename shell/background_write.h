@@ -18,8 +18,9 @@ class BackgroundWrite : public QObject {
     ~BackgroundWrite() override;
 
     // Runs work (which returns "" or an error text) on a worker thread, after the write on
-    // its way (if any) has finished.
-    void start(std::function<std::string()> work);
+    // its way (if any) has finished; afterSuccess, when given, runs on the interface thread
+    // once the work has succeeded.
+    void start(std::function<std::string()> work, std::function<void()> afterSuccess = {});
     // Waits for the write on its way (if any); its failure goes to onFailure.
     void finish();
     // Whether a write is on its way.

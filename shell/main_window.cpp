@@ -26,6 +26,7 @@
 #include "shell/about_window.h"
 #include "shell/alert_memory_writer.h"
 #include "shell/app_icon.h"
+#include "shell/background_write.h"
 #include "shell/backup_writer.h"
 #include "shell/files.h"
 #include "shell/names.h"
@@ -80,6 +81,9 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
     });
     backups_ =
         std::make_unique<BackupWriter>([this](const std::string& error) { message(Q(error)); });
+    // A scan tick's large save, finished on a worker: its failure is told as a tick's is.
+    s_.tableSave = std::make_shared<BackgroundWrite>(
+        [this](const std::string& error) { noteSave(false, error, true); });
     // The editor's environment first: the editor and list pages are built on it.
     editorEnv_ = MakeEditorEnvironment(s_, *this);
     // The alerts next: the countdown page is theirs, and the reminder window comes with them.
@@ -98,6 +102,8 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
 
 MainWindow::~MainWindow() {
     finalWrites();
+    if (s_.tableSave) s_.tableSave->finish();
+    s_.tableSave.reset();
     // The pages go before the editor environment they were built on.
     delete upper_;
     delete lower_;

@@ -26,6 +26,8 @@
 
 namespace quillet::shell {
 
+class BackgroundWrite;
+
 struct ProgramState {
     ProgramState(PlatformServices& services, std::filesystem::path executablePath)
         : services(services), clock(services.clock), exePath(std::move(executablePath)) {}
@@ -64,6 +66,9 @@ struct ProgramState {
     // What user.cds held after the last save that took the whole table (none after a failed
     // one): while it still holds, the backup is a copy of user.cds.
     std::optional<UserFileMark> userFile;
+    // Where a scan tick's large save of user.cds runs, off the interface thread (none: every
+    // save is made at once). Every other save of user.cds waits for it first.
+    std::shared_ptr<BackgroundWrite> tableSave;
     // Makes the calendar sync's service; empty: the real one (tests put a fake here).
     std::function<std::unique_ptr<SyncService>(SyncHost)> makeSyncService;
 

@@ -4,6 +4,8 @@
 #include "engine/missed_while_away.h"
 #include "engine/record_roll.h"
 #include "engine/reminder_scan.h"
+#include "platform/memory_release.h"
+#include "shell/background_write.h"
 #include "shell/program_state.h"
 #include "shell/user_file_mark.h"
 
@@ -18,8 +20,35 @@ void MarkUserFile(ProgramState& state, bool saved) {
     if (const auto file = StateOf(state.tableFiles().user()))
         state.userFile = UserFileMark{state.schedule.lastChange(), *file};
 }
+// A save of user.cds that waits for a scan tick's save still on its way, so that the file
+// always ends with the latest table.
+void FinishTableSave(ProgramState& state) {
+    if (state.tableSave) state.tableSave->finish();
+}
+// The scan's writer. A save that would write many rows (a catch-up roll after days away, a
+// first roll of a large table) is made from a copy of the table on a worker thread, so that
+// the tick does not hold the window while the disk works; a failure is said when it is known.
 TableWriter UserFileWriter(ProgramState& state) {
     return [&state](ScheduleTable& table) -> std::optional<std::string> {
+        FinishTableSave(state);
+        if (state.tableSave && &table == &state.schedule &&
+            PendingSaveRows(table, state.tableFiles()) >= kRowsSavedInBackground) {
+            auto copy = std::make_shared<const ScheduleTable>(table);
+            const TableFiles files = state.tableFiles();
+            // Until the copy is on disk user.cds is not the table: no backup is copied from it.
+            state.userFile.reset();
+            state.tableSave->start(
+                [copy, files] {
+                    const FileResult r = quillet::SaveDirect(*copy, files);
+                    return r ? std::string() : r.message;
+                },
+                [&state, change = copy->lastChange(), user = files.user()] {
+                    if (const auto file = StateOf(user)) state.userFile = UserFileMark{change, *file};
+                    // The copy and the save's page cache are freed by now.
+                    ReleaseIdleMemory();
+                });
+            return std::nullopt;
+        }
         const FileResult r = quillet::SaveDirect(table, state.tableFiles());
         if (&table == &state.schedule) MarkUserFile(state, r.ok);
         if (r) return std::nullopt;
@@ -38,6 +67,7 @@ quillet::OpenResult OpenScheduleAtStart(ProgramState& state,
 }
 
 bool SaveSize(ProgramState& state, std::string& error) {
+    FinishTableSave(state);
     const FileResult r = save_size(state.schedule, state.tableFiles(), state.clock,
                                    [&state](int ms) { state.services.pumpDelay(ms); });
     MarkUserFile(state, r.ok);
@@ -45,12 +75,14 @@ bool SaveSize(ProgramState& state, std::string& error) {
 }
 
 bool SaveDirect(ProgramState& state, std::string& error) {
+    FinishTableSave(state);
     const FileResult r = quillet::SaveDirect(state.schedule, state.tableFiles());
     MarkUserFile(state, r.ok);
     return Report(r, error);
 }
 
 void CloseSchedule(ProgramState& state) {
+    FinishTableSave(state);
     state.userFile.reset();
     SaveToOwnFile(state.schedule);
     state.schedule.clear();

@@ -14,6 +14,10 @@ namespace quillet::shell {
 
 struct ProgramState;
 
+// A scan tick that would write at least this many rows of user.cds writes them from a copy of
+// the table on a worker thread (ProgramState::tableSave), not on the interface thread.
+inline constexpr size_t kRowsSavedInBackground = 1000;
+
 // user.cds, else user_bak.cds, repaired from the backup when damaged; choose decides about a
 // newer backup with other records.
 quillet::OpenResult OpenScheduleAtStart(ProgramState& state,

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "data/table_files.h"
+#include "shell/background_write.h"
+#include "shell/store.h"
 #include "shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +149,61 @@ TEST_F(SavingTest, FailingScanSavesWarnInTheTrayTellOncePerStreakAndClearWhenASa
     main().scanTick();
     EXPECT_TRUE(fake.tray.warning);
     EXPECT_EQ(infos().size(), 2u);
+}
+
+// A tick that rolls more records than are saved at once (the first tick after days away) writes
+// them from a copy on a worker thread: the tick does not wait for the disk, the file then holds
+// the rolled table, a command's save waits for it so the file ends with the latest table, and
+// a failure there is told in the tray as a tick's own is.
+TEST_F(SavingTest, ATickThatRollsManyRecordsSavesThemOffTheWindowsThreadInOrder) {
+    ScheduleTable daily;
+    for (size_t i = 0; i < kRowsSavedInBackground + 200; ++i) {
+        daily.append();
+        daily.setText(Field::Active, "√");
+        daily.setText(Field::Subject, "每天" + std::to_string(i));
+        daily.setDate(Field::StartDate, EncodeDate(2026, 3, 10));
+        daily.setDate(Field::EndDate, EncodeDate(2026, 3, 10));
+        daily.setDate(Field::Time, EncodeTime(20, 0, 0));
+        daily.setText(Field::Daily, "√");
+        daily.setText(Field::Key, "k" + std::to_string(i));
+        daily.post();
+    }
+    ASSERT_TRUE(WriteTableFile(dir / "user.cds", daily));
+    Start();
+    ASSERT_FALSE(state->tableSave->busy());
+
+    fake.clock.set(EncodeDate(2026, 3, 11) + EncodeTime(9, 0, 0));
+    main().scanTick();
+    EXPECT_TRUE(state->tableSave->busy());
+    EXPECT_EQ(state->schedule.record(0).date(Field::StartDate), EncodeDate(2026, 3, 11));
+    state->tableSave->finish();
+    EXPECT_EQ(Load(dir / "user.cds"), state->schedule.records());
+
+    // The next day's roll, and at once an add: the add's save comes after the tick's.
+    fake.clock.set(EncodeDate(2026, 3, 12) + EncodeTime(9, 0, 0));
+    main().scanTick();
+    ASSERT_TRUE(state->tableSave->busy());
+    main().form1show();
+    QTest::keyClicks(editorPage()->findChild<QLineEdit*>("Edit1"), "Dentist");
+    editorPage()->findChild<QToolButton*>("SpeedButton10")->click();
+    EXPECT_FALSE(state->tableSave->busy());
+    const std::vector<ScheduleRecord> stored = Load(dir / "user.cds");
+    EXPECT_EQ(stored, state->schedule.records());
+    ASSERT_EQ(stored.size(), daily.recordCount() + 1);
+    EXPECT_EQ(stored[0].date(Field::StartDate), EncodeDate(2026, 3, 12));
+
+    // A failure of such a save: the tray warns and it is told once, after the tick.
+    blockUserFile(true);
+    fake.clock.set(EncodeDate(2026, 3, 13) + EncodeTime(9, 0, 0));
+    main().scanTick();
+    state->tableSave->finish();
+    EXPECT_TRUE(fake.tray.warning);
+    EXPECT_TRUE(Has(fake.tray.toolTip, "保存失败：无法写入日程文件 " + (dir / "user.cds").string()))
+        << fake.tray.toolTip;
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_TRUE(Has(infos()[0], (dir / "user.cds").string())) << infos()[0];
+    EXPECT_EQ(Load(dir / "user.cds")[0].date(Field::StartDate), EncodeDate(2026, 3, 12));
+    blockUserFile(false);
 }
 
 TEST_F(SavingTest, AFailedSaveAtExitAsksToRetryThenRescuesTheTableForTheNextStart) {
