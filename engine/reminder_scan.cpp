@@ -156,7 +156,7 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                 // alert covers both; the mark holds for today's.
                 if (queuedThisTick.count(r.text(Field::Key))) continue;
                 queued.push_back(PendingAlert{r.text(Field::Subject), r.text(Field::Key), "0"});
-                result.reminderTimeText = "提醒时间: " + markText;
+                if (!result.reminderTimeText) result.reminderTimeText = "提醒时间: " + markText;
             } catch (const std::exception&) {
                 // A time text that does not convert: this record is left out this tick.
                 schedule.cancel();
