@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QObject>
 
+#include "platform/memory_release.h"
 #include "platform/qt_translations.h"
 #include "platform/services.h"
 #include "platform/session_platform.h"
@@ -13,6 +14,7 @@
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+    quillet::SetUpProgramHeap();
     // On a Wayland session through XWayland where it can, so that the mini calendar can sit
     // at the screen's top edge.
     quillet::ChoosePlatformForSession();

@@ -30,6 +30,13 @@ bool IsFontFileName(std::string_view path) {
     return false;
 }
 
+void SetUpProgramHeap() {
+#if defined(__linux__)
+    mallopt(M_ARENA_MAX, 4);
+    mallopt(M_TRIM_THRESHOLD, 2 << 20);
+#endif
+}
+
 MemoryReleased ReleaseIdleMemory() {
     MemoryReleased released;
 #if defined(__linux__)
