@@ -184,6 +184,17 @@ void BM_MonthPageFirstSight(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthPageFirstSight)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The compiled forms of a table seen for the first time (a load): what vqcal agenda and due
+// make before their first day.
+void BM_CompileTable(benchmark::State& state) {
+    ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)), true);
+    for (auto _ : state) {
+        CompiledSchedule compiled;
+        benchmark::DoNotOptimize(compiled.sync(table).data());
+    }
+}
+BENCHMARK(BM_CompileTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // One day (vqcal agenda of a day): the warm-up rolls of every record are most of it.
 void BM_DayQuery(benchmark::State& state) {
     ScheduleTable table = MixedTable(static_cast<size_t>(state.range(0)));

@@ -597,7 +597,7 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
             return {};
         }
     }
-    ReserveLarge(records, static_cast<size_t>(std::min<long long>(span, 1 << 22)));
+    records.reserve(static_cast<size_t>(std::min<long long>(span, 1 << 22)));
     if (rowids) rowids->reserve(records.capacity());
     return ReadRowRange(db, file, lo, hi, [&records, rowids](long long rowid) -> ScheduleRecord& {
         if (rowids) rowids->push_back(rowid);

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 #include "core/large_buffer.h"
 #include "engine/occurrence.h"
+#include "engine/parts.h"
 #include "engine/record_roll.h"
 
 namespace quillet {
@@ -18,49 +17,6 @@ namespace {
 constexpr int kBlockDays = 16;
 // wholist lists at most this many days of a window.
 constexpr int32_t kMaxListedDays = 999999;
-// A large table is run in parts of its records, each on a thread of its own: every record is
-// rolled on its own, and a day's records are the parts' lists of the day one after another.
-// Below this many records a part costs more than it saves.
-constexpr size_t kRunsPerPart = 2500;
-constexpr size_t kMostParts = 8;
-
-size_t PartsFor(size_t runs) {
-    return std::clamp<size_t>(
-        runs / kRunsPerPart, 1,
-        std::min<size_t>(kMostParts, std::max(1u, std::thread::hardware_concurrency())));
-}
-
-// work(k, from, to) for the parts k of count items, part 0 on this thread; a part whose
-// thread cannot be had is run here. What a part throws is thrown here, after every part ended.
-template <class Work>
-void InParts(size_t parts, size_t count, const Work& work) {
-    auto range = [&](size_t k) { work(k, count * k / parts, count * (k + 1) / parts); };
-    if (parts <= 1) {
-        range(0);
-        return;
-    }
-    std::vector<std::exception_ptr> failures(parts);
-    auto runPart = [&](size_t k) {
-        try {
-            range(k);
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    for (size_t k = 1; k < parts; ++k) {
-        try {
-            threads.emplace_back(runPart, k);
-        } catch (const std::system_error&) {
-            runPart(k);
-        }
-    }
-    runPart(0);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-}
 
 struct RecordRun {
     uint32_t index = 0;
@@ -122,6 +78,9 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
     std::vector<RecordRun> runs;
     ReserveLarge(runs, passing.size());
     runs.resize(passing.size());
+    // A large table is run in parts of its records, each on a thread of its own: every record
+    // is rolled on its own, and a day's records are the parts' lists of the day one after
+    // another.
     const size_t parts = PartsFor(runs.size());
     auto startRun = [&](size_t i, RecordRun& run) {
         const CompiledRecord& c = forms[i];

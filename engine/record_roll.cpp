@@ -4,10 +4,13 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/date_text.h"
+#include "core/large_buffer.h"
 #include "core/text.h"
 #include "engine/compiled_record.h"
+#include "engine/parts.h"
 #include "engine/view_protocol.h"
 
 namespace quillet {
@@ -29,13 +32,16 @@ RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
 
 void MoveRecord(ScheduleTable& table, Window window) {
     const MadeDays days = table.current().madeDays();
-    table.edit();
+    // While browsing, each field is written straight into the stored record (an edit and a post
+    // in one step) instead of through an edited copy of the whole record: a roll after days off
+    // moves tens of thousands of records. A record being edited takes the fields in its edit.
+    const bool browsing = table.state() == ScheduleTable::State::Browse;
     table.setDate(Field::StartDate, window.start);
     table.setDate(Field::EndDate, window.end);
     table.keepMadeDays(days);
     table.clearField(Field::RemindedAt);
     if (table.text(Field::Active) == kActivePaused) table.setText(Field::Active, kActiveOn);
-    table.post();
+    if (!browsing) table.post();
 }
 
 bool RollRecordAt(ScheduleTable& table, size_t index, DateValue x, const LunarYearList& lunar,
@@ -167,7 +173,51 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
         if (std::isfinite(dayBack) && std::fabs(dayBack) < 1e7)
             lookBackDay = static_cast<int64_t>(dayBack);
     }
-    for (size_t i = 0; i < table.recordCount(); ++i) {
+    // Whether the walk below passes a record over, known from its compiled form and the day
+    // answers alone: what a large table asks of every record, asked first in parts on threads
+    // (each part writes only its records' answers). The walk then looks only at the others.
+    const size_t count = table.recordCount();
+    std::vector<uint8_t> passed;
+    const size_t parts = PartsFor(count);
+    if (parts > 1) {
+        // The day answers are made ready for this day here, so that the parts only fill them.
+        if (lookBackDay)
+            compiled.dayAnswer(CompiledSchedule::DayQuestion::kNoLookBack, 0, *lookBackDay, lunar,
+                               RollRules::kCatchUp);
+        if (compiledDay)
+            compiled.dayAnswer(CompiledSchedule::DayQuestion::kRollStays, 0, day, lunar, rules);
+        ReserveLarge(passed, count);
+        passed.resize(count, 0);
+        InParts(parts, count, [&](size_t, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                try {
+                    const CompiledRecord& c = forms[i];
+                    if (keepOwedAt) {
+                        if (CompiledOwesReminder(c, *keepOwedAt)) {
+                            passed[i] = 1;
+                            continue;
+                        }
+                        int8_t* noLookBack = nullptr;
+                        if (lookBackDay)
+                            noLookBack =
+                                &compiled.dayAnswer(CompiledSchedule::DayQuestion::kNoLookBack, i,
+                                                    *lookBackDay, lunar, RollRules::kCatchUp);
+                        Window back;
+                        const LookBack look = noLookBack && *noLookBack == 1
+                                                  ? LookBack::kNone
+                                                  : CompiledLookBack(c, *keepOwedAt, lunar, back);
+                        if (noLookBack && look == LookBack::kNone) *noLookBack = 1;
+                        if (look == LookBack::kMove || look == LookBack::kRecordRoll) continue;
+                    }
+                    if (compiledDay && compiled.rollStays(i, day, lunar, rules)) passed[i] = 1;
+                } catch (const std::exception&) {
+                    // The walk itself decides.
+                }
+            }
+        });
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!passed.empty() && passed[i]) continue;
         if (keepOwedAt) {
             // A record that owes its reminder at the moment stays for the scan; one whose
             // window ended before yesterday may be owed yesterday's occurrence: both are

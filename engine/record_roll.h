@@ -50,8 +50,8 @@ class KeepCurrentRecord {
     std::string key_;
 };
 
-// Moving a record (the table's current one): edit, write the new dates, empty
-// 已提醒日期时间, turn "||" into "√", post.
+// Moving a record (the table's current one): write the new dates, empty 已提醒日期时间, turn
+// "||" into "√"; into the stored record while browsing, else into the edit, which is posted.
 void MoveRecord(ScheduleTable& table, Window window);
 
 // The record roll on the record at index: true when it moved. Nothing throws: a record whose

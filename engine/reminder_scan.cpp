@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "core/date_text.h"
@@ -34,7 +34,7 @@ int ScanIntervalMs(int skiptime) {
 namespace {
 
 DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts& pending,
-                          const std::set<std::string>& queuedThisTick) {
+                          const std::unordered_set<std::string>& queuedThisTick) {
     DueScanResult result;
     try {
         schedule.post();
@@ -154,9 +154,9 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                 // Both passes of one tick can find a record due: at exactly 24 hours after a
                 // missed moment of a daily record, yesterday's occurrence and today's. One
                 // alert covers both; the mark holds for today's.
-                if (queuedThisTick.count(r.text(Field::Key))) continue;
+                if (!queuedThisTick.empty() && queuedThisTick.count(r.text(Field::Key))) continue;
                 queued.push_back(PendingAlert{r.text(Field::Subject), r.text(Field::Key), "0"});
-                result.reminderTimeText = "提醒时间: " + markText;
+                if (!result.reminderTimeText) result.reminderTimeText = "提醒时间: " + markText;
             } catch (const std::exception&) {
                 // A time text that does not convert: this record is left out this tick.
                 schedule.cancel();
@@ -208,7 +208,7 @@ ScanResult Scan(ScheduleTable& schedule, const Clock& clock, const LunarYearList
     // stored windows first; in a running program that scan finds what the previous tick's did.
     const size_t firstRow = pending.size();
     const DueScanResult before = DueScan(schedule, now, pending);
-    std::set<std::string> queuedThisTick;
+    std::unordered_set<std::string> queuedThisTick;
     for (size_t i = firstRow; i < pending.size(); ++i) queuedThisTick.insert(pending.rows[i].key);
     // The day never goes back with the clock: rolled back, a daily record would be moved into
     // yesterday's window with its mark emptied and reminded a second time.

@@ -217,5 +217,31 @@ TEST(ScanOnCompiledRecords, WritesAndQueuesWhatTheFieldByFieldScanDoes) {
     EXPECT_GT(queued, 300u);
 }
 
+// A table large enough for the roll to look at its records in parts on threads first.
+TEST(ScanOnCompiledRecords, ALargeTableLookedAtInPartsWritesWhatTheFieldByFieldScanDoes) {
+    std::mt19937 rng(20270102);
+    const DateValue center = D("2026-01-14");
+    std::vector<ScheduleRecord> records;
+    for (int i = 0; i < 9000; ++i) records.push_back(test::Make(RandomRecord(rng, center, i)));
+    ScheduleTable compiled;
+    compiled.assign(records);
+    ScheduleTable reference;
+    reference.assign(records);
+    size_t queued = 0;
+    DateValue now = center - 2 + 0.3;
+    FakeClock clock(now);
+    for (const double step : {0.0, 30 * kOneSecond, 0.75, 2.5, 40 * kOneSecond, 9.0}) {
+        now += step;
+        clock.set(now);
+        PendingAlerts a, b;
+        Scan(compiled, clock, Lunar(), false, a, nullptr);
+        ReferenceScan(reference, now, b);
+        ASSERT_EQ(a.rows, b.rows) << "at " << now;
+        ASSERT_EQ(compiled.records(), reference.records()) << "at " << now;
+        queued += a.size();
+    }
+    EXPECT_GT(queued, 1000u);
+}
+
 }  // namespace
 }  // namespace quillet

@@ -138,18 +138,26 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
 
     FakeClock clock;
     LineWriter out(ctx.out);
-    std::vector<uint64_t> stamps(schedule.recordCount());
+    const size_t count = schedule.recordCount();
+    std::vector<uint64_t> stamps(count);
+    // 激活 of every record before the tick, one after another in one text.
+    std::string activeTexts;
+    std::vector<uint32_t> activeAt(count + 1);
     for (size_t i = 0; i < moments.size(); ++i) {
         clock.set(moments[i]);
         const std::string& moment = args[i + 1];
         // A record the tick did not write keeps its change stamp: only the written ones are
         // compared.
-        for (size_t r = 0; r < schedule.recordCount(); ++r) stamps[r] = schedule.changeStamp(r);
-        std::vector<std::string> before(schedule.recordCount());
-        for (size_t r = 0; r < schedule.recordCount(); ++r) {
-            const std::string& a = schedule.record(r).text(Field::Active);
-            if (!a.empty()) before[r] = a;
+        activeTexts.clear();
+        for (size_t r = 0; r < count; ++r) {
+            stamps[r] = schedule.changeStamp(r);
+            activeAt[r] = static_cast<uint32_t>(activeTexts.size());
+            activeTexts += schedule.record(r).text(Field::Active);
         }
+        activeAt[count] = static_cast<uint32_t>(activeTexts.size());
+        auto before = [&](size_t r) {
+            return std::string_view(activeTexts).substr(activeAt[r], activeAt[r + 1] - activeAt[r]);
+        };
         // A tick as the program runs it, without writing the table anywhere.
         PendingAlerts pending;
         Scan(schedule, clock, ctx.lunarList, false, pending, nullptr);
@@ -157,12 +165,12 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
             out.text(moment).tab().escaped(row.key).tab().escaped(row.subject);
             out.endLine();
         }
-        for (size_t r = 0; r < schedule.recordCount(); ++r) {
+        for (size_t r = 0; r < count; ++r) {
             if (schedule.changeStamp(r) == stamps[r]) continue;
             const ScheduleRecord& rec = schedule.record(r);
-            if (rec.text(Field::Active) == before[r]) continue;
+            if (rec.text(Field::Active) == before(r)) continue;
             out.text(moment).tab().escaped(rec.text(Field::Key)).tab().text("激活").tab();
-            out.escaped(before[r]).tab().escaped(rec.text(Field::Active));
+            out.escaped(before(r)).tab().escaped(rec.text(Field::Active));
             out.endLine();
         }
     }

@@ -1,5 +1,6 @@
 // vqcal: the calendar of Quillet in a terminal. Global options are read here, the lunar year
 // list is loaded once, and the first remaining argument picks a command (command_registry.cpp).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +54,10 @@ fs::path ProgramFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A table is read into many small pieces of memory on several threads at once: the heaps
+    // grow in large steps, so that the threads seldom stop to grow them (room asked for and
+    // not used costs nothing).
+    mallopt(M_TOP_PAD, 32 << 20);
     std::vector<std::string> args;
     std::optional<std::string> rlFile;
     for (int i = 1; i < argc; ++i) {
