@@ -33,7 +33,7 @@ bool IsFontFileName(std::string_view path) {
 void SetUpProgramHeap() {
 #if defined(__linux__)
     mallopt(M_ARENA_MAX, 8);
-    mallopt(M_TRIM_THRESHOLD, 2 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
 #endif
 }
 

@@ -23,8 +23,9 @@ MemoryReleased ReleaseIdleMemory();
 
 // Sets the C library's heap up for a program that loads, copies and reloads large tables on
 // worker threads: no more heaps than the table load has parts, eight (each further heap keeps
-// freed memory of its own), and free memory at the top of every heap given back past 2 MB (by
-// default that mark follows the largest block freed, tens of megabytes for a large table).
+// freed memory of its own), and free memory at the top of every heap given back past 128 KB
+// (by default that mark follows the largest block freed, tens of megabytes for a large table;
+// and a thread's heap keeps all it has below the mark, which malloc_trim does not take).
 // Call it first in main, before any thread starts.
 void SetUpProgramHeap();
 
