@@ -1455,35 +1455,67 @@ FileResult KeepRescueFile(const fs::path& rescue, fs::path& kept) {
     return {};
 }
 
-FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock& clock,
-                     const std::function<void(int ms)>& wait) {
-    ControlsSuspended quiet(table);
+struct SaveSizeJob {
+    fs::path file;
     StagingTable staging;
-    FileResult loaded = LoadTemplate(files.templ(), staging);
-    if (!loaded) {
-        if (wait) wait(500);
-        loaded = LoadTemplate(files.templ(), staging);
-        if (!loaded) return loaded;
-    }
-    table.post();
-    const bool hadCurrent = !table.isEmpty();
-    const std::string key = hadCurrent ? table.text(Field::Key) : std::string();
-    CopyRecords(table, staging, clock.now());
-    if (FileResult written = WriteTableFile(files.user(), staging); !written) return written;
-    // The copy is on disk: its memory goes before the reload, so that a large table is held
-    // twice at most, not three times.
-    staging.clear();
-
+    bool hadCurrent = false;
+    std::string key;
+    uint64_t change = 0;  // the table's lastChange() when it was copied
     std::vector<ScheduleRecord> records;
     std::vector<sqlite3_int64> rowids;
-    const FileIdentity identity = IdentityOf(files.user());
-    if (FileResult reread = LoadRows(files.user(), records, &rowids); !reread) return reread;
-    table.assign(std::move(records));
+    FileIdentity identity;
+};
+
+std::shared_ptr<SaveSizeJob> BeginSaveSize(ScheduleTable& table, const TableFiles& files,
+                                           const Clock& clock, FileResult& result,
+                                           const std::function<void(int ms)>& wait) {
+    auto job = std::make_shared<SaveSizeJob>();
+    result = LoadTemplate(files.templ(), job->staging);
+    if (!result) {
+        if (wait) wait(500);
+        result = LoadTemplate(files.templ(), job->staging);
+        if (!result) return nullptr;
+    }
+    ControlsSuspended quiet(table);
+    table.post();
+    job->file = files.user();
+    job->hadCurrent = !table.isEmpty();
+    job->key = job->hadCurrent ? table.text(Field::Key) : std::string();
+    CopyRecords(table, job->staging, clock.now());
+    job->change = table.lastChange();
+    return job;
+}
+
+FileResult WriteSaveSize(SaveSizeJob& job) {
+    if (FileResult written = WriteTableFile(job.file, job.staging); !written) return written;
+    // The copy is on disk: its memory goes before the reload, so that a large table is held
+    // twice at most, not three times.
+    job.staging.clear();
+    job.identity = IdentityOf(job.file);
+    return LoadRows(job.file, job.records, &job.rowids);
+}
+
+bool EndSaveSize(ScheduleTable& table, SaveSizeJob& job) {
+    // A table changed since it was copied keeps its records; the file, which no longer holds
+    // them, is written whole by the next save (WriteTableFile forgot what it held).
+    if (table.lastChange() != job.change) return false;
+    ControlsSuspended quiet(table);
+    table.assign(std::move(job.records));
     {
         std::lock_guard lock(ImagesMutex());
-        Remember(files.user(), table, &rowids, identity);
+        Remember(job.file, table, &job.rowids, job.identity);
     }
-    if (hadCurrent) table.locate(key);
+    if (job.hadCurrent) table.locate(job.key);
+    return true;
+}
+
+FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock& clock,
+                     const std::function<void(int ms)>& wait) {
+    FileResult result;
+    const std::shared_ptr<SaveSizeJob> job = BeginSaveSize(table, files, clock, result, wait);
+    if (!job) return result;
+    if (FileResult written = WriteSaveSize(*job); !written) return written;
+    EndSaveSize(table, *job);
     return {};
 }
 

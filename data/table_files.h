@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,19 @@ FileResult KeepRescueFile(const std::filesystem::path& rescue, std::filesystem::
 // is tried once more. On any failure the table and user.cds stay as they were.
 FileResult save_size(ScheduleTable& table, const TableFiles& files, const Clock& clock,
                      const std::function<void(int ms)>& wait = {});
+
+// save_size in three steps, for a caller that writes the file off the table's thread:
+// BeginSaveSize copies the table through the template (on the table's thread; nothing when the
+// template cannot be loaded, with result saying why), WriteSaveSize writes the copy to user.cds
+// and reads the file back (any thread), EndSaveSize takes what was read back into the table (on
+// the table's thread) and returns true, or leaves a table that changed since its copy as it is
+// and returns false (the next save then writes the file whole). In a row they are save_size.
+struct SaveSizeJob;
+std::shared_ptr<SaveSizeJob> BeginSaveSize(ScheduleTable& table, const TableFiles& files,
+                                           const Clock& clock, FileResult& result,
+                                           const std::function<void(int ms)>& wait = {});
+FileResult WriteSaveSize(SaveSizeJob& job);
+bool EndSaveSize(ScheduleTable& table, SaveSizeJob& job);
 
 // The whole table to user_bak.cds (after an add or modify, a month-list delete, a close).
 FileResult SaveToBackup(const ScheduleTable& table, const TableFiles& files);

@@ -32,7 +32,7 @@ bool IsFontFileName(std::string_view path) {
 
 void SetUpProgramHeap() {
 #if defined(__linux__)
-    mallopt(M_ARENA_MAX, 4);
+    mallopt(M_ARENA_MAX, 8);
     mallopt(M_TRIM_THRESHOLD, 2 << 20);
 #endif
 }
@@ -43,27 +43,52 @@ MemoryReleased ReleaseIdleMemory() {
     malloc_trim(0);
     // The font files are mapped private and read-only: their pages are the file's own, never
     // changed, so letting them go loses nothing and the next read maps them again. Only such
-    // mappings are touched (a writable or anonymous one never is), and only from the thread
-    // that owns the fonts, so that none of them can be unmapped meanwhile.
-    std::FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return released;
+    // mappings are touched, and only while none of their pages is a private copy (a mapping
+    // once written and then made read-only keeps its changes only there); and only from the
+    // thread that owns the fonts, so that none of them can be unmapped meanwhile.
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "re");
+    if (!smaps) return released;
+    struct Candidate {
+        uintptr_t from = 0, to = 0;
+        bool font = false;
+        bool copied = false;
+    } current;
+    auto finish = [&] {
+        if (current.font && !current.copied &&
+            madvise(reinterpret_cast<void*>(current.from), current.to - current.from,
+                    MADV_DONTNEED) == 0)
+            ++released.fontMappings;
+        current = {};
+    };
     char line[4096 + 256];
-    while (std::fgets(line, sizeof line, maps)) {
+    while (std::fgets(line, sizeof line, smaps)) {
         uintptr_t from = 0, to = 0;
         char perms[8] = {};
         int pathAt = 0;
         if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %7s %*s %*s %*s %n", &from, &to, perms,
-                        &pathAt) < 3 ||
-            pathAt == 0)
+                        &pathAt) >= 3 &&
+            pathAt > 0) {
+            // The first line of a mapping.
+            finish();
+            std::string_view path(line + pathAt);
+            while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+                path.remove_suffix(1);
+            current.from = from;
+            current.to = to;
+            current.font = std::strcmp(perms, "r--p") == 0 && !path.empty() &&
+                           path.front() == '/' && IsFontFileName(path);
             continue;
-        if (std::strcmp(perms, "r--p") != 0) continue;
-        std::string_view path(line + pathAt);
-        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.remove_suffix(1);
-        if (path.empty() || path.front() != '/' || !IsFontFileName(path)) continue;
-        if (madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
-            ++released.fontMappings;
+        }
+        unsigned long kb = 0;
+        if (current.font &&
+            (std::sscanf(line, "Anonymous: %lu", &kb) == 1 ||
+             std::sscanf(line, "AnonHugePages: %lu", &kb) == 1 ||
+             std::sscanf(line, "Swap: %lu", &kb) == 1) &&
+            kb > 0)
+            current.copied = true;
     }
-    std::fclose(maps);
+    finish();
+    std::fclose(smaps);
 #endif
     return released;
 }

@@ -22,8 +22,8 @@ struct MemoryReleased {
 MemoryReleased ReleaseIdleMemory();
 
 // Sets the C library's heap up for a program that loads, copies and reloads large tables on
-// worker threads: no more heaps than the table load has parts (each further heap keeps freed
-// memory of its own), and free memory at the top of every heap given back past 2 MB (by
+// worker threads: no more heaps than the table load has parts, eight (each further heap keeps
+// freed memory of its own), and free memory at the top of every heap given back past 2 MB (by
 // default that mark follows the largest block freed, tens of megabytes for a large table).
 // Call it first in main, before any thread starts.
 void SetUpProgramHeap();

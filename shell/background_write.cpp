@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <thread>
+#include <vector>
 
 namespace quillet::shell {
 
@@ -9,6 +10,7 @@ struct BackgroundWrite::Job {
     uint64_t id = 0;
     std::string error;
     std::function<void()> afterSuccess;
+    std::vector<std::function<void()>> thens;
     std::thread thread;
 };
 
@@ -24,12 +26,21 @@ void BackgroundWrite::finish() {
     if (job_->thread.joinable()) job_->thread.join();
     const std::string error = std::move(job_->error);
     const std::function<void()> afterSuccess = std::move(job_->afterSuccess);
+    const std::vector<std::function<void()>> thens = std::move(job_->thens);
     job_.reset();
     if (!error.empty()) {
         if (onFailure_) onFailure_(error);
     } else if (afterSuccess) {
         afterSuccess();
     }
+    for (const std::function<void()>& then : thens) then();
+}
+
+void BackgroundWrite::whenDone(std::function<void()> then) {
+    if (job_)
+        job_->thens.push_back(std::move(then));
+    else
+        then();
 }
 
 void BackgroundWrite::start(std::function<std::string()> work,

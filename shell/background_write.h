@@ -23,6 +23,9 @@ class BackgroundWrite : public QObject {
     void start(std::function<std::string()> work, std::function<void()> afterSuccess = {});
     // Waits for the write on its way (if any); its failure goes to onFailure.
     void finish();
+    // Runs then on the interface thread once the write on its way is done, after that write's
+    // own callbacks (at once when no write is on its way).
+    void whenDone(std::function<void()> then);
     // Whether a write is on its way.
     bool busy() const { return job_ != nullptr; }
 

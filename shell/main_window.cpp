@@ -493,7 +493,10 @@ void MainWindow::closeToTray() {
     } else if (!isMinimized()) {
         showMinimized();
     }
-    if (tableOpen_ && writesAllowed_) message(Q(writeBackup()));
+    // The backup follows the re-save (a copy of user.cds once it holds the table).
+    WhenTableSaved(s_, [this] {
+        if (tableOpen_ && writesAllowed_) message(Q(writeBackup()));
+    });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -699,17 +702,18 @@ void MainWindow::saveViewFilterSettings() {
     if (!SaveViewFilterSettings(s_, error)) message(Q(error));
 }
 
-bool MainWindow::saveSize() {
-    if (!tableOpen_ || !writesAllowed_) return false;
-    std::string error;
-    if (SaveSize(s_, error)) {
-        noteSave(true, {}, false);
-        releaseMemorySoon();  // the copy and the reload's freed pages
-        return true;
-    }
-    noteSave(false, error, false);
-    message(Q(error));
-    return false;
+void MainWindow::saveSize() {
+    if (!tableOpen_ || !writesAllowed_) return;
+    // A large table is written and read back on a worker: the window does not wait for it.
+    SaveSizeThen(s_, [this](bool ok, const std::string& error) {
+        if (ok) {
+            noteSave(true, {}, false);
+            releaseMemorySoon();  // the copy and the reload's freed pages
+            return;
+        }
+        noteSave(false, error, false);
+        message(Q(error));
+    });
 }
 
 std::string MainWindow::saveSchedule() {

@@ -124,7 +124,7 @@ class MainWindow : public QWidget {
     void setAutorun(bool on);  // the "开机自动运行" box's change handling
     void clickBanner();
     // save_size; a failure is shown. False when it failed or this copy may not write.
-    bool saveSize();
+    void saveSize();
     // Runs the start-up routine now (the start-up timer does this one second after creation).
     void runStartup();
     // The work of the destruction at the end, once: direct save, settings again, close table.

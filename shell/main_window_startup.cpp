@@ -5,6 +5,7 @@
 
 #include "alerts/alert_system.h"
 #include "core/helpers.h"
+#include "platform/memory_release.h"
 #include "shell/about_window.h"
 #include "shell/app_icon.h"
 #include "shell/files.h"
@@ -78,6 +79,9 @@ void MainWindow::runStartup() {
         const std::string lunarNotice = lunar.noticeAt(s_.clock.now());
         if (!lunarNotice.empty()) message(Q(lunarNotice));
 
+        // The font pages the windows' making read go before the table comes in, so that the
+        // two are not held at once.
+        ReleaseIdleMemory();
         const OpenResult opened = OpenScheduleAtStart(
             s_, [this](const NewerBackupFound& found) { return chooseNewerBackup(found); });
         if (opened.outcome == OpenOutcome::NoFiles) {

@@ -74,6 +74,48 @@ bool SaveSize(ProgramState& state, std::string& error) {
     return Report(r, error);
 }
 
+void SaveSizeThen(ProgramState& state,
+                  std::function<void(bool ok, const std::string& error)> done) {
+    FinishTableSave(state);
+    if (!state.tableSave || state.schedule.recordCount() < kRowsSavedInBackground) {
+        std::string error;
+        const bool ok = SaveSize(state, error);
+        done(ok, error);
+        return;
+    }
+    FileResult begun;
+    const std::shared_ptr<SaveSizeJob> job =
+        BeginSaveSize(state.schedule, state.tableFiles(), state.clock, begun,
+                      [&state](int ms) { state.services.pumpDelay(ms); });
+    if (!job) {
+        MarkUserFile(state, false);
+        done(false, begun.message);
+        return;
+    }
+    // Until the copy is on disk user.cds is not the table: no backup is copied from it.
+    state.userFile.reset();
+    auto failed = std::make_shared<std::string>();
+    state.tableSave->start(
+        [job, failed] {
+            if (const FileResult r = WriteSaveSize(*job); !r) *failed = r.message;
+            return std::string();  // told through done, as a save_size failure is
+        },
+        [&state, job, failed, done = std::move(done)] {
+            const bool ok = failed->empty();
+            if (ok && EndSaveSize(state.schedule, *job)) MarkUserFile(state, true);
+            if (!ok) MarkUserFile(state, false);
+            ReleaseIdleMemory();
+            done(ok, *failed);
+        });
+}
+
+void WhenTableSaved(ProgramState& state, std::function<void()> then) {
+    if (state.tableSave)
+        state.tableSave->whenDone(std::move(then));
+    else
+        then();
+}
+
 bool SaveDirect(ProgramState& state, std::string& error) {
     FinishTableSave(state);
     const FileResult r = quillet::SaveDirect(state.schedule, state.tableFiles());

@@ -3,6 +3,7 @@
 // and the reminder scan. Every function reports failure instead of throwing.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,13 @@ quillet::OpenResult OpenScheduleAtStart(ProgramState& state,
                                         const quillet::ChooseNewerBackup& choose = {});
 // save_size: user.cds rewritten through the template, the table reloaded from it.
 bool SaveSize(ProgramState& state, std::string& error);
+// save_size for a table of kRowsSavedInBackground records or more: the copy through the template
+// here, the write and the read-back on the worker of ProgramState::tableSave; done(ok, error)
+// runs on the interface thread when it is over (at once for a smaller table, which is saved as
+// SaveSize does). A table changed meanwhile keeps its records and is written whole next time.
+void SaveSizeThen(ProgramState& state, std::function<void(bool ok, const std::string& error)> done);
+// Runs then once a save of user.cds still on its way is over (at once when none is).
+void WhenTableSaved(ProgramState& state, std::function<void()> then);
 // The table straight to user.cds (the records that changed, in place). The backup goes
 // through the main window's BackupWriter.
 bool SaveDirect(ProgramState& state, std::string& error);

@@ -1,5 +1,5 @@
 // ReleaseIdleMemory: the pages of a font file mapped read-only go and read back the same;
-// what the program wrote (a writable private mapping, anonymous memory) is never touched.
+// what the program wrote (a font file's private copy, now read-only; anonymous memory) stays.
 #include "platform/memory_release.h"
 
 #include <fcntl.h>
@@ -71,6 +71,8 @@ TEST(MemoryReleaseTest, FontPagesGoAndReadBackTheSameWhileWrittenMemoryStays) {
     unsigned sum = 0;
     for (size_t i = 0; i < kSize; i += 4096) sum += font.bytes()[i];
     std::memset(edited.bytes(), 0x5a, kSize);
+    // Written, then read-only: its changes are kept only in this mapping's private copies.
+    ASSERT_EQ(mprotect(edited.at, kSize, PROT_READ), 0);
     std::memset(anonymous.bytes(), 0xa5, kSize);
     ASSERT_GT(ResidentKb(font.at), 512) << sum;
 

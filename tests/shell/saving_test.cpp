@@ -206,6 +206,48 @@ TEST_F(SavingTest, ATickThatRollsManyRecordsSavesThemOffTheWindowsThreadInOrder)
     blockUserFile(false);
 }
 
+// Hiding a large table's window re-saves it through the template on a worker thread: the
+// window does not wait, the backup follows once user.cds holds the table, a command meanwhile
+// keeps its change and has it written, and a failure is said as a re-save's is.
+TEST_F(SavingTest, HidingTheWindowOfALargeTableReSavesItOffTheWindowsThread) {
+    ScheduleTable many;
+    for (size_t i = 0; i < kRowsSavedInBackground + 100; ++i)
+        AddOneOff(many, "记录" + std::to_string(i), EncodeDate(2026, 3, 20));
+    ASSERT_TRUE(WriteTableFile(dir / "user.cds", many));
+    ASSERT_TRUE(WriteTableFile(dir / "user_bak.cds", many));
+    Start();
+    main().form1show();
+    main().close();
+    EXPECT_TRUE(state->tableSave->busy());
+    state->tableSave->finish();
+    main().finishBackup();
+    EXPECT_EQ(Load(dir / "user.cds"), state->schedule.records());
+    EXPECT_EQ(Read(dir / "user.cds"), Read(dir / "user_bak.cds"));
+
+    // An add while the re-save is on its way: kept, and in user.cds when it reports.
+    main().form1show();
+    main().close();
+    ASSERT_TRUE(state->tableSave->busy());
+    QTest::keyClicks(editorPage()->findChild<QLineEdit*>("Edit1"), "Dentist");
+    editorPage()->findChild<QToolButton*>("SpeedButton10")->click();
+    EXPECT_FALSE(state->tableSave->busy());
+    ASSERT_EQ(state->schedule.recordCount(), many.recordCount() + 1);
+    EXPECT_EQ(Load(dir / "user.cds"), state->schedule.records());
+
+    // A re-save that cannot write: said once it is known, the table stays in memory.
+    blockUserFile(true);
+    const size_t told = infos().size();
+    main().form1show();
+    main().close();
+    state->tableSave->finish();
+    main().finishBackup();
+    EXPECT_TRUE(fake.tray.warning);
+    ASSERT_GT(infos().size(), told);
+    EXPECT_TRUE(Has(infos()[told], (dir / "user.cds").string())) << infos()[told];
+    EXPECT_EQ(state->schedule.recordCount(), many.recordCount() + 1);
+    blockUserFile(false);
+}
+
 TEST_F(SavingTest, AFailedSaveAtExitAsksToRetryThenRescuesTheTableForTheNextStart) {
     Start();
     addOneOff("没保存的", EncodeDate(2026, 3, 11));
