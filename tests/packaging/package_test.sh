@@ -12,7 +12,7 @@ stage=$scratch/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 usr=$stage/usr
 program=$usr/lib/quillet
-for f in vq vqcal vq.wav vq.png user.cds field_load.cds vq.ini installed-for-all-users \
+for f in vq vqcal vqcal-exchange vq.wav vq.png user.cds field_load.cds vq.ini installed-for-all-users \
          vqdown/RL.txt vqdown/vqdown.txt pictures/search.png; do
   [ -e "$program/$f" ] || fail "missing $program/$f"
 done
