@@ -3,10 +3,13 @@
 // once. Touching fresh memory one small page at a time cost a load of 100,000 records a
 // quarter of its time, most of it on one thread; in pages of 2 MiB the same memory comes in a
 // few hundred times fewer steps, and the system's work of finding and clearing it is shared.
-// Both are only requests: without them nothing changes but the speed.
+// Both are only requests: without them (or on a system that has neither) nothing changes but
+// the speed.
 #pragma once
 
+#if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -28,7 +31,9 @@ inline void PrepareLargeBuffer(const void* data, size_t bytes) {
     const uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t to = (begin + bytes) & ~(kHuge - 1);
     if (to <= from) return;
+#if defined(__linux__)
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
 #ifdef MADV_POPULATE_WRITE
     const size_t pages = (to - from) / kHuge;
     const size_t parts =

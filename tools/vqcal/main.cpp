@@ -1,6 +1,8 @@
 // vqcal: the calendar of Quillet in a terminal. Global options are read here, the lunar year
 // list is loaded once, and the first remaining argument picks a command (command_registry.cpp).
+#if defined(__linux__)
 #include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,7 +59,9 @@ int main(int argc, char** argv) {
     // A table is read into many small pieces of memory on several threads at once: the heaps
     // grow in large steps, so that the threads seldom stop to grow them (room asked for and
     // not used costs nothing).
+#if defined(__linux__)
     mallopt(M_TOP_PAD, 32 << 20);
+#endif
     std::vector<std::string> args;
     std::optional<std::string> rlFile;
     for (int i = 1; i < argc; ++i) {
