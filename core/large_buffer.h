@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "core/in_parts.h"
 
 namespace quillet {
 
@@ -38,22 +38,11 @@ inline void PrepareLargeBuffer(const void* data, size_t bytes) {
     const size_t pages = (to - from) / kHuge;
     const size_t parts =
         std::min<size_t>({8, pages, std::max(1u, std::thread::hardware_concurrency())});
-    auto populate = [&](size_t k) {
-        const uintptr_t a = from + pages * k / parts * kHuge;
-        const uintptr_t b = from + pages * (k + 1) / parts * kHuge;
+    InParts(parts, pages, [from](size_t, size_t first, size_t end) {
         // An older system without it: the pages come as they are first touched.
-        ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
-    };
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < parts; ++k) {
-        try {
-            threads.emplace_back(populate, k);
-        } catch (const std::system_error&) {
-            populate(k);
-        }
-    }
-    populate(0);
-    for (std::thread& t : threads) t.join();
+        ::madvise(reinterpret_cast<void*>(from + first * kHuge), (end - first) * kHuge,
+                  MADV_POPULATE_WRITE);
+    });
 #endif
 }
 

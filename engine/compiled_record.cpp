@@ -98,10 +98,6 @@ bool SameLunarKey(const std::optional<LunarDate>& a, const std::optional<LunarDa
     if (!a || !b) return !a && !b;
     return a->year == b->year && a->month == b->month && a->day == b->day;
 }
-bool SameLunarMonthDay(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
-    if (!a || !b) return !a && !b;
-    return a->month == b->month && a->day == b->day;
-}
 bool SameLunarDayName(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
     if (!a || !b) return !a && !b;
     return a->day == b->day;

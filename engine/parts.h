@@ -1,14 +1,13 @@
-// Work on the records of a large table in parts, each on a thread of its own: the query of the
-// views and the roll's first look at every record. Each part reads what nothing changes
-// meanwhile and writes only its own items.
+// Work on the records of a large table in parts, each on a thread of its own (InParts): the
+// query of the views and the roll's first look at every record. Each part reads what nothing
+// changes meanwhile and writes only its own items.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "core/in_parts.h"
 
 namespace quillet {
 
@@ -20,38 +19,6 @@ inline constexpr size_t kMostParts = 8;
 inline size_t PartsFor(size_t count) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::clamp<size_t>(count / kItemsPerPart, 1, std::min(kMostParts, cores));
-}
-
-// work(k, from, to) for the parts k of count items, part 0 on this thread; a part whose thread
-// cannot be had is worked here. What a part throws is thrown here, after every part ended.
-template <class Work>
-void InParts(size_t parts, size_t count, const Work& work) {
-    auto range = [&](size_t k) { work(k, count * k / parts, count * (k + 1) / parts); };
-    if (parts <= 1) {
-        range(0);
-        return;
-    }
-    std::vector<std::exception_ptr> failures(parts);
-    auto runPart = [&](size_t k) {
-        try {
-            range(k);
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    for (size_t k = 1; k < parts; ++k) {
-        try {
-            threads.emplace_back(runPart, k);
-        } catch (const std::system_error&) {
-            runPart(k);
-        }
-    }
-    runPart(0);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quillet
