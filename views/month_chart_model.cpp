@@ -38,7 +38,7 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
         ChartHeader& h = headers_[k - 1];
         const DateValue day = SafeEncodeDate(y, m, static_cast<unsigned>(k));
         h.colour = IsWeekendDay(day) ? kChartWeekendColour : kChartHeaderColour;
-        h.visible = k < 29 || DecodeDate(day).day == static_cast<unsigned>(k);
+        h.visible = k < 29 || static_cast<int>(DecodeDate(day).day) == k;
         if (h.visible) monthDays = k;
     }
 

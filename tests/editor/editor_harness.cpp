@@ -53,8 +53,17 @@ int main(int argc, char** argv) {
     Add(table, "√", "季度报告", EncodeDate(2012, 6, 28), EncodeDate(2012, 6, 30), "季", "", "", "");
     table.moveTo(2);
     ScanBusy busy;
-    editor::EditorEnvironment env{table, LunarYearList::BuiltIn(),    fake.services(), busy,
-                                  {},    [] { return std::string(); }};
+    editor::EditorEnvironment env{table,
+                                  LunarYearList::BuiltIn(),
+                                  fake.services(),
+                                  busy,
+                                  {},
+                                  [] { return std::string(); },
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {}};
 
     QWidget window;
     window.setWindowTitle("Quillet editor");

@@ -209,7 +209,9 @@ TEST_F(EditorModelTest, TextsStayWithinTheirFieldsWidthsAndARefusalChangesNothin
         EXPECT_EQ(m.setSubject(c.subject), c.fits) << c.name;
         EXPECT_EQ(m.form().subject, c.fits ? c.subject : "旧") << c.name;
         EXPECT_EQ(m.form().widthRefused == Field::Subject, !c.fits) << c.name;
-        if (c.fits) EXPECT_EQ(m.subjectRoom(), 80 - static_cast<int>(GbByteLength(c.subject)));
+        if (c.fits) {
+            EXPECT_EQ(m.subjectRoom(), 80 - static_cast<int>(GbByteLength(c.subject)));
+        }
     }
 
     // The text counts as stored: every line with its CR LF. 333 lines of "a" take 999 bytes.

@@ -216,8 +216,9 @@ TEST(TickHistories, EachOccurrenceIsRemindedOnceOnTheDayTheViewsShowIt) {
         for (const AgendaRow& a : CollectAgenda(views, D(row.from), days, Lunar(), D(row.from))) {
             shown.push_back(DayText(a.day));
             EXPECT_EQ(a.timeUnreadable, row.unreadableTime != nullptr);
-            if (row.unreadableTime)
+            if (row.unreadableTime) {
                 EXPECT_EQ(a.time, row.unreadableTime + std::string(kUnreadableTimeMark));
+            }
         }
         EXPECT_EQ(shown, row.shownOn);
         for (int i = 0; i < days; ++i) {

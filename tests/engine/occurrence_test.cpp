@@ -281,8 +281,9 @@ TEST(RollWindow, LunarRulesAgreeWithTheirDefinitions) {
         EXPECT_EQ(moved, LunarOracle(w, yearly, x))
             << FormatDateSep(end, "-") << " to " << FormatDateSep(x, "-");
         // Stable: rolled again to the same day, the window stays.
-        if (moved)
+        if (moved) {
             EXPECT_FALSE(RollWindow(*moved, f, x, LunarYearList::BuiltIn(), RollRules::kPlain));
+        }
     }
 }
 

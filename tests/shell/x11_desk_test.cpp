@@ -63,7 +63,7 @@ TEST_F(CalendarWindowsOnX, ANoteTypedIsWrittenWhenTheUserPagesOnAndAMarkShowsIts
             5000));
         ASSERT_TRUE(test::XDoTool({QStringLiteral("type"), QStringLiteral("--delay"),
                                    QStringLiteral("20"), QStringLiteral("buy milk")}));
-        QTest::qWaitFor([&] { return box->toPlainText() == "buy milk"; }, 5000);
+        (void)QTest::qWaitFor([&] { return box->toPlainText() == "buy milk"; }, 5000);
     }
     ASSERT_EQ(box->toPlainText(), QStringLiteral("buy milk"));
     ASSERT_TRUE(Click(desk.findChild<QPushButton*>("BitBtn1")));

@@ -298,7 +298,9 @@ TEST(TwoWaySync, ASyncCutShortAtAnyWriteIsCompletedByTheNext) {
             } catch (const RemoteError&) {
                 failed = true;
             }
-            if (failed) EXPECT_EQ(a.subjects(), before);  // the table is as it was
+            if (failed) {
+                EXPECT_EQ(a.subjects(), before);  // the table is as it was
+            }
             server.writesBeforeFault = -1;
             if (loseState)
                 a.state = SyncState();
