@@ -10,6 +10,9 @@
 //                                    print the questions and messages, then "end"
 //   end_harness FOLDER check         start, say "started", print "record SUBJECT" lines, exit
 //                                    as the tray menu does
+//   end_harness FOLDER roll          start (its roll forward of a large stale table is saved on a
+//                                    worker thread), say "rolled N" with N 1 while that save is
+//                                    still on its way, run on
 #include <QApplication>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -23,6 +26,7 @@
 #include "data/schedule_table.h"
 #include "editor/editor_page.h"
 #include "platform/fakes/fake_services.h"
+#include "shell/background_write.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
 #include "shell/session_end.h"
@@ -101,6 +105,8 @@ int main(int argc, char** argv) {
                 std::printf("message: %s\n", oneLine(m).c_str());
             std::printf("end\n");
         }
+    } else if (mode == "roll") {
+        std::printf("rolled %d\n", state.tableSave && state.tableSave->busy() ? 1 : 0);
     } else if (mode == "check") {
         std::printf("started\n");
         for (size_t i = 0; i < state.schedule.recordCount(); ++i)

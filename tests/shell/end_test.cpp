@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "core/gb18030.h"
@@ -79,6 +80,51 @@ TEST_F(EndTest, AnAddSurvivesKillTermAndHangUpAtAnyMomentAfterIt) {
     }
     RecordProperty("runs", kRuns);
     RecordProperty("records_lost", lost);
+}
+
+// A stale table large enough that its roll forward at start-up is saved on a worker thread,
+// killed or ended while that save is on its way: user.cds holds every record, all as they were
+// or all rolled, never a mixture; an end by SIGTERM waits for the save, then has all rolled.
+TEST_F(EndTest, ARollSavedOffTheWindowsThreadIsWholeAfterAKillOrTerm) {
+    const DateValue stale = DateOf(SystemClock().now()) - 3;
+    ScheduleTable daily;
+    for (int i = 0; i < 1500; ++i) {
+        daily.append();
+        daily.setText(Field::Active, "√");
+        daily.setText(Field::Subject, "每天" + std::to_string(i));
+        daily.setDate(Field::StartDate, stale);
+        daily.setDate(Field::EndDate, stale);
+        daily.setDate(Field::Time, EncodeTime(23, 59, 0));
+        daily.setText(Field::Daily, "√");
+        daily.setText(Field::Key, "k" + std::to_string(i));
+        daily.post();
+    }
+    std::mt19937 random(20270102);
+    std::uniform_int_distribution<int> delayMs(0, 60);
+    int onItsWay = 0;
+    for (int run = 0; run < 12; ++run) {
+        const int signal = run % 2 == 0 ? SIGKILL : SIGTERM;
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", daily));
+        ASSERT_TRUE(WriteTableFile(dir / "user_bak.cds", daily));
+        QProcess p;
+        const std::string line = startHarness(p, {"roll"});
+        ASSERT_EQ(line.rfind("rolled ", 0), 0u)
+            << "run " << run << ": " << p.readAllStandardError().toStdString();
+        if (line == "rolled 1") ++onItsWay;
+        ::usleep(static_cast<useconds_t>(delayMs(random)) * 1000);
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(10000));
+
+        std::vector<ScheduleRecord> stored;
+        ASSERT_TRUE(LoadTableFile(dir / "user.cds", stored)) << "run " << run;
+        ASSERT_EQ(stored.size(), daily.recordCount()) << "run " << run;
+        std::set<DateValue> days;
+        for (const ScheduleRecord& r : stored) days.insert(*r.date(Field::StartDate));
+        EXPECT_EQ(days.size(), 1u) << "run " << run << " (signal " << signal << ")";
+        if (signal == SIGTERM) EXPECT_NE(*days.begin(), stale) << "run " << run;
+    }
+    // The saves were caught on their way, not only after they were done.
+    EXPECT_GT(onItsWay, 0);
 }
 
 TEST_F(EndTest, TermEndsTheProgramWithTheTableAndSettingsWritten) {
