@@ -121,7 +121,9 @@ TEST_F(EndTest, ARollSavedOffTheWindowsThreadIsWholeAfterAKillOrTerm) {
         std::set<DateValue> days;
         for (const ScheduleRecord& r : stored) days.insert(*r.date(Field::StartDate));
         EXPECT_EQ(days.size(), 1u) << "run " << run << " (signal " << signal << ")";
-        if (signal == SIGTERM) EXPECT_NE(*days.begin(), stale) << "run " << run;
+        if (signal == SIGTERM) {
+            EXPECT_NE(*days.begin(), stale) << "run " << run;
+        }
     }
     // The saves were caught on their way, not only after they were done.
     EXPECT_GT(onItsWay, 0);
