@@ -1,6 +1,7 @@
 #include "core/regular_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,25 +58,89 @@ FileRead CheckRegularFile(const std::filesystem::path& file) {
     return FromStat(st);
 }
 
-FileRead ReadRegularFile(const std::filesystem::path& file, std::string& bytes) {
-    bytes.clear();
-    // Refused by name first, so that a device is not even opened.
+namespace {
+
+long long ChangedNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Opens a regular file for reading; fd is -1 on failure. Refused by name first, so that a
+// device is not even opened; then, since opening a FIFO for reading waits for a writer unless
+// it is opened without blocking, the type is proved again on what was opened.
+FileRead OpenRegularFile(const std::filesystem::path& file, int& fd, struct stat& st) {
+    fd = -1;
     if (FileRead checked = CheckRegularFile(file); !checked) return checked;
-    // Opening a FIFO for reading waits for a writer unless it is opened without blocking; the
-    // type is proved again on what was opened.
-    int fd;
+    int opened;
     do {
-        fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return FromErrno(errno);
-    const Descriptor d(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return {FileReadStatus::Failed, errno};
-    if (FileRead opened = FromStat(st); !opened) return opened;
+        opened = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) return FromErrno(errno);
+    if (::fstat(opened, &st) != 0) {
+        const int error = errno;
+        ::close(opened);
+        return {FileReadStatus::Failed, error};
+    }
+    if (FileRead regular = FromStat(st); !regular) {
+        ::close(opened);
+        return regular;
+    }
     // A regular file reads the same either way; the flag goes so that no read ever gives up
     // with "try again".
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int flags = ::fcntl(opened, F_GETFL);
+    if (flags >= 0) ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
+    fd = opened;
+    return {};
+}
+
+}  // namespace
+
+MappedFile::~MappedFile() {
+    release();
+}
+
+void MappedFile::release() {
+    if (data_) ::munmap(data_, size_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    data_ = nullptr;
+    size_ = 0;
+}
+
+bool MappedFile::unchanged() const {
+    if (fd_ < 0) return true;
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && static_cast<size_t>(st.st_size) == size_ &&
+           ChangedNs(st) == changedNs_;
+}
+
+FileRead MapRegularFile(const std::filesystem::path& file, MappedFile& mapped) {
+    mapped.release();
+    int fd;
+    struct stat st {};
+    if (FileRead opened = OpenRegularFile(file, fd, st); !opened) return opened;
+    mapped.fd_ = fd;
+    mapped.changedNs_ = ChangedNs(st);
+    if (st.st_size <= 0) return {};
+    const auto size = static_cast<size_t>(st.st_size);
+    // Brought in at once: the pages are the system's copy of the file, so this costs a small
+    // part of what touching them one by one would.
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (data == MAP_FAILED) {
+        const int error = errno;
+        mapped.release();
+        return {FileReadStatus::Failed, error};
+    }
+    mapped.data_ = data;
+    mapped.size_ = size;
+    return {};
+}
+
+FileRead ReadRegularFile(const std::filesystem::path& file, std::string& bytes) {
+    bytes.clear();
+    int fd;
+    struct stat st {};
+    if (FileRead opened = OpenRegularFile(file, fd, st); !opened) return opened;
+    const Descriptor d(fd);
 
     if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
@@ -30,6 +31,37 @@ struct FileRead {
 // opened descriptor, which is opened without blocking, so a file swapped for a FIFO between
 // a check and the read is refused too. On failure bytes is empty.
 FileRead ReadRegularFile(const std::filesystem::path& file, std::string& bytes);
+
+// A regular file's bytes in memory without a copy: the system's own pages of the file, mapped
+// read-only (a fresh copy of a large file costs more than reading it). The bytes are the file's
+// as long as it is mapped: a write into the file changes them, and reading a part that another
+// program cut off raises SIGBUS. A reader therefore asks unchanged() after it has read them,
+// and guards the reading against the cut (vqcal ends with a message).
+class MappedFile {
+  public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+    // Whether the file mapped still has the length and the time of last change it had then
+    // (a file renamed into its place meanwhile does not change the mapped one).
+    bool unchanged() const;
+
+  private:
+    friend FileRead MapRegularFile(const std::filesystem::path& file, MappedFile& mapped);
+    void release();
+
+    int fd_ = -1;
+    void* data_ = nullptr;
+    size_t size_ = 0;
+    long long changedNs_ = 0;
+};
+
+// Maps the whole regular file (following symbolic links), refusing what ReadRegularFile
+// refuses. An empty file gives no bytes.
+FileRead MapRegularFile(const std::filesystem::path& file, MappedFile& mapped);
 
 // Whether the name is a regular file now, for the readers that let a library open the file by
 // its name (SQLite, the picture loader): called right before handing the name on.

@@ -20,6 +20,8 @@
 #include "core/gb18030.h"
 #include "core/large_buffer.h"
 #include "core/regular_file.h"
+#include "core/in_parts.h"
+#include "data/table_pages.h"
 #include "data/utf8.h"
 
 namespace quillet {
@@ -375,6 +377,19 @@ void StoreDateText(ScheduleRecord& record, Field f, std::string_view text) {
     }
 }
 
+// One column's bytes into its field (an empty text leaves the field empty).
+void StoreColumn(ScheduleRecord& r, Field f, std::string_view text) {
+    if (text.empty()) return;
+    if (IsTextField(f)) {
+        if (IsValidUtf8(text))
+            r.setText(f, text);
+        else
+            r.setText(f, SanitizeUtf8(text));
+    } else {
+        StoreDateText(r, f, text);
+    }
+}
+
 // Rows with rowid from..to in stored order; each is read into the record slotFor(rowid) gives.
 template <class SlotFor>
 FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long long to,
@@ -407,17 +422,9 @@ FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long 
             const int col = static_cast<int>(i) + 1;
             const char* p = column(col);
             if (!p) continue;
-            const std::string_view text(p,
-                                        static_cast<size_t>(sqlite3_column_bytes(st.handle, col)));
-            if (text.empty()) continue;
-            if (IsTextField(f)) {
-                if (IsValidUtf8(text))
-                    r.setText(f, text);
-                else
-                    r.setText(f, SanitizeUtf8(text));
-            } else {
-                StoreDateText(r, f, text);
-            }
+            StoreColumn(r, f,
+                        std::string_view(
+                            p, static_cast<size_t>(sqlite3_column_bytes(st.handle, col))));
         }
     }
     if (rc != SQLITE_DONE) return ReadFail(file, sqlite3_errmsg(db));
@@ -495,6 +502,187 @@ bool ReadMadeDaysRows(sqlite3* db, long long from, long long to, MadeDaysRows& o
 // SQLite's column reads are most of a load, and one connection reads on one core only.
 constexpr long long kRowsPerPart = 2500;
 constexpr long long kMostParts = 8;
+
+// --- rows straight from the pages ------------------------------------------------------------
+// The bytes of a whole file in memory are read without SQLite's statements: its column calls
+// cost several times what decoding the rows takes (TablePages). Anything that reader does not
+// take, or a value of a kind our files never hold, sends the whole read back to SQLite, which
+// reads the same rows or says what is wrong with them.
+
+// The root page of a table of the file; 0 when there is none.
+uint32_t RootPageOf(sqlite3* db, const char* table) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = ?1",
+                           -1, &st.handle, nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_bind_text(st.handle, 1, table, -1, SQLITE_STATIC);
+    if (sqlite3_step(st.handle) != SQLITE_ROW) return 0;
+    const sqlite3_int64 root = sqlite3_column_int64(st.handle, 0);
+    return root > 0 && root <= UINT32_MAX ? static_cast<uint32_t>(root) : 0;
+}
+
+// The leaves of a table split into parts of about equal rows: part k is leaves
+// [bounds[k], bounds[k + 1]), its first row the row firstRow[leaf] of the table.
+struct LeafParts {
+    std::vector<TablePages::Leaf> leaves;
+    std::vector<size_t> firstRow;  // one more than the leaves: the last is the row count
+    std::vector<size_t> bounds;
+
+    size_t rows() const { return firstRow.back(); }
+    size_t parts() const { return bounds.size() - 1; }
+    void split(size_t parts) {
+        firstRow.assign(1, 0);
+        for (const TablePages::Leaf& leaf : leaves) firstRow.push_back(firstRow.back() + leaf.rows);
+        parts = std::max<size_t>(1, std::min(parts, leaves.size()));
+        bounds.assign(1, 0);
+        for (size_t k = 1; k < parts; ++k) {
+            const size_t wanted = rows() * k / parts;
+            size_t leaf = bounds.back();
+            while (leaf < leaves.size() && firstRow[leaf] < wanted) ++leaf;
+            bounds.push_back(leaf);
+        }
+        bounds.push_back(leaves.size());
+    }
+};
+
+// Reads a part of a table's rows, calling take(rowIndex, values) for each in rowid order;
+// false on a fault, a row take refuses, or rowids out of order. first and last give the part's
+// first and last rowid (for the order across parts).
+template <class Take>
+bool ReadLeafPart(const TablePages& pages, const LeafParts& parts, size_t k, int64_t& first,
+                  int64_t& last, const Take& take) {
+    std::string scratch;
+    std::vector<StoredValue> values;
+    bool any = false;
+    for (size_t leaf = parts.bounds[k]; leaf < parts.bounds[k + 1]; ++leaf) {
+        for (uint32_t i = 0; i < parts.leaves[leaf].rows; ++i) {
+            int64_t rowid = 0;
+            if (!pages.row(parts.leaves[leaf], i, scratch, values, rowid)) return false;
+            if (any && rowid <= last) return false;
+            if (!any) first = rowid;
+            any = true;
+            last = rowid;
+            if (!take(parts.firstRow[leaf] + i, values)) return false;
+        }
+    }
+    return true;
+}
+
+// The parts in rowid order one after the other (an empty part has no rowids).
+bool PartsInOrder(const LeafParts& parts, const std::vector<int64_t>& first,
+                  const std::vector<int64_t>& last) {
+    for (size_t k = 1; k < parts.parts(); ++k)
+        if (parts.bounds[k] < parts.bounds[k + 1] && parts.bounds[k - 1] < parts.bounds[k] &&
+            first[k] <= last[k - 1])
+            return false;
+    return true;
+}
+
+// The records of the schedule and, when they can be read so, the made_days rows (one
+// MadeDaysRows per part; left empty when they must be read through SQLite). False when the
+// records must be read through SQLite.
+bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<ScheduleRecord>& records,
+                       std::vector<MadeDaysRows>& madeDays) {
+    TablePages pages;
+    const uint32_t root = RootPageOf(db, "schedule");
+    LeafParts schedule;
+    if (!root || !pages.open(bytes) || !pages.leaves(root, schedule.leaves)) return false;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    schedule.split(1);  // first for the count of rows, then in the parts it calls for
+    const size_t rows = schedule.rows();
+    schedule.split(std::clamp<size_t>(rows / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores)));
+    try {
+        ReserveLarge(records, rows);
+        records.resize(rows);
+        std::vector<int64_t> first(schedule.parts()), last(schedule.parts());
+        std::vector<uint8_t> read(schedule.parts(), 0);
+        InParts(schedule.parts(), schedule.parts(), [&](size_t, size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k)
+                read[k] = ReadLeafPart(
+                    pages, schedule, k, first[k], last[k],
+                    [&records](size_t at, const std::vector<StoredValue>& values) {
+                        // Every row has the fourteen columns; a shorter one takes the columns'
+                        // defaults, which SQLite knows.
+                        if (values.size() != kFieldCount) return false;
+                        ScheduleRecord& r = records[at];
+                        for (size_t i = 0; i < kFieldCount; ++i) {
+                            const StoredValue& v = values[i];
+                            if (v.kind == StoredValue::Kind::Null) continue;
+                            if (v.kind != StoredValue::Kind::Text &&
+                                v.kind != StoredValue::Kind::Blob)
+                                return false;  // a number, which SQLite writes out as text
+                            StoreColumn(r, kFields[i].field, v.bytes);
+                        }
+                        return true;
+                    });
+        });
+        if (std::find(read.begin(), read.end(), 0) != read.end() ||
+            !PartsInOrder(schedule, first, last)) {
+            records.clear();
+            return false;
+        }
+    } catch (const std::exception&) {
+        records.clear();
+        return false;
+    }
+
+    // The made_days rows the same way, in parts of their own; any doubt leaves them to SQLite.
+    madeDays.clear();
+    LeafParts made;
+    const uint32_t madeRoot = RootPageOf(db, "made_days");
+    if (!madeRoot || !pages.leaves(madeRoot, made.leaves)) return true;
+    made.split(1);
+    made.split(std::clamp<size_t>(made.rows() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores)));
+    try {
+        std::vector<MadeDaysRows> parts(made.parts());
+        std::vector<int64_t> first(made.parts()), last(made.parts());
+        std::vector<uint8_t> read(made.parts(), 0);
+        InParts(made.parts(), made.parts(), [&](size_t, size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                MadeDaysRows& out = parts[k];
+                read[k] = ReadLeafPart(
+                    pages, made, k, first[k], last[k],
+                    [&out](size_t, const std::vector<StoredValue>& values) {
+                        if (values.size() != 5) return false;
+                        auto text = [&values](size_t i, std::string_view& t) {
+                            const StoredValue& v = values[i];
+                            if (v.kind == StoredValue::Kind::Null) t = {};
+                            else if (v.kind == StoredValue::Kind::Text ||
+                                     v.kind == StoredValue::Kind::Blob)
+                                t = v.bytes;
+                            else
+                                return false;
+                            return true;
+                        };
+                        auto number = [&values](size_t i, long long& n) {
+                            const StoredValue& v = values[i];
+                            if (v.kind == StoredValue::Kind::Null) n = 0;
+                            else if (v.kind == StoredValue::Kind::Integer)
+                                n = v.integer;
+                            else
+                                return false;
+                            return true;
+                        };
+                        std::string_view key, start, end;
+                        long long a = 0, b = 0;
+                        if (!text(0, key) || !number(1, a) || !number(2, b) || !text(3, start) ||
+                            !text(4, end))
+                            return false;
+                        out.rows.push_back({out.keys.size(), key.size(), a, b, StoredDate(start),
+                                            StoredDate(end)});
+                        out.keys.append(key);
+                        return true;
+                    });
+            }
+        });
+        if (std::find(read.begin(), read.end(), 0) == read.end() &&
+            PartsInOrder(made, first, last))
+            madeDays = std::move(parts);
+    } catch (const std::exception&) {
+        madeDays.clear();
+    }
+    return true;
+}
 
 // Opens the connections for the further parts of a read; false when the parts cannot be read
 // through them (then one connection reads all).
@@ -1265,8 +1453,9 @@ FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& reco
 }
 
 FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
-                          std::vector<ScheduleRecord>& records) {
+                          std::vector<ScheduleRecord>& records, bool* fromPages) {
     records.clear();
+    if (fromPages) *fromPages = false;
     // SQLite reads the bytes where they are; nothing is written to them or anywhere else.
     auto open = [&bytes](Db& d) {
         if (sqlite3_open_v2(":memory:", &d.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -1289,7 +1478,12 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
         return true;
     };
     std::vector<MadeDaysRows> madeDays;
-    FileResult r = ReadRows(db.handle, name, openParts, records, nullptr, madeDays);
+    FileResult r;
+    if (ReadRowsFromPages(bytes, db.handle, records, madeDays)) {
+        if (fromPages) *fromPages = true;
+    } else {
+        r = ReadRows(db.handle, name, openParts, records, nullptr, madeDays);
+    }
     if (!r) {
         records.clear();
         return r;

@@ -46,8 +46,10 @@ class TableFiles {
 FileResult LoadTableFile(const std::filesystem::path& file, std::vector<ScheduleRecord>& records);
 // The same from the bytes of a table file already read (name is used in messages only): the
 // bytes are read where they are, as a snapshot that nothing else can change meanwhile.
+// The rows are decoded from the file's pages directly where the file allows it, else read
+// through SQLite; fromPages (when given) tells which.
 FileResult LoadTableImage(std::string_view bytes, const std::filesystem::path& name,
-                          std::vector<ScheduleRecord>& records);
+                          std::vector<ScheduleRecord>& records, bool* fromPages = nullptr);
 // Proves the layout only (the template check).
 FileResult CheckTableFile(const std::filesystem::path& file);
 // Writes the stored records of the table (an edit in progress is not included) as a complete

@@ -1,4 +1,5 @@
-// Any bytes as user.cds: the load either reads records or reports the file as unreadable.
+// Any bytes as user.cds, and as the image of one: the load either reads records or reports
+// the file as unreadable.
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,5 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<ScheduleRecord> records;
     (void)LoadTableFile(file, records);
     (void)CheckTableFile(file);
+    // The same bytes as an image: its rows are decoded from the pages where they allow it.
+    (void)LoadTableImage(std::string_view(reinterpret_cast<const char*>(data), size), file,
+                         records);
     return 0;
 }

@@ -61,8 +61,46 @@ TEST_F(RegularFile, ReadsRegularFilesAndRefusesEverythingElse) {
         EXPECT_EQ(bytes, c.bytes) << c.file;
         EXPECT_EQ(CheckRegularFile(c.file).status, c.status) << c.file;
         EXPECT_EQ(r.reason().empty(), c.status == FileReadStatus::Ok) << c.file;
+        MappedFile mapped;
+        EXPECT_EQ(MapRegularFile(c.file, mapped).status, c.status) << c.file;
+        EXPECT_EQ(mapped.bytes(), c.bytes) << c.file;
     }
     EXPECT_EQ(FileRead{FileReadStatus::NotRegular}.reason(), "不是普通文件，不能读取");
+}
+
+// A mapped file tells a write into it (its bytes may have changed under the reader) from a
+// file renamed into its place (the mapped one stays as it was).
+TEST_F(RegularFile, AMappedFileKnowsWhetherItWasWrittenInto) {
+    const fs::path file = dir_ / "table";
+    std::ofstream(file, std::ios::binary) << std::string(10000, 'a');
+    MappedFile mapped;
+    ASSERT_TRUE(MapRegularFile(file, mapped));
+    EXPECT_EQ(mapped.bytes(), std::string(10000, 'a'));
+    EXPECT_TRUE(mapped.unchanged());
+
+    std::ofstream(dir_ / "new", std::ios::binary) << "b";
+    fs::rename(dir_ / "new", file);
+    EXPECT_TRUE(mapped.unchanged());
+    EXPECT_EQ(mapped.bytes(), std::string(10000, 'a'));
+
+    ASSERT_TRUE(MapRegularFile(file, mapped));
+    EXPECT_EQ(mapped.bytes(), "b");
+    {
+        std::ofstream(file, std::ios::binary | std::ios::app) << "c";
+    }
+    EXPECT_FALSE(mapped.unchanged());
+    ASSERT_TRUE(MapRegularFile(file, mapped));
+    EXPECT_TRUE(mapped.unchanged());
+    // The same length, written again.
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    struct timespec later[2] = {{0, UTIME_OMIT}, {0, 0}};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &later[1]), 0);
+    later[1].tv_sec += 5;
+    ASSERT_EQ(::pwrite(fd, "x", 1, 0), 1);
+    ASSERT_EQ(::futimens(fd, later), 0);
+    ::close(fd);
+    EXPECT_FALSE(mapped.unchanged());
 }
 
 TEST_F(RegularFile, AFifoWithAWriterIsRefusedToo) {

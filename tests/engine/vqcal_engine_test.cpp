@@ -1,9 +1,11 @@
 // vqcal agenda and vqcal due run as a user runs them, on a table file written by the data
 // layer: their lines, their errors, and that the file is never changed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -167,6 +169,70 @@ TEST_F(VqcalEngine, BadFilesAndArguments) {
         EXPECT_TRUE(r.out.empty());
     }
     EXPECT_EQ(ReadFile(garbage), "not a table");
+}
+
+// The file is read where the system keeps it. Another program that writes into it meanwhile
+// makes vqcal read it again; one that cuts it short ends the run with a message, never with
+// a crash: each run prints a whole agenda, or says the file is damaged or was cut.
+TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {
+    ScheduleTable large;
+    std::vector<ScheduleRecord> records;
+    for (int i = 0; i < 60000; ++i)
+        records.push_back(Make({.subject = "项" + std::to_string(i),
+                                .start = "2012-05-01",
+                                .time = "09:00:00",
+                                .daily = "√",
+                                .key = "项　－－(" + std::to_string(i) + ")"}));
+    large.assign(std::move(records));
+    const fs::path file = dir_ / "large.cds";
+    ASSERT_TRUE(WriteTableFile(file, large));
+    const std::string whole = ReadFile(file);
+    const std::vector<std::string> args = {VQCAL_PATH, "agenda", file.string(), "2012-05-02"};
+    int cut = 0, written = 0;
+    for (int round = 0; round < 24; ++round) {
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << whole;
+        }
+        const fs::path out = dir_ / "out", err = dir_ / "err";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            freopen(out.c_str(), "w", stdout);
+            freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(1000 * (round % 12)));
+        const int fd = ::open(file.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        if (round % 2) {
+            ASSERT_EQ(::ftruncate(fd, 4096), 0);
+        } else {
+            // The same bytes again: a write that leaves the file as it was.
+            ASSERT_EQ(::pwrite(fd, whole.data(), 8192, 0), 8192);
+        }
+        ::close(fd);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        const std::string printed = ReadFile(out), said = ReadFile(err);
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 60000) << round;
+            if (round % 2 == 0) ++written;
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            EXPECT_TRUE(printed.empty());
+            EXPECT_EQ(round % 2, 1) << said;
+            if (said.find("截短") != std::string::npos) ++cut;
+        }
+    }
+    EXPECT_EQ(written, 12);  // a write into the file never fails the run
+    RecordProperty("runs ended by the cut", cut);
+    EXPECT_GT(cut, 0);  // the cut came while the file was being read at least once
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // vqcal agenda and vqcal due: the engine run on a schedule table file without changing it. The
 // file is read once into memory and the table read from there, so the file itself (and any
 // journal beside it) is only ever read.
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -24,24 +27,73 @@ namespace fs = std::filesystem;
 namespace quillet::vqcal {
 namespace {
 
-// Reads the records of a table file from one read of its bytes; false (with the message
-// written) when the file cannot be read. SQLite reads the bytes in memory, so the file itself
-// (and any journal beside it) is only ever read once, and by us.
-bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
-    // Read once, as a regular file only: a FIFO given as FILE would otherwise block for ever.
-    std::string bytes;
-    // The room for the bytes is made first, in huge pages (the read keeps it when the file is
-    // no larger than it was here).
-    std::error_code ec;
-    if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec))
-        ReserveLarge(bytes, static_cast<size_t>(size));
-    if (const FileRead read = ReadRegularFile(file, bytes); !read) {
-        ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << read.reason()
-                << "）\n";
-        return false;
+// Reading a mapped table file that another program cuts short meanwhile raises SIGBUS: while
+// the guard stands, the run then ends with a message instead (it has written nothing).
+class CutFileGuard {
+  public:
+    CutFileGuard() {
+        struct sigaction cut {};
+        cut.sa_handler = &CutFileGuard::Cut;
+        sigemptyset(&cut.sa_mask);
+        installed_ = ::sigaction(SIGBUS, &cut, &before_) == 0;
     }
+    ~CutFileGuard() {
+        if (installed_) ::sigaction(SIGBUS, &before_, nullptr);
+    }
+    CutFileGuard(const CutFileGuard&) = delete;
+    CutFileGuard& operator=(const CutFileGuard&) = delete;
+
+  private:
+    static void Cut(int) {
+        static constexpr char kMessage[] =
+            "vqcal: 日程文件在读取时被另一个程序截短了，没有读完；请再运行一次\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+        ::_exit(kExitUsage);
+    }
+
+    struct sigaction before_ {};
+    bool installed_ = false;
+};
+
+// Reads the records of a table file; false (with the message written) when the file cannot be
+// read. The bytes are taken once, as a snapshot: the file itself (and any journal beside it) is
+// only ever read, and by us. The snapshot is the file's pages in memory, and when the file was
+// written into while they were read, its bytes are read again as a copy of their own.
+bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
     std::vector<ScheduleRecord> records;
-    const FileResult loaded = LoadTableImage(bytes, file, records);
+    FileResult loaded;
+    bool read = false;
+    {
+        // The mapping lives until the process ends: taking it down costs time, and nothing
+        // else needs the room.
+        static MappedFile* mapped = new MappedFile;
+        const FileRead map = MapRegularFile(file, *mapped);
+        if (map.status == FileReadStatus::Missing || map.status == FileReadStatus::NotRegular) {
+            ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << map.reason()
+                    << "）\n";
+            return false;
+        }
+        if (map) {
+            const CutFileGuard guard;
+            loaded = LoadTableImage(mapped->bytes(), file, records);
+            read = mapped->unchanged();
+        }
+    }
+    if (!read) {
+        // Read once, as a regular file only: a FIFO given as FILE would otherwise block for
+        // ever. The room for the bytes is made first, in huge pages (the read keeps it when
+        // the file is no larger than it was here).
+        std::string bytes;
+        std::error_code ec;
+        if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec))
+            ReserveLarge(bytes, static_cast<size_t>(size));
+        if (const FileRead r = ReadRegularFile(file, bytes); !r) {
+            ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << r.reason()
+                    << "）\n";
+            return false;
+        }
+        loaded = LoadTableImage(bytes, file, records);
+    }
     if (!loaded) {
         // The message may quote the file's own names (a column, SQLite's text).
         ctx.err << "vqcal: 日程文件 " << TerminalText(file) << " 无法读取："
