@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,15 +182,23 @@ TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {
         records.push_back(Make({.subject = "项" + std::to_string(i),
                                 .start = "2012-05-01",
                                 .time = "09:00:00",
-                                .daily = "√",
+                                .daily = i % 10 ? "" : "√",
+                                .weekly = i % 10 ? "一" : "",
                                 .key = "项　－－(" + std::to_string(i) + ")"}));
     large.assign(std::move(records));
     const fs::path file = dir_ / "large.cds";
     ASSERT_TRUE(WriteTableFile(file, large));
     const std::string whole = ReadFile(file);
     const std::vector<std::string> args = {VQCAL_PATH, "agenda", file.string(), "2012-05-02"};
+    // The cuts and writes come at moments spread over what one whole run takes in this build
+    // (most of it the read: the day asked holds a tenth of the records).
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(Exec({args.begin() + 1, args.end()}).status, 0);
+    const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - began)
+                           .count();
     int cut = 0, written = 0;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 36; ++round) {
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             out << whole;
@@ -206,7 +215,7 @@ TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {
             execv(argv[0], argv.data());
             _exit(127);
         }
-        usleep(static_cast<useconds_t>(1000 * (round % 12)));
+        usleep(static_cast<useconds_t>(runUs * (round % 12) / 12));
         const int fd = ::open(file.c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
         if (round % 2) {
@@ -221,7 +230,7 @@ TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         const std::string printed = ReadFile(out), said = ReadFile(err);
         if (WEXITSTATUS(status) == 0) {
-            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 60000) << round;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 6000) << round;
             if (round % 2 == 0) ++written;
         } else {
             EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -230,7 +239,7 @@ TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {
             if (said.find("截短") != std::string::npos) ++cut;
         }
     }
-    EXPECT_EQ(written, 12);  // a write into the file never fails the run
+    EXPECT_EQ(written, 18);  // a write into the file never fails the run
     RecordProperty("runs ended by the cut", cut);
     EXPECT_GT(cut, 0);  // the cut came while the file was being read at least once
 }
