@@ -1,10 +1,13 @@
-// Room for the large arrays of a load (the file's bytes, one slot per record, the compiled
-// records): reserved, asked of the system in huge pages, and brought in by several threads at
-// once. Touching fresh memory one small page at a time cost a load of 100,000 records a
-// quarter of its time, most of it on one thread; in pages of 2 MiB the same memory comes in a
-// few hundred times fewer steps, and the system's work of finding and clearing it is shared.
-// Both are only requests: without them (or on a system that has neither) nothing changes but
-// the speed.
+// Room for the large arrays of a load (one slot per record, the compiled records, the file's
+// bytes where they are copied): reserved, and brought in by several threads at once. Touching
+// fresh memory one page at a time cost a load of 100,000 records a quarter of its time, all of
+// it on one thread; shared out, the system's work of finding and clearing the pages (and, in a
+// virtual machine, the host's of handing them over) is done side by side. Huge pages are not
+// asked for: where the host hands memory over as it is first touched, a huge page costs its
+// small pages one after another on one thread, and waits for the system to make room besides
+// (measured on such a machine: the 18 MB of a load's records came in 15 to 30 ms in huge
+// pages, and in 6 to 8 ms in small pages on eight threads). Only a request: without it (or on
+// a system that lacks it) nothing changes but the speed.
 #pragma once
 
 #if defined(__linux__)
@@ -20,29 +23,29 @@
 
 namespace quillet {
 
-// Asks for huge pages for the whole 2 MiB pages within bytes at data (a buffer of its own,
-// not yet touched, such as fresh capacity of a vector or string), then has the system bring
-// the buffer in, in parts on threads of their own. The contents are not touched.
+// Has the system bring in the whole pages within bytes at data (a buffer of its own, not yet
+// touched, such as fresh capacity of a vector or string), in parts on threads of their own.
+// The contents are not touched.
 inline void PrepareLargeBuffer(const void* data, size_t bytes) {
-    constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-    constexpr size_t kWorthIt = 4 * kHuge;  // below this the small pages cost little
-    if (bytes < kWorthIt) return;
-    const auto begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t to = (begin + bytes) & ~(kHuge - 1);
-    if (to <= from) return;
-#if defined(__linux__)
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
 #ifdef MADV_POPULATE_WRITE
-    const size_t pages = (to - from) / kHuge;
-    const size_t parts =
-        std::min<size_t>({8, pages, std::max(1u, std::thread::hardware_concurrency())});
+    constexpr uintptr_t kPage = 4096;
+    constexpr size_t kPart = size_t{1} << 20;  // below this a thread costs more than it saves
+    if (bytes < 2 * kPart) return;
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t from = (begin + kPage - 1) & ~(kPage - 1);
+    const uintptr_t to = (begin + bytes) & ~(kPage - 1);
+    if (to <= from) return;
+    const size_t pages = (to - from) / kPage;
+    const size_t parts = std::min<size_t>(
+        {8, (to - from) / kPart, std::max(1u, std::thread::hardware_concurrency())});
     InParts(parts, pages, [from](size_t, size_t first, size_t end) {
         // An older system without it: the pages come as they are first touched.
-        ::madvise(reinterpret_cast<void*>(from + first * kHuge), (end - first) * kHuge,
+        ::madvise(reinterpret_cast<void*>(from + first * kPage), (end - first) * kPage,
                   MADV_POPULATE_WRITE);
     });
+#else
+    (void)data;
+    (void)bytes;
 #endif
 }
 

@@ -18,9 +18,9 @@
 
 #include "core/date_value.h"
 #include "core/gb18030.h"
+#include "core/in_parts.h"
 #include "core/large_buffer.h"
 #include "core/regular_file.h"
-#include "core/in_parts.h"
 #include "data/table_pages.h"
 #include "data/utf8.h"
 
@@ -422,9 +422,9 @@ FileResult ReadRowRange(sqlite3* db, const fs::path& file, long long from, long 
             const int col = static_cast<int>(i) + 1;
             const char* p = column(col);
             if (!p) continue;
-            StoreColumn(r, f,
-                        std::string_view(
-                            p, static_cast<size_t>(sqlite3_column_bytes(st.handle, col))));
+            StoreColumn(
+                r, f,
+                std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st.handle, col))));
         }
     }
     if (rc != SQLITE_DONE) return ReadFail(file, sqlite3_errmsg(db));
@@ -512,7 +512,8 @@ constexpr long long kMostParts = 8;
 // The root page of a table of the file; 0 when there is none.
 uint32_t RootPageOf(sqlite3* db, const char* table) {
     Stmt st;
-    if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = ?1",
+    if (sqlite3_prepare_v2(db,
+                           "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = ?1",
                            -1, &st.handle, nullptr) != SQLITE_OK)
         return 0;
     sqlite3_bind_text(st.handle, 1, table, -1, SQLITE_STATIC);
@@ -552,17 +553,16 @@ template <class Take>
 bool ReadLeafPart(const TablePages& pages, const LeafParts& parts, size_t k, int64_t& first,
                   int64_t& last, const Take& take) {
     std::string scratch;
-    std::vector<StoredValue> values;
+    TablePages::Row row;
     bool any = false;
     for (size_t leaf = parts.bounds[k]; leaf < parts.bounds[k + 1]; ++leaf) {
         for (uint32_t i = 0; i < parts.leaves[leaf].rows; ++i) {
-            int64_t rowid = 0;
-            if (!pages.row(parts.leaves[leaf], i, scratch, values, rowid)) return false;
-            if (any && rowid <= last) return false;
-            if (!any) first = rowid;
+            if (!pages.row(parts.leaves[leaf], i, scratch, row)) return false;
+            if (any && row.rowid <= last) return false;
+            if (!any) first = row.rowid;
             any = true;
-            last = rowid;
-            if (!take(parts.firstRow[leaf] + i, values)) return false;
+            last = row.rowid;
+            if (!take(parts.firstRow[leaf] + i, row)) return false;
         }
     }
     return true;
@@ -600,13 +600,13 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
             for (size_t k = from; k < to; ++k)
                 read[k] = ReadLeafPart(
                     pages, schedule, k, first[k], last[k],
-                    [&records](size_t at, const std::vector<StoredValue>& values) {
+                    [&records](size_t at, const TablePages::Row& row) {
                         // Every row has the fourteen columns; a shorter one takes the columns'
                         // defaults, which SQLite knows.
-                        if (values.size() != kFieldCount) return false;
+                        if (row.count != kFieldCount) return false;
                         ScheduleRecord& r = records[at];
                         for (size_t i = 0; i < kFieldCount; ++i) {
-                            const StoredValue& v = values[i];
+                            const StoredValue& v = row.values[i];
                             if (v.kind == StoredValue::Kind::Null) continue;
                             if (v.kind != StoredValue::Kind::Text &&
                                 v.kind != StoredValue::Kind::Blob)
@@ -632,7 +632,8 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
     const uint32_t madeRoot = RootPageOf(db, "made_days");
     if (!madeRoot || !pages.leaves(madeRoot, made.leaves)) return true;
     made.split(1);
-    made.split(std::clamp<size_t>(made.rows() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores)));
+    made.split(
+        std::clamp<size_t>(made.rows() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores)));
     try {
         std::vector<MadeDaysRows> parts(made.parts());
         std::vector<int64_t> first(made.parts()), last(made.parts());
@@ -640,43 +641,45 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
         InParts(made.parts(), made.parts(), [&](size_t, size_t from, size_t to) {
             for (size_t k = from; k < to; ++k) {
                 MadeDaysRows& out = parts[k];
-                read[k] = ReadLeafPart(
-                    pages, made, k, first[k], last[k],
-                    [&out](size_t, const std::vector<StoredValue>& values) {
-                        if (values.size() != 5) return false;
-                        auto text = [&values](size_t i, std::string_view& t) {
-                            const StoredValue& v = values[i];
-                            if (v.kind == StoredValue::Kind::Null) t = {};
-                            else if (v.kind == StoredValue::Kind::Text ||
-                                     v.kind == StoredValue::Kind::Blob)
-                                t = v.bytes;
-                            else
-                                return false;
-                            return true;
-                        };
-                        auto number = [&values](size_t i, long long& n) {
-                            const StoredValue& v = values[i];
-                            if (v.kind == StoredValue::Kind::Null) n = 0;
-                            else if (v.kind == StoredValue::Kind::Integer)
-                                n = v.integer;
-                            else
-                                return false;
-                            return true;
-                        };
-                        std::string_view key, start, end;
-                        long long a = 0, b = 0;
-                        if (!text(0, key) || !number(1, a) || !number(2, b) || !text(3, start) ||
-                            !text(4, end))
-                            return false;
-                        out.rows.push_back({out.keys.size(), key.size(), a, b, StoredDate(start),
-                                            StoredDate(end)});
-                        out.keys.append(key);
-                        return true;
-                    });
+                out.rows.reserve(made.firstRow[made.bounds[k + 1]] - made.firstRow[made.bounds[k]]);
+                read[k] = ReadLeafPart(pages, made, k, first[k], last[k],
+                                       [&out](size_t, const TablePages::Row& row) {
+                                           if (row.count != 5) return false;
+                                           const StoredValue* values = row.values;
+                                           auto text = [values](size_t i, std::string_view& t) {
+                                               const StoredValue& v = values[i];
+                                               if (v.kind == StoredValue::Kind::Null)
+                                                   t = {};
+                                               else if (v.kind == StoredValue::Kind::Text ||
+                                                        v.kind == StoredValue::Kind::Blob)
+                                                   t = v.bytes;
+                                               else
+                                                   return false;
+                                               return true;
+                                           };
+                                           auto number = [values](size_t i, long long& n) {
+                                               const StoredValue& v = values[i];
+                                               if (v.kind == StoredValue::Kind::Null)
+                                                   n = 0;
+                                               else if (v.kind == StoredValue::Kind::Integer)
+                                                   n = v.integer;
+                                               else
+                                                   return false;
+                                               return true;
+                                           };
+                                           std::string_view key, start, end;
+                                           long long a = 0, b = 0;
+                                           if (!text(0, key) || !number(1, a) || !number(2, b) ||
+                                               !text(3, start) || !text(4, end))
+                                               return false;
+                                           out.rows.push_back({out.keys.size(), key.size(), a, b,
+                                                               StoredDate(start), StoredDate(end)});
+                                           out.keys.append(key);
+                                           return true;
+                                       });
             }
         });
-        if (std::find(read.begin(), read.end(), 0) == read.end() &&
-            PartsInOrder(made, first, last))
+        if (std::find(read.begin(), read.end(), 0) == read.end() && PartsInOrder(made, first, last))
             madeDays = std::move(parts);
     } catch (const std::exception&) {
         madeDays.clear();

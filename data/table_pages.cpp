@@ -21,6 +21,10 @@ uint32_t Be32(const unsigned char* p) {
 // A varint of the file format at p, with no more than end - p bytes to it; 0 when it does
 // not fit.
 size_t Varint(const unsigned char* p, const unsigned char* end, uint64_t& value) {
+    if (p < end && p[0] < 0x80) {  // most are one byte
+        value = p[0];
+        return 1;
+    }
     value = 0;
     for (size_t i = 0; i < 9; ++i) {
         if (p + i >= end) return 0;
@@ -90,8 +94,7 @@ bool TablePages::leaves(uint32_t root, std::vector<Leaf>& out) const {
     while (!todo.empty()) {
         const Step step = todo.back();
         todo.pop_back();
-        if (step.page < 1 || step.page > pageCount_ || seen[step.page] ||
-            step.depth > kDeepestTree)
+        if (step.page < 1 || step.page > pageCount_ || seen[step.page] || step.depth > kDeepestTree)
             return false;
         seen[step.page] = true;
         const unsigned char* p = page(step.page);
@@ -120,9 +123,8 @@ bool TablePages::leaves(uint32_t root, std::vector<Leaf>& out) const {
     return true;
 }
 
-bool TablePages::row(const Leaf& leaf, uint32_t index, std::string& scratch,
-                     std::vector<StoredValue>& values, int64_t& rowid) const {
-    values.clear();
+bool TablePages::row(const Leaf& leaf, uint32_t index, std::string& scratch, Row& out) const {
+    out.count = 0;
     if (!data_ || leaf.page < 1 || leaf.page > pageCount_ || index >= leaf.rows) return false;
     const unsigned char* p = page(leaf.page);
     const unsigned char* const end = p + usable_;
@@ -137,7 +139,7 @@ bool TablePages::row(const Leaf& leaf, uint32_t index, std::string& scratch,
     cell += n;
     if (!(n = Varint(cell, end, key))) return false;
     cell += n;
-    rowid = static_cast<int64_t>(key);
+    out.rowid = static_cast<int64_t>(key);
     // No row is larger than the file that holds it.
     if (payloadSize > static_cast<uint64_t>(pageCount_) * pageSize_) return false;
 
@@ -182,8 +184,10 @@ bool TablePages::row(const Leaf& leaf, uint32_t index, std::string& scratch,
         uint64_t t = 0, length = 0;
         if (!(n = Varint(type, typesEnd, t)) || !SerialLength(t, length)) return false;
         type += n;
-        if (length > static_cast<uint64_t>(payloadEnd - value)) return false;
-        StoredValue v;
+        if (length > static_cast<uint64_t>(payloadEnd - value) || out.count == kMostValues)
+            return false;
+        StoredValue& v = out.values[out.count++];
+        v = StoredValue{};
         if (t == 0) {
             v.kind = StoredValue::Kind::Null;
         } else if (t <= 6) {
@@ -200,11 +204,10 @@ bool TablePages::row(const Leaf& leaf, uint32_t index, std::string& scratch,
             v.integer = t == 9 ? 1 : 0;
         } else {
             v.kind = t % 2 ? StoredValue::Kind::Text : StoredValue::Kind::Blob;
-            v.bytes = std::string_view(reinterpret_cast<const char*>(value),
-                                       static_cast<size_t>(length));
+            v.bytes =
+                std::string_view(reinterpret_cast<const char*>(value), static_cast<size_t>(length));
         }
         value += length;
-        values.push_back(v);
     }
     return true;
 }

@@ -38,11 +38,18 @@ class TablePages {
     // any fault of the tree (a page out of the file, one reached twice, a page of another kind).
     bool leaves(uint32_t root, std::vector<Leaf>& out) const;
 
-    // Row `index` of a leaf: its rowid and its values. Texts that do not fit in their page are
-    // put together in scratch; the values' bytes point into the file's bytes or into scratch,
-    // valid until the next call with the same scratch. False on any fault of the row.
-    bool row(const Leaf& leaf, uint32_t index, std::string& scratch,
-             std::vector<StoredValue>& values, int64_t& rowid) const;
+    // The values of one row, as many as it has (up to kMostValues).
+    static constexpr size_t kMostValues = 32;
+    struct Row {
+        int64_t rowid = 0;
+        size_t count = 0;
+        StoredValue values[kMostValues];
+    };
+
+    // Row `index` of a leaf. A row that does not fit in its page is put together in scratch;
+    // the values' bytes point into the file's bytes or into scratch, valid until the next call
+    // with the same scratch. False on any fault of the row, or more values than a Row holds.
+    bool row(const Leaf& leaf, uint32_t index, std::string& scratch, Row& out) const;
 
   private:
     const unsigned char* page(uint32_t number) const {

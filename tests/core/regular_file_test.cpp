@@ -85,9 +85,7 @@ TEST_F(RegularFile, AMappedFileKnowsWhetherItWasWrittenInto) {
 
     ASSERT_TRUE(MapRegularFile(file, mapped));
     EXPECT_EQ(mapped.bytes(), "b");
-    {
-        std::ofstream(file, std::ios::binary | std::ios::app) << "c";
-    }
+    { std::ofstream(file, std::ios::binary | std::ios::app) << "c"; }
     EXPECT_FALSE(mapped.unchanged());
     ASSERT_TRUE(MapRegularFile(file, mapped));
     EXPECT_TRUE(mapped.unchanged());

@@ -1,7 +1,7 @@
 // vqcal agenda and vqcal due run as a user runs them, on a table file written by the data
 // layer: their lines, their errors, and that the file is never changed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

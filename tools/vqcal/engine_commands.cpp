@@ -125,6 +125,9 @@ ScheduleTable& RunTable() {
     return *table;
 }
 
+constexpr std::string_view kTagBracket = "【";
+static_assert(kTagFairlyUrgent.starts_with(kTagBracket) && kTagUrgent.starts_with(kTagBracket));
+
 int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     if (args.size() < 2 || args.size() > 3) return kExitUsage;
     const auto from = ParseIsoDate(args[1]);
@@ -153,10 +156,14 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
                 const ScheduleRecord& r = schedule.record(hit.record);
                 uint8_t& star = stars[hit.record];
                 if (star == kUnknown) {
+                    // Both tags open with the same bracket, which most contents lack.
                     const std::string& content = r.text(Field::Content);
-                    star = static_cast<uint8_t>(
-                        (content.find(kTagFairlyUrgent) != std::string::npos ? 1 : 0) +
-                        (content.find(kTagUrgent) != std::string::npos ? 2 : 0));
+                    const size_t tag = content.find(kTagBracket);
+                    star = 0;
+                    if (tag != std::string::npos) {
+                        if (content.find(kTagFairlyUrgent, tag) != std::string::npos) star += 1;
+                        if (content.find(kTagUrgent, tag) != std::string::npos) star += 2;
+                    }
                 }
                 // Every text from the table is escaped, so that it keeps to its column.
                 out.date(day, "-").tab().escaped(r.text(Field::Key)).tab();

@@ -17,7 +17,7 @@ void Digits(std::string& out, int value, int width) {
 }  // namespace
 
 LineWriter& LineWriter::date(DateValue day, std::string_view sep) {
-    const CivilDate d = DecodeDate(day);
+    const CivilDate d = civil(day);
     if (d.year < 1 || d.year > 9999) return text(FormatDateSep(day, sep));
     Digits(buffer_, d.year, 4);
     buffer_.append(sep);

@@ -3,6 +3,8 @@
 // write per field nor memory that grows with the listing.
 #pragma once
 
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -47,6 +49,22 @@ class LineWriter {
 
   private:
     static constexpr size_t kBlock = 1 << 16;
+    // The calendar date of a day value. A listing writes the same few dates again and again
+    // (the day, and the windows that start or end on it): the last ones are kept.
+    CivilDate civil(DateValue day) {
+        for (const Known& k : known_)
+            if (k.value == day) return k.date;
+        Known& slot = known_[next_++ % std::size(known_)];
+        slot = {day, DecodeDate(day)};
+        return slot.date;
+    }
+    struct Known {
+        DateValue value = std::numeric_limits<DateValue>::quiet_NaN();  // equal to nothing
+        CivilDate date;
+    };
+    Known known_[4];
+    unsigned next_ = 0;
+
     LineWriter& ch(char c) {
         buffer_ += c;
         return *this;
