@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/date_text.h"
+#include "core/in_parts.h"
 #include "core/large_buffer.h"
 #include "core/text.h"
 #include "engine/reminder_scan.h"
@@ -226,35 +227,16 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
     const size_t parts =
         std::clamp<size_t>(changed.size() / kPerPart, 1,
                            std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
-    auto compilePart = [&](size_t k) {
-        const size_t from = changed.size() * k / parts, to = changed.size() * (k + 1) / parts;
-        for (size_t j = from; j < to; ++j)
-            records_[changed[j]] = CompileRecord(table.record(changed[j]));
-    };
-    std::vector<std::exception_ptr> failures(parts);
-    std::vector<std::thread> threads;
-    auto compileOrNote = [&](size_t k) {
-        try {
-            compilePart(k);
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    };
-    for (size_t k = 1; k < parts; ++k) {
-        try {
-            threads.emplace_back(compileOrNote, k);
-        } catch (const std::system_error&) {
-            compileOrNote(k);  // no thread to be had: this one compiles the part
-        }
-    }
-    compileOrNote(0);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& failure : failures) {
-        if (!failure) continue;
+    try {
+        InParts(parts, changed.size(), [&](size_t, size_t from, size_t to) {
+            for (size_t j = from; j < to; ++j)
+                records_[changed[j]] = CompileRecord(table.record(changed[j]));
+        });
+    } catch (...) {
         // Compiled again at the next sync.
         seen_ = 0;
         for (const uint32_t i : changed) stamps_[i] = 0;
-        std::rethrow_exception(failure);
+        throw;
     }
     return records_;
 }
