@@ -578,111 +578,108 @@ bool PartsInOrder(const LeafParts& parts, const std::vector<int64_t>& first,
     return true;
 }
 
+// A schedule row into its record; false for a row the pages' reader leaves to SQLite.
+bool TakeScheduleRow(const TablePages::Row& row, ScheduleRecord& r) {
+    // Every row has the fourteen columns; a shorter one takes the columns' defaults, which
+    // SQLite knows.
+    if (row.count != kFieldCount) return false;
+    for (size_t i = 0; i < kFieldCount; ++i) {
+        const StoredValue& v = row.values[i];
+        if (v.kind == StoredValue::Kind::Null) continue;
+        // A number, which SQLite writes out as text.
+        if (v.kind != StoredValue::Kind::Text && v.kind != StoredValue::Kind::Blob) return false;
+        StoreColumn(r, kFields[i].field, v.bytes);
+    }
+    return true;
+}
+
+// A made_days row, read as ReadMadeDaysRows reads it; false for a row left to SQLite.
+bool TakeMadeDaysRow(const TablePages::Row& row, MadeDaysRows& out) {
+    if (row.count != 5) return false;
+    auto text = [&row](size_t i, std::string_view& t) {
+        const StoredValue& v = row.values[i];
+        if (v.kind == StoredValue::Kind::Null) {
+            t = {};
+            return true;
+        }
+        t = v.bytes;
+        return v.kind == StoredValue::Kind::Text || v.kind == StoredValue::Kind::Blob;
+    };
+    auto number = [&row](size_t i, long long& n) {
+        const StoredValue& v = row.values[i];
+        n = v.kind == StoredValue::Kind::Integer ? v.integer : 0;
+        return v.kind == StoredValue::Kind::Integer || v.kind == StoredValue::Kind::Null;
+    };
+    std::string_view key, start, end;
+    long long a = 0, b = 0;
+    if (!text(0, key) || !number(1, a) || !number(2, b) || !text(3, start) || !text(4, end))
+        return false;
+    out.rows.push_back({out.keys.size(), key.size(), a, b, StoredDate(start), StoredDate(end)});
+    out.keys.append(key);
+    return true;
+}
+
 // The records of the schedule and, when they can be read so, the made_days rows (one
 // MadeDaysRows per part; left empty when they must be read through SQLite). False when the
-// records must be read through SQLite.
+// records must be read through SQLite. Part k of both tables is read by the same thread.
 bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<ScheduleRecord>& records,
                        std::vector<MadeDaysRows>& madeDays) {
     TablePages pages;
     const uint32_t root = RootPageOf(db, "schedule");
     LeafParts schedule;
     if (!root || !pages.open(bytes) || !pages.leaves(root, schedule.leaves)) return false;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     schedule.split(1);  // first for the count of rows, then in the parts it calls for
     const size_t rows = schedule.rows();
-    schedule.split(std::clamp<size_t>(rows / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores)));
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts =
+        std::clamp<size_t>(rows / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
+    schedule.split(parts);
+    // A file without made_days, or whose made_days cannot be walked, has them read by SQLite.
+    LeafParts made;
+    const uint32_t madeRoot = RootPageOf(db, "made_days");
+    const bool pagedMadeDays = madeRoot && pages.leaves(madeRoot, made.leaves);
+    if (pagedMadeDays) made.split(parts);
+    madeDays.clear();
     try {
         ReserveLarge(records, rows);
         records.resize(rows);
-        std::vector<int64_t> first(schedule.parts()), last(schedule.parts());
-        std::vector<uint8_t> read(schedule.parts(), 0);
-        InParts(schedule.parts(), schedule.parts(), [&](size_t, size_t from, size_t to) {
-            for (size_t k = from; k < to; ++k)
-                read[k] = ReadLeafPart(
-                    pages, schedule, k, first[k], last[k],
-                    [&records](size_t at, const TablePages::Row& row) {
-                        // Every row has the fourteen columns; a shorter one takes the columns'
-                        // defaults, which SQLite knows.
-                        if (row.count != kFieldCount) return false;
-                        ScheduleRecord& r = records[at];
-                        for (size_t i = 0; i < kFieldCount; ++i) {
-                            const StoredValue& v = row.values[i];
-                            if (v.kind == StoredValue::Kind::Null) continue;
-                            if (v.kind != StoredValue::Kind::Text &&
-                                v.kind != StoredValue::Kind::Blob)
-                                return false;  // a number, which SQLite writes out as text
-                            StoreColumn(r, kFields[i].field, v.bytes);
-                        }
-                        return true;
-                    });
+        std::vector<MadeDaysRows> madeParts(pagedMadeDays ? made.parts() : 0);
+        const size_t work = std::max(schedule.parts(), madeParts.size());
+        std::vector<int64_t> first(work), last(work), madeFirst(work), madeLast(work);
+        std::vector<uint8_t> read(work, 0), madeRead(work, 0);
+        InParts(work, work, [&](size_t, size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                read[k] = k >= schedule.parts() ||
+                          ReadLeafPart(pages, schedule, k, first[k], last[k],
+                                       [&records](size_t at, const TablePages::Row& row) {
+                                           return TakeScheduleRow(row, records[at]);
+                                       });
+                if (k >= madeParts.size()) continue;
+                MadeDaysRows& out = madeParts[k];
+                out.rows.reserve(made.firstRow[made.bounds[k + 1]] - made.firstRow[made.bounds[k]]);
+                madeRead[k] = ReadLeafPart(pages, made, k, madeFirst[k], madeLast[k],
+                                           [&out](size_t, const TablePages::Row& row) {
+                                               return TakeMadeDaysRow(row, out);
+                                           });
+            }
         });
+        first.resize(schedule.parts());
+        last.resize(schedule.parts());
         if (std::find(read.begin(), read.end(), 0) != read.end() ||
             !PartsInOrder(schedule, first, last)) {
             records.clear();
             return false;
         }
+        madeFirst.resize(madeParts.size());
+        madeLast.resize(madeParts.size());
+        madeRead.resize(madeParts.size());
+        if (std::find(madeRead.begin(), madeRead.end(), 0) == madeRead.end() &&
+            PartsInOrder(made, madeFirst, madeLast))
+            madeDays = std::move(madeParts);
     } catch (const std::exception&) {
         records.clear();
-        return false;
-    }
-
-    // The made_days rows the same way, in parts of their own; any doubt leaves them to SQLite.
-    madeDays.clear();
-    LeafParts made;
-    const uint32_t madeRoot = RootPageOf(db, "made_days");
-    if (!madeRoot || !pages.leaves(madeRoot, made.leaves)) return true;
-    made.split(1);
-    made.split(
-        std::clamp<size_t>(made.rows() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores)));
-    try {
-        std::vector<MadeDaysRows> parts(made.parts());
-        std::vector<int64_t> first(made.parts()), last(made.parts());
-        std::vector<uint8_t> read(made.parts(), 0);
-        InParts(made.parts(), made.parts(), [&](size_t, size_t from, size_t to) {
-            for (size_t k = from; k < to; ++k) {
-                MadeDaysRows& out = parts[k];
-                out.rows.reserve(made.firstRow[made.bounds[k + 1]] - made.firstRow[made.bounds[k]]);
-                read[k] = ReadLeafPart(pages, made, k, first[k], last[k],
-                                       [&out](size_t, const TablePages::Row& row) {
-                                           if (row.count != 5) return false;
-                                           const StoredValue* values = row.values;
-                                           auto text = [values](size_t i, std::string_view& t) {
-                                               const StoredValue& v = values[i];
-                                               if (v.kind == StoredValue::Kind::Null)
-                                                   t = {};
-                                               else if (v.kind == StoredValue::Kind::Text ||
-                                                        v.kind == StoredValue::Kind::Blob)
-                                                   t = v.bytes;
-                                               else
-                                                   return false;
-                                               return true;
-                                           };
-                                           auto number = [values](size_t i, long long& n) {
-                                               const StoredValue& v = values[i];
-                                               if (v.kind == StoredValue::Kind::Null)
-                                                   n = 0;
-                                               else if (v.kind == StoredValue::Kind::Integer)
-                                                   n = v.integer;
-                                               else
-                                                   return false;
-                                               return true;
-                                           };
-                                           std::string_view key, start, end;
-                                           long long a = 0, b = 0;
-                                           if (!text(0, key) || !number(1, a) || !number(2, b) ||
-                                               !text(3, start) || !text(4, end))
-                                               return false;
-                                           out.rows.push_back({out.keys.size(), key.size(), a, b,
-                                                               StoredDate(start), StoredDate(end)});
-                                           out.keys.append(key);
-                                           return true;
-                                       });
-            }
-        });
-        if (std::find(read.begin(), read.end(), 0) == read.end() && PartsInOrder(made, first, last))
-            madeDays = std::move(parts);
-    } catch (const std::exception&) {
         madeDays.clear();
+        return false;
     }
     return true;
 }
