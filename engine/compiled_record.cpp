@@ -210,10 +210,35 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
         return records_;
     seen_ = table.lastChange();
     const size_t count = table.recordCount();
+    const bool firstSync = records_.empty();
     ReserveLarge(records_, count);
     records_.resize(count);
     stamps_.resize(count, 0);
     for (DayAnswers& a : dayAnswers_) a.answers.resize(count, -1);
+    // A table seen for the first time (a start, a load) is compiled in parts on threads of
+    // their own: each writes its own records, and compiling reads nothing shared that changes.
+    constexpr size_t kPerPart = 2500;
+    auto partsFor = [](size_t n) {
+        return std::clamp<size_t>(
+            n / kPerPart, 1,
+            std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
+    };
+    if (firstSync) {
+        // Every record, without looking for the changed ones first.
+        try {
+            InParts(partsFor(count), count, [&](size_t, size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) {
+                    stamps_[i] = table.changeStamp(i);
+                    records_[i] = CompileRecord(table.record(i));
+                }
+            });
+        } catch (...) {
+            seen_ = 0;
+            std::fill(stamps_.begin(), stamps_.end(), 0);
+            throw;
+        }
+        return records_;
+    }
     std::vector<uint32_t> changed;
     for (size_t i = 0; i < count; ++i) {
         if (stamps_[i] == table.changeStamp(i)) continue;
@@ -221,14 +246,8 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
         stamps_[i] = table.changeStamp(i);
         for (DayAnswers& a : dayAnswers_) a.answers[i] = -1;
     }
-    // A table seen for the first time (a start, a load) is compiled in parts on threads of
-    // their own: each writes its own records, and compiling reads nothing shared that changes.
-    constexpr size_t kPerPart = 2500;
-    const size_t parts =
-        std::clamp<size_t>(changed.size() / kPerPart, 1,
-                           std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
     try {
-        InParts(parts, changed.size(), [&](size_t, size_t from, size_t to) {
+        InParts(partsFor(changed.size()), changed.size(), [&](size_t, size_t from, size_t to) {
             for (size_t j = from; j < to; ++j)
                 records_[changed[j]] = CompileRecord(table.record(changed[j]));
         });
