@@ -9,9 +9,23 @@
 namespace quillet {
 
 namespace {
-uint64_t NewStamp() {
+std::atomic<uint64_t>& LastStamp() {
     static std::atomic<uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return last;
+}
+
+uint64_t NewStamp() {
+    return LastStamp().fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Gives each row of a table taken whole an identity and a stamp of its own: the stamps in one
+// step (a load of 100,000 records took one atomic step for each).
+template <class RowTag>
+void TagRows(std::vector<RowTag>& tags, size_t count, uint64_t& nextId) {
+    tags.resize(count);
+    const uint64_t first = LastStamp().fetch_add(count, std::memory_order_relaxed) + 1;
+    for (size_t i = 0; i < count; ++i) tags[i] = {nextId + i, first + i};
+    nextId += count;
 }
 
 const ScheduleRecord& EmptyRecord() {
@@ -55,8 +69,7 @@ void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
     state_ = State::Browse;
     // The loaded records are taken as they are: a table of 100,000 records is not moved again.
     records_ = std::move(records);
-    tags_.resize(records_.size());
-    for (RowTag& tag : tags_) tag = RowTag{nextId_++, NewStamp()};
+    TagRows(tags_, records_.size(), nextId_);
     lastChange_ = NewStamp();
     cur_ = 0;
     eof_ = bof_ = records_.empty();
@@ -68,8 +81,7 @@ void ScheduleTable::assignCopyOf(const ScheduleTable& source) {
     if (&source == this) return;
     state_ = State::Browse;
     records_ = source.records_;
-    tags_.resize(records_.size());
-    for (RowTag& tag : tags_) tag = RowTag{nextId_++, NewStamp()};
+    TagRows(tags_, records_.size(), nextId_);
     lastChange_ = NewStamp();
     cur_ = 0;
     eof_ = bof_ = records_.empty();
