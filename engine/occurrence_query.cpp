@@ -27,12 +27,6 @@ struct RecordRun {
     MadeDays days;         // the days the copy's window was made with
 };
 
-// The stored date as the views' copy holds it: an empty one reads as now - 365 days.
-DateValue CopiedDate(const ScheduleRecord& r, Field f, bool empty, DateValue emptyDate) {
-    if (empty) return emptyDate;
-    return *r.date(f);
-}
-
 // ScheduleRecord::madeDays of the views' copy of a record: its kept days while they belong to
 // the window, else the window's own (an empty date of the record has a date in the copy).
 MadeDays CopiedMadeDays(const ScheduleRecord& r, DateValue start, DateValue end) {
@@ -84,11 +78,15 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
     const size_t parts = PartsFor(runs.size());
     auto startRun = [&](size_t i, RecordRun& run) {
         const CompiledRecord& c = forms[i];
-        const ScheduleRecord& r = schedule.record(i);
         run.index = static_cast<uint32_t>(i);
-        const DateValue start = CopiedDate(r, Field::StartDate, c.startEmpty, emptyDate);
-        const DateValue end = CopiedDate(r, Field::EndDate, c.endEmpty, emptyDate);
-        run.days = CopiedMadeDays(r, start, end);
+        // The compiled form holds the stored dates (an empty one reads as now - 365 days in the
+        // views' copy) and, when both are there, the days the window was made with: the record
+        // itself is read only for what the form lacks.
+        const DateValue start = c.startEmpty ? emptyDate : c.start;
+        const DateValue end = c.endEmpty ? emptyDate : c.end;
+        run.days = !c.startEmpty && !c.endEmpty
+                       ? MadeDays{c.madeStart, c.madeEnd}
+                       : CopiedMadeDays(schedule.record(i), start, end);
         run.compiled = compiledRange && c.kind != RuleKind::kMixed && IsCompiledWindowDay(start) &&
                        IsCompiledWindowDay(end);
         if (run.compiled) {
@@ -98,7 +96,7 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
             run.nextRoll = StableUntil(c, run.window, firstNumber - 1, lunar) + 1;
         } else {
             run.stored = Window{start, end};
-            const RecurrenceFields fields = CopiedRecurrence(r, run.days);
+            const RecurrenceFields fields = CopiedRecurrence(schedule.record(i), run.days);
             for (const DateValue x : {firstDay - 33, firstDay - 1}) {
                 try {
                     if (auto moved = RollWindow(run.stored, fields, x, lunar, RollRules::kPlain))
