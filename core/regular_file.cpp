@@ -1,11 +1,13 @@
 #include "core/regular_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace quillet {
@@ -133,6 +135,34 @@ FileRead MapRegularFile(const std::filesystem::path& file, MappedFile& mapped) {
     mapped.data_ = data;
     mapped.size_ = size;
     return {};
+}
+
+namespace {
+
+// What the guard's handler says and ends with: set before it is installed, read only there.
+const char* g_cutMessage = "";
+int g_cutStatus = 1;
+struct sigaction g_beforeCutGuard {};
+
+void EndAtCut(int) {
+    [[maybe_unused]] const ssize_t n =
+        ::write(STDERR_FILENO, g_cutMessage, std::strlen(g_cutMessage));
+    ::_exit(g_cutStatus);
+}
+
+}  // namespace
+
+CutMappedFileGuard::CutMappedFileGuard(const char* message, int status) {
+    g_cutMessage = message;
+    g_cutStatus = status;
+    struct sigaction cut {};
+    cut.sa_handler = &EndAtCut;
+    sigemptyset(&cut.sa_mask);
+    installed_ = ::sigaction(SIGBUS, &cut, &g_beforeCutGuard) == 0;
+}
+
+CutMappedFileGuard::~CutMappedFileGuard() {
+    if (installed_) ::sigaction(SIGBUS, &g_beforeCutGuard, nullptr);
 }
 
 FileRead ReadRegularFile(const std::filesystem::path& file, std::string& bytes) {

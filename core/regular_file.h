@@ -35,8 +35,8 @@ FileRead ReadRegularFile(const std::filesystem::path& file, std::string& bytes);
 // A regular file's bytes in memory without a copy: the system's own pages of the file, mapped
 // read-only (a fresh copy of a large file costs more than reading it). The bytes are the file's
 // as long as it is mapped: a write into the file changes them, and reading a part that another
-// program cut off raises SIGBUS. A reader therefore asks unchanged() after it has read them,
-// and guards the reading against the cut (vqcal ends with a message).
+// program cut off raises a fault. A reader therefore asks unchanged() after it has read them,
+// and guards the reading against the cut (CutMappedFileGuard).
 class MappedFile {
   public:
     MappedFile() = default;
@@ -62,6 +62,20 @@ class MappedFile {
 // Maps the whole regular file (following symbolic links), refusing what ReadRegularFile
 // refuses. An empty file gives no bytes.
 FileRead MapRegularFile(const std::filesystem::path& file, MappedFile& mapped);
+
+// While one stands, reading a part of a mapped file that another program cut off ends the
+// process at once, with message on standard error and the exit status given, instead of the
+// crash the system makes of it. For a run that has written nothing yet (vqcal reading a table).
+class CutMappedFileGuard {
+  public:
+    CutMappedFileGuard(const char* message, int status);
+    ~CutMappedFileGuard();
+    CutMappedFileGuard(const CutMappedFileGuard&) = delete;
+    CutMappedFileGuard& operator=(const CutMappedFileGuard&) = delete;
+
+  private:
+    bool installed_ = false;
+};
 
 // Whether the name is a regular file now, for the readers that let a library open the file by
 // its name (SQLite, the picture loader): called right before handing the name on.

@@ -1,9 +1,6 @@
 // vqcal agenda and vqcal due: the engine run on a schedule table file without changing it. The
-// file is read once into memory and the table read from there, so the file itself (and any
-// journal beside it) is only ever read.
-#include <signal.h>
-#include <unistd.h>
-
+// file's bytes are taken once, where the system keeps them, and the table read from there, so
+// the file itself (and any journal beside it) is only ever read.
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -27,34 +24,6 @@ namespace fs = std::filesystem;
 namespace quillet::vqcal {
 namespace {
 
-// Reading a mapped table file that another program cuts short meanwhile raises SIGBUS: while
-// the guard stands, the run then ends with a message instead (it has written nothing).
-class CutFileGuard {
-  public:
-    CutFileGuard() {
-        struct sigaction cut {};
-        cut.sa_handler = &CutFileGuard::Cut;
-        sigemptyset(&cut.sa_mask);
-        installed_ = ::sigaction(SIGBUS, &cut, &before_) == 0;
-    }
-    ~CutFileGuard() {
-        if (installed_) ::sigaction(SIGBUS, &before_, nullptr);
-    }
-    CutFileGuard(const CutFileGuard&) = delete;
-    CutFileGuard& operator=(const CutFileGuard&) = delete;
-
-  private:
-    static void Cut(int) {
-        static constexpr char kMessage[] =
-            "vqcal: 日程文件在读取时被另一个程序截短了，没有读完；请再运行一次\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-        ::_exit(kExitUsage);
-    }
-
-    struct sigaction before_ {};
-    bool installed_ = false;
-};
-
 // Reads the records of a table file; false (with the message written) when the file cannot be
 // read. The bytes are taken once, as a snapshot: the file itself (and any journal beside it) is
 // only ever read, and by us. The snapshot is the file's pages in memory, and when the file was
@@ -74,15 +43,17 @@ bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx
             return false;
         }
         if (map) {
-            const CutFileGuard guard;
+            // Another program that cuts the file short meanwhile ends the run with a message.
+            const CutMappedFileGuard guard(
+                "vqcal: 日程文件在读取时被另一个程序截短了，没有读完；请再运行一次\n", kExitUsage);
             loaded = LoadTableImage(mapped->bytes(), file, records);
             read = mapped->unchanged();
         }
     }
     if (!read) {
         // Read once, as a regular file only: a FIFO given as FILE would otherwise block for
-        // ever. The room for the bytes is made first, in huge pages (the read keeps it when
-        // the file is no larger than it was here).
+        // ever. The room for the bytes is made first (the read keeps it when the file is no
+        // larger than it was here).
         std::string bytes;
         std::error_code ec;
         if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec))
