@@ -630,6 +630,9 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
     if (!root || !pages.open(bytes) || !pages.leaves(root, schedule.leaves)) return false;
     schedule.split(1);  // first for the count of rows, then in the parts it calls for
     const size_t rows = schedule.rows();
+    // A row of fourteen columns takes more than 16 bytes of the file: more rows than that are
+    // a damaged count, which is not worth the room it would ask for.
+    if (rows > bytes.size() / 16) return false;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t parts =
         std::clamp<size_t>(rows / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
