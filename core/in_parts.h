@@ -35,25 +35,36 @@ class PartHelpers {
              std::vector<std::exception_ptr>& failures) {
         std::unique_lock busy(busy_, std::try_to_lock);
         if (!busy.owns_lock()) return false;
+        Round round(part, failures, parts);
         {
             std::lock_guard lock(mutex_);
             start(parts - 1);
-            job_ = &part;
-            failures_ = &failures;
-            parts_ = parts;
-            next_.store(0);
-            left_ = parts;
-            ++round_;
+            current_ = &round;
+            ++generation_;
         }
         wake_.notify_all();
-        work();
+        work(round);
+        // Every part done, and no helper still looking at this round (it lives on this stack).
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return left_ == 0; });
-        job_ = nullptr;
+        current_ = nullptr;
+        done_.wait(lock, [&round] { return round.left == 0 && round.inside == 0; });
         return true;
     }
 
   private:
+    // One piece of work: its parts are taken by number, each once.
+    struct Round {
+        Round(const std::function<void(size_t)>& job, std::vector<std::exception_ptr>& failures,
+              size_t parts)
+            : job(job), failures(failures), parts(parts), left(parts) {}
+        const std::function<void(size_t)>& job;
+        std::vector<std::exception_ptr>& failures;
+        const size_t parts;
+        std::atomic<size_t> next{0};
+        size_t left;        // parts not done yet (under mutex_)
+        size_t inside = 0;  // helpers working on the round (under mutex_)
+    };
+
     PartHelpers() = default;
 
     // Starts helpers up to count (and up to kMostHelpers); fewer when the system has no more.
@@ -67,31 +78,36 @@ class PartHelpers {
         }
     }
 
-    // Takes parts of the current work until none is left.
-    void work() {
+    // Takes parts of a round until none is left.
+    void work(Round& round) {
         for (;;) {
-            const size_t k = next_.fetch_add(1);
-            if (k >= parts_) return;
+            const size_t k = round.next.fetch_add(1);
+            if (k >= round.parts) return;
             try {
-                (*job_)(k);
+                round.job(k);
             } catch (...) {
-                (*failures_)[k] = std::current_exception();
+                round.failures[k] = std::current_exception();
             }
             std::lock_guard lock(mutex_);
-            if (--left_ == 0) done_.notify_all();
+            if (--round.left == 0 && round.inside == 0) done_.notify_all();
         }
     }
 
     void serve() {
         unsigned long seen = 0;
         for (;;) {
+            Round* round = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return round_ != seen; });
-                seen = round_;
-                if (!job_) continue;
+                wake_.wait(lock, [&] { return generation_ != seen; });
+                seen = generation_;
+                round = current_;
+                if (!round) continue;  // woken after that round was over
+                ++round->inside;
             }
-            work();
+            work(*round);
+            std::lock_guard lock(mutex_);
+            if (--round->inside == 0 && round->left == 0) done_.notify_all();
         }
     }
 
@@ -99,12 +115,8 @@ class PartHelpers {
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
-    const std::function<void(size_t)>* job_ = nullptr;
-    std::vector<std::exception_ptr>* failures_ = nullptr;
-    size_t parts_ = 0;
-    std::atomic<size_t> next_{0};
-    size_t left_ = 0;
-    unsigned long round_ = 0;
+    Round* current_ = nullptr;
+    unsigned long generation_ = 0;
 };
 
 // work(k, from, to) for the parts k of count items, each part once, on this thread and the
