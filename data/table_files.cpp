@@ -571,10 +571,14 @@ bool ReadLeafPart(const TablePages& pages, const LeafParts& parts, size_t k, int
 // The parts in rowid order one after the other (an empty part has no rowids).
 bool PartsInOrder(const LeafParts& parts, const std::vector<int64_t>& first,
                   const std::vector<int64_t>& last) {
-    for (size_t k = 1; k < parts.parts(); ++k)
-        if (parts.bounds[k] < parts.bounds[k + 1] && parts.bounds[k - 1] < parts.bounds[k] &&
-            first[k] <= last[k - 1])
-            return false;
+    bool any = false;
+    int64_t before = 0;
+    for (size_t k = 0; k < parts.parts(); ++k) {
+        if (parts.bounds[k] == parts.bounds[k + 1]) continue;
+        if (any && first[k] <= before) return false;
+        any = true;
+        before = last[k];
+    }
     return true;
 }
 
