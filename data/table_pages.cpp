@@ -59,8 +59,8 @@ bool TablePages::open(std::string_view bytes) {
     const uint32_t size = Be16(d + 16);
     const size_t pageSize = size == 1 ? 65536 : size;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1))) return false;
-    // Versions 1 and 1: the rollback journal's format (a file of the write-ahead log's needs
-    // its log to be read as SQLite reads it).
+    // Read and write version 1: the rollback journal's format (a file in write-ahead-log mode
+    // is only whole together with its log, which SQLite reads).
     if (d[18] != 1 || d[19] != 1) return false;
     if (d[20] > pageSize - 480) return false;
     if (d[21] != 64 || d[22] != 32 || d[23] != 32) return false;
