@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "core/helpers.h"
-#include "core/large_buffer.h"
 #include "core/regular_file.h"
 #include "data/table_files.h"
 
@@ -96,18 +95,18 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The load of vqcal agenda and due: the file's bytes read once, in room made ready for them,
-// and the records read from those bytes.
+// The load of vqcal agenda and due: the file mapped where the system keeps it, and the
+// records read from its pages.
 void BM_LoadImage(benchmark::State& state) {
     const TableFiles files(Scratch().path);
     if (!WriteTableFile(files.user(), Table(static_cast<int>(state.range(0)))))
         state.SkipWithError("setup failed");
     for (auto _ : state) {
-        std::string bytes;
-        ReserveLarge(bytes, static_cast<size_t>(std::filesystem::file_size(files.user())));
+        MappedFile mapped;
         std::vector<ScheduleRecord> records;
-        if (!ReadRegularFile(files.user(), bytes) ||
-            !LoadTableImage(bytes, files.user(), records))
+        bool fromPages = false;
+        if (!MapRegularFile(files.user(), mapped) ||
+            !LoadTableImage(mapped.bytes(), files.user(), records, &fromPages) || !fromPages)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(records.data());
     }
