@@ -530,7 +530,7 @@ struct LeafParts {
     std::vector<size_t> bounds;
 
     size_t rows() const { return firstRow.back(); }
-    size_t parts() const { return bounds.size() - 1; }
+    size_t parts() const { return bounds.empty() ? 0 : bounds.size() - 1; }
     void split(size_t parts) {
         firstRow.assign(1, 0);
         for (const TablePages::Leaf& leaf : leaves) firstRow.push_back(firstRow.back() + leaf.rows);
@@ -680,7 +680,7 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
         madeFirst.resize(madeParts.size());
         madeLast.resize(madeParts.size());
         madeRead.resize(madeParts.size());
-        if (std::find(madeRead.begin(), madeRead.end(), 0) == madeRead.end() &&
+        if (pagedMadeDays && std::find(madeRead.begin(), madeRead.end(), 0) == madeRead.end() &&
             PartsInOrder(made, madeFirst, madeLast))
             madeDays = std::move(madeParts);
     } catch (const std::exception&) {

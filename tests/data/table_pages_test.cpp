@@ -113,6 +113,15 @@ TEST(TablePages, ImagesOfEveryShapeReadAsSQLiteReadsThem) {
                            "UPDATE schedule SET \"主题\" = CAST(\"主题\" AS BLOB) WHERE rowid % 2;"
                            "UPDATE schedule SET \"内容\" = X'C3FFE5AD97' WHERE rowid = 5;");
          }},
+        {"no made_days: a file written before the table existed",
+         [](const fs::path& f) { return RunSql(f, "DROP TABLE made_days;"); }},
+        {"made_days whose tree cannot be walked: its root made the root of its key's index",
+         [](const fs::path& f) {
+             return RunSql(f,
+                           "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET rootpage = "
+                           "(SELECT rootpage FROM sqlite_schema WHERE name = "
+                           "'sqlite_autoindex_made_days_1') WHERE name = 'made_days';");
+         }},
         {"made days as texts",
          [](const fs::path& f) {
              return RunSql(f, "UPDATE made_days SET \"开始日\" = '7x' WHERE rowid = 2;");
