@@ -141,12 +141,12 @@ namespace {
 
 // What the guard's handler says and ends with: set before it is installed, read only there.
 const char* g_cutMessage = "";
+size_t g_cutMessageLength = 0;
 int g_cutStatus = 1;
 struct sigaction g_beforeCutGuard {};
 
 void EndAtCut(int) {
-    [[maybe_unused]] const ssize_t n =
-        ::write(STDERR_FILENO, g_cutMessage, std::strlen(g_cutMessage));
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, g_cutMessage, g_cutMessageLength);
     ::_exit(g_cutStatus);
 }
 
@@ -154,6 +154,7 @@ void EndAtCut(int) {
 
 CutMappedFileGuard::CutMappedFileGuard(const char* message, int status) {
     g_cutMessage = message;
+    g_cutMessageLength = std::strlen(message);
     g_cutStatus = status;
     struct sigaction cut {};
     cut.sa_handler = &EndAtCut;
