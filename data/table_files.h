@@ -44,10 +44,12 @@ class TableFiles {
 // the fourteen columns in order, the field list) and that it is complete. A date text that
 // cannot be read gives day 0, as the loose date reader does.
 FileResult LoadTableFile(const std::filesystem::path& file, std::vector<ScheduleRecord>& records);
-// The same from the bytes of a table file already read (name is used in messages only): the
-// bytes are read where they are, as a snapshot that nothing else can change meanwhile.
-// The rows are decoded from the file's pages directly where the file allows it, else read
-// through SQLite; fromPages (when given) tells which.
+// The same from the bytes of a whole table file in memory (name is used in messages only),
+// read where they are and never written. Bytes that change while they are read (a mapped
+// file written into meanwhile) give no harm but no trustworthy records either: the caller
+// reads them again (MappedFile::unchanged). The rows are decoded from the file's pages
+// directly where the file allows it, else read through SQLite; fromPages (when given) tells
+// which.
 FileResult LoadTableImage(std::string_view bytes, const std::filesystem::path& name,
                           std::vector<ScheduleRecord>& records, bool* fromPages = nullptr);
 // Proves the layout only (the template check).
