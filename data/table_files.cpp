@@ -691,6 +691,14 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
     return true;
 }
 
+// How many rowids lo..hi (lo <= hi) are, as far as a long long counts.
+long long SpanOf(long long lo, long long hi) {
+    const uint64_t width = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+    return width >= static_cast<uint64_t>(std::numeric_limits<long long>::max())
+               ? std::numeric_limits<long long>::max()
+               : static_cast<long long>(width) + 1;
+}
+
 // Opens the connections for the further parts of a read; false when the parts cannot be read
 // through them (then one connection reads all).
 using PartOpener = std::function<bool(std::vector<Db>&)>;
@@ -716,7 +724,9 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
         }
     }
     if (hi < lo) return {};  // no rows
-    const long long span = hi - lo + 1;
+    // Rowids may lie anywhere in their 64-bit range (a file another program wrote, or a
+    // damaged one): their span is counted without overflowing.
+    const long long span = SpanOf(lo, hi);
     const long long cores = std::max(1u, std::thread::hardware_concurrency());
     const long long parts = std::clamp(span / kRowsPerPart, 1LL, std::min(kMostParts, cores));
     // The parts fill one slot per rowid: only for files whose rowids are about as many as the
@@ -748,8 +758,9 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
                     madeHi = sqlite3_column_int64(st.handle, 1);
                 }
             }
-            const bool readMadeDays = madeHi >= madeLo;
-            const long long madeSpan = madeHi - madeLo + 1;
+            // Rowids spread far wider than rows can be are left to the read by key after.
+            const long long madeSpan = madeHi >= madeLo ? SpanOf(madeLo, madeHi) : 0;
+            const bool readMadeDays = madeSpan > 0 && madeSpan < (1LL << 40);
             if (readMadeDays) madeDays.resize(static_cast<size_t>(parts));
             std::vector<uint8_t> madeRead(static_cast<size_t>(parts), 0);
             auto readPart = [&](long long k, sqlite3* handle) {

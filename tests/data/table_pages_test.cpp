@@ -122,6 +122,14 @@ TEST(TablePages, ImagesOfEveryShapeReadAsSQLiteReadsThem) {
                            "(SELECT rootpage FROM sqlite_schema WHERE name = "
                            "'sqlite_autoindex_made_days_1') WHERE name = 'made_days';");
          }},
+        {"rowids spread over more than their range can count",
+         [](const fs::path& f) {
+             return RunSql(f,
+                           "UPDATE schedule SET rowid = -5 WHERE rowid = 1;"
+                           "UPDATE schedule SET rowid = 9223372036854775807 WHERE rowid = 2;"
+                           "UPDATE made_days SET rowid = -5 WHERE rowid = 1;"
+                           "UPDATE made_days SET rowid = 9223372036854775807 WHERE rowid = 3;");
+         }},
         {"made days as texts",
          [](const fs::path& f) {
              return RunSql(f, "UPDATE made_days SET \"开始日\" = '7x' WHERE rowid = 2;");
