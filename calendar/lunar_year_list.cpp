@@ -13,12 +13,12 @@ namespace quillet {
 namespace {
 
 // Byte offsets of the characters of a UTF-8 line; list positions count characters.
-std::vector<size_t> CharOffsets(std::string_view line) {
-    std::vector<size_t> offsets;
+// The byte offset of each character of a line, into offsets (kept from line to line).
+void CharOffsets(std::string_view line, std::vector<size_t>& offsets) {
+    offsets.clear();
     for (size_t i = 0; i < line.size();
          i += Utf8SequenceLength(static_cast<unsigned char>(line[i])))
         offsets.push_back(i);
-    return offsets;
 }
 
 bool IsDigit(char c) {
@@ -28,7 +28,8 @@ bool IsDigit(char c) {
 // The day of the header's first ten characters, read as ParseDateLoose reads it but without its
 // fallbacks: a header that is not a date must not silently count from 1899-12-30 or a year ago.
 std::optional<DateValue> HeaderDate(std::string_view header) {
-    const std::vector<size_t> offsets = CharOffsets(header);
+    std::vector<size_t> offsets;
+    CharOffsets(header, offsets);
     const std::string first(header.substr(0, offsets.size() > 10 ? offsets[10] : header.size()));
     if (auto v = BaseStrToDate(first)) return v;
     if (auto v = BaseStrToDate(ReplaceChar(first, "/", "-"))) return v;
@@ -90,15 +91,17 @@ LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) 
 
     LunarYearList list(PrivateTag{});
     list.base_ = static_cast<int64_t>(std::floor(*header));
+    list.months_.reserve(lines.size() * 13);
     int32_t total = 0;
     size_t i = 1;
+    std::vector<size_t> at;
     for (; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (Trim(line).empty()) break;
         const int lineNo = static_cast<int>(i) + 1;
         // Four-digit years cannot fill more lines than this; the bound keeps the day count small.
         if (i > 10000) return fail(lineNo, "年份行太多");
-        const std::vector<size_t> at = CharOffsets(line);
+        CharOffsets(line, at);
         // The character at a position counted from 1, as text.
         auto ch = [&](size_t pos) -> std::string_view {
             const size_t from = at[pos - 1];
@@ -196,11 +199,12 @@ std::filesystem::path LunarYearListFile(const std::filesystem::path& programFold
 }
 
 LunarListLoad LunarYearListFromBytes(std::string_view bytes, std::string name) {
-    LunarListLoad load{LunarYearList::Shipped(), false, std::nullopt, std::move(name)};
-    if (bytes.empty()) {
-        load.problem = LunarListProblem{0, "文件是空的"};
-        return load;
-    }
+    // The shipped list is taken (and made) only when the file cannot be used.
+    auto fail = [&name](int line, std::string reason) {
+        return LunarListLoad{LunarYearList::Shipped(), false,
+                             LunarListProblem{line, std::move(reason)}, std::move(name)};
+    };
+    if (bytes.empty()) return fail(0, "文件是空的");
     const std::optional<std::string> text = DecodeGb18030(bytes);
     if (!text) {
         // Name the first line that does not decode, so the user knows where to look.
@@ -216,17 +220,11 @@ LunarListLoad LunarYearListFromBytes(std::string_view bytes, std::string name) {
                 ++lineNo;
             }
         }
-        load.problem = LunarListProblem{lineNo, "含有无法识别的字符"};
-        return load;
+        return fail(lineNo, "含有无法识别的字符");
     }
     LunarYearList::ParseResult parsed = LunarYearList::Parse(SplitLines(*text));
-    if (!parsed.list) {
-        load.problem = parsed.problem;
-        return load;
-    }
-    load.list = std::move(*parsed.list);
-    load.fromFile = true;
-    return load;
+    if (!parsed.list) return fail(parsed.problem->line, std::move(parsed.problem->reason));
+    return LunarListLoad{std::move(*parsed.list), true, std::nullopt, std::move(name)};
 }
 
 LunarListLoad LoadLunarYearList(const std::filesystem::path& file) {
