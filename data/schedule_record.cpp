@@ -269,6 +269,21 @@ void ScheduleRecord::setDate(Field f, DateValue value) {
     dateSet_ |= static_cast<uint16_t>(1u << i);
 }
 
+void ScheduleRecord::clearAll() {
+    for (std::string& text : long_) text.clear();
+    date_.fill(0);
+    short_.fill(0);
+    dateSet_ = 0;
+    hasKept_ = false;
+    keptStartDay_ = keptEndDay_ = 0;
+    keptStart_ = keptEnd_ = 0;
+    if (rare_) {
+        rare_->sound.clear();
+        rare_->unreadableTime.clear();
+        rare_->importedUid.clear();
+    }
+}
+
 void ScheduleRecord::clear(Field f) {
     const size_t i = static_cast<size_t>(f);
     const Slot slot = kSlots[i];

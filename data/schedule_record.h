@@ -203,6 +203,9 @@ class ScheduleRecord {
     // date-time, each to the whole second as stored in the files. Ignored for a text field.
     void setDate(Field f, DateValue value);
     void clear(Field f);
+    // Every field, the kept days and the imported UID emptied, keeping the room the texts
+    // took (a record reused for one row after another).
+    void clearAll();
 
     // Sets 时间 from a text found in a file that no reading understands (twelve-hour texts
     // are read by setText): the text is kept as it stands, so that the next save writes it

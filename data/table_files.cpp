@@ -555,16 +555,21 @@ bool ReadLeafPart(const TablePages& pages, const LeafParts& parts, size_t k, int
     std::string scratch;
     TablePages::Row row;
     bool any = false;
+    // The rowids are kept here and given at the end: the parts' first and last share cache
+    // lines, and a thread writing its own at every row slows every other part.
+    int64_t firstHere = 0, lastHere = 0;
     for (size_t leaf = parts.bounds[k]; leaf < parts.bounds[k + 1]; ++leaf) {
         for (uint32_t i = 0; i < parts.leaves[leaf].rows; ++i) {
             if (!pages.row(parts.leaves[leaf], i, scratch, row)) return false;
-            if (any && row.rowid <= last) return false;
-            if (!any) first = row.rowid;
+            if (any && row.rowid <= lastHere) return false;
+            if (!any) firstHere = row.rowid;
             any = true;
-            last = row.rowid;
+            lastHere = row.rowid;
             if (!take(parts.firstRow[leaf] + i, row)) return false;
         }
     }
+    first = firstHere;
+    last = lastHere;
     return true;
 }
 
@@ -1470,23 +1475,30 @@ FileResult LoadTableFile(const fs::path& file, std::vector<ScheduleRecord>& reco
     return LoadRows(file, records, nullptr);
 }
 
+namespace {
+
+// A connection that reads the bytes of a whole file in memory where they are; nothing is
+// written to them or anywhere else.
+bool OpenImage(std::string_view bytes, Db& d) {
+    if (sqlite3_open_v2(":memory:", &d.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return false;
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    const auto size = static_cast<sqlite3_int64>(bytes.size());
+    if (sqlite3_deserialize(d.handle, "main", data, size, size, SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK)
+        return false;
+    KeepSmallPageCache(d.handle);
+    return true;
+}
+
+}  // namespace
+
 FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
                           std::vector<ScheduleRecord>& records, bool* fromPages) {
     records.clear();
     if (fromPages) *fromPages = false;
-    // SQLite reads the bytes where they are; nothing is written to them or anywhere else.
-    auto open = [&bytes](Db& d) {
-        if (sqlite3_open_v2(":memory:", &d.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            return false;
-        auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
-        const auto size = static_cast<sqlite3_int64>(bytes.size());
-        if (sqlite3_deserialize(d.handle, "main", data, size, size, SQLITE_DESERIALIZE_READONLY) !=
-            SQLITE_OK)
-            return false;
-        KeepSmallPageCache(d.handle);
-        return true;
-    };
+    auto open = [&bytes](Db& d) { return OpenImage(bytes, d); };
     Db db;
     if (!open(db)) return ReadFail(name, "不是有效的日程文件（" + db.error() + "）");
     if (auto r = CheckLayout(db.handle, name, bytes.size()); !r) return r;
@@ -1509,6 +1521,262 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
     ReadMadeDays(db.handle, records, madeDays.empty() ? nullptr : &madeDays);
     ReadImportedUids(db.handle, records);
     return r;
+}
+
+// --- a table image's records, one pass ---------------------------------------------------------
+// The rows are walked twice, in the same parts: first for where each part's made_days rows
+// start (the writer gives every record with a key and a window one row, in stored order),
+// then for the records themselves, each made in its part's one room and given its kept days
+// in step. Anything the whole read would take otherwise (rows in another order, a key two
+// records share, a record without its row) sends the records to that read.
+
+// The helpers are started once and kept (InParts), so that parts smaller than a load's are
+// worth their thread.
+constexpr size_t kImageRowsPerPart = 1000;
+
+struct ImageRecords::Pages {
+    static constexpr uint32_t kNoRow = UINT32_MAX;
+
+    std::string_view bytes;
+    fs::path name;
+    TablePages pages;
+    LeafParts schedule;
+    bool hasMadeDays = false;
+    std::vector<MadeDaysRows> made;  // the made_days rows, in parts, in rowid order
+    std::vector<size_t> madeBase;    // the first row of each part of made, and their count
+    std::vector<size_t> madeFrom;    // per part of schedule: the made_days row it starts at
+    std::vector<uint32_t> madeOf;    // per record: its made_days row, or kNoRow (by visit)
+    std::mutex mutex;
+    std::unordered_map<size_t, std::unique_ptr<ScheduleRecord>> again;  // made by record()
+
+    const MadeDaysRows::Row& madeRow(size_t g, std::string_view& key) const {
+        const size_t part =
+            static_cast<size_t>(std::upper_bound(madeBase.begin(), madeBase.end(), g) -
+                                madeBase.begin()) -
+            1;
+        const MadeDaysRows& rows = made[part];
+        const MadeDaysRows::Row& row = rows.rows[g - madeBase[part]];
+        key = std::string_view(rows.keys).substr(row.keyAt, row.keyLength);
+        return row;
+    }
+    size_t madeCount() const { return madeBase.back(); }
+
+    // Finds the rows and where each part's made_days rows start; false when they must be read
+    // whole.
+    bool find(sqlite3* db) {
+        const uint32_t root = RootPageOf(db, "schedule");
+        if (!root || !pages.open(bytes) || !pages.leaves(root, schedule.leaves)) return false;
+        schedule.split(1);
+        const size_t rows = schedule.rows();
+        if (rows > bytes.size() / 16) return false;  // a damaged count (ReadRowsFromPages)
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t parts =
+            std::clamp<size_t>(rows / kImageRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
+        schedule.split(parts);
+        // Without made_days no record has kept days; one that cannot be walked is read whole.
+        LeafParts madeLeaves;
+        const uint32_t madeRoot = RootPageOf(db, "made_days");
+        hasMadeDays = madeRoot != 0;
+        if (hasMadeDays) {
+            if (!pages.leaves(madeRoot, madeLeaves.leaves)) return false;
+            madeLeaves.split(schedule.parts());
+        }
+        const size_t work = std::max(schedule.parts(), madeLeaves.parts());
+        made.assign(madeLeaves.parts(), {});
+        std::vector<size_t> counts(schedule.parts(), 0);
+        std::vector<int64_t> first(work), last(work), madeFirst(work), madeLast(work);
+        std::vector<uint8_t> read(work, 0), madeRead(work, 0);
+        size_t fieldAt[3] = {};
+        for (size_t i = 0; i < kFieldCount; ++i) {
+            if (kFields[i].field == Field::Key) fieldAt[0] = i;
+            if (kFields[i].field == Field::StartDate) fieldAt[1] = i;
+            if (kFields[i].field == Field::EndDate) fieldAt[2] = i;
+        }
+        try {
+            InParts(work, work, [&](size_t, size_t from, size_t to) {
+                for (size_t k = from; k < to; ++k) {
+                    ScheduleRecord scratch;
+                    size_t withRow = 0;  // counted here: the parts' counts share a cache line
+                    read[k] =
+                        k >= schedule.parts() ||
+                        ReadLeafPart(pages, schedule, k, first[k], last[k],
+                                     [&](size_t, const TablePages::Row& row) {
+                                         if (row.count != kFieldCount) return false;
+                                         for (size_t i = 0; i < kFieldCount; ++i) {
+                                             const auto kind = row.values[i].kind;
+                                             if (kind != StoredValue::Kind::Null &&
+                                                 kind != StoredValue::Kind::Text &&
+                                                 kind != StoredValue::Kind::Blob)
+                                                 return false;
+                                         }
+                                         scratch.clearAll();
+                                         for (const size_t i : fieldAt)
+                                             if (row.values[i].kind != StoredValue::Kind::Null)
+                                                 StoreColumn(scratch, kFields[i].field,
+                                                             row.values[i].bytes);
+                                         if (HasMadeDaysRow(scratch)) ++withRow;
+                                         return true;
+                                     });
+                    if (k < counts.size()) counts[k] = withRow;
+                    if (k >= made.size()) continue;
+                    MadeDaysRows& out = made[k];
+                    out.rows.reserve(madeLeaves.firstRow[madeLeaves.bounds[k + 1]] -
+                                     madeLeaves.firstRow[madeLeaves.bounds[k]]);
+                    madeRead[k] = ReadLeafPart(pages, madeLeaves, k, madeFirst[k], madeLast[k],
+                                               [&out](size_t, const TablePages::Row& row) {
+                                                   return TakeMadeDaysRow(row, out);
+                                               });
+                }
+            });
+        } catch (const std::exception&) {
+            return false;
+        }
+        first.resize(schedule.parts());
+        last.resize(schedule.parts());
+        read.resize(schedule.parts());
+        madeFirst.resize(made.size());
+        madeLast.resize(made.size());
+        madeRead.resize(made.size());
+        if (std::find(read.begin(), read.end(), 0) != read.end() ||
+            !PartsInOrder(schedule, first, last) ||
+            std::find(madeRead.begin(), madeRead.end(), 0) != madeRead.end() ||
+            !PartsInOrder(madeLeaves, madeFirst, madeLast))
+            return false;
+        madeBase.assign(1, 0);
+        for (const MadeDaysRows& part : made) {
+            // A row the in-step match would stop at.
+            for (const MadeDaysRows::Row& row : part.rows)
+                if (!row.start || !row.end || row.startDay < 1 || row.startDay > 31 ||
+                    row.endDay < 1 || row.endDay > 31 || row.keyLength == 0)
+                    return false;
+            madeBase.push_back(madeBase.back() + part.rows.size());
+        }
+        madeFrom.assign(1, 0);
+        for (const size_t n : counts) madeFrom.push_back(madeFrom.back() + n);
+        // Without a row no record has kept days (so the whole read finds them too);
+        // otherwise every record with a window has its row, and every row its record.
+        if (madeCount() == 0) hasMadeDays = false;
+        return !hasMadeDays || madeFrom.back() == madeCount();
+    }
+
+    // The kept days of made_days row g.
+    ScheduleRecord::KeptDays keptOf(const MadeDaysRows::Row& row) const {
+        return ScheduleRecord::KeptDays{
+            MadeDays{static_cast<int>(row.startDay), static_cast<int>(row.endDay)}, *row.start,
+            *row.end};
+    }
+
+    // Hands the records of part k over; false when one of them is not what the whole read
+    // makes of it.
+    template <class Each>
+    bool visitPart(size_t k, const Each& each) {
+        ScheduleRecord scratch;
+        size_t next = madeFrom[k];
+        int64_t first = 0, last = 0;
+        return ReadLeafPart(pages, schedule, k, first, last,
+                            [&](size_t at, const TablePages::Row& row) {
+                                scratch.clearAll();
+                                if (!TakeScheduleRow(row, scratch)) return false;
+                                if (hasMadeDays) {
+                                    const bool hasRow = HasMadeDaysRow(scratch);
+                                    if (hasRow && next >= madeFrom[k + 1]) return false;
+                                    if (next < madeCount()) {
+                                        std::string_view key;
+                                        const MadeDaysRows::Row& made = madeRow(next, key);
+                                        const bool sameKey = scratch.text(Field::Key) == key;
+                                        // The whole read gives a row to the first record with its
+                                        // key.
+                                        if (hasRow != sameKey) return false;
+                                        if (hasRow) {
+                                            scratch.setKeptDays(keptOf(made));
+                                            madeOf[at] = static_cast<uint32_t>(next++);
+                                        }
+                                    }
+                                }
+                                each(at, scratch);
+                                return true;
+                            });
+    }
+};
+
+ImageRecords::ImageRecords() = default;
+ImageRecords::~ImageRecords() = default;
+
+FileResult ImageRecords::open(std::string_view bytes, const fs::path& name) {
+    pages_.reset();
+    records_.clear();
+    Db db;
+    if (!OpenImage(bytes, db)) return ReadFail(name, "不是有效的日程文件（" + db.error() + "）");
+    if (auto r = CheckLayout(db.handle, name, bytes.size()); !r) return r;
+    auto pages = std::make_unique<Pages>();
+    pages->bytes = bytes;
+    pages->name = name;
+    if (pages->find(db.handle)) {
+        pages_ = std::move(pages);
+        return {};
+    }
+    return LoadTableImage(bytes, name, records_);
+}
+
+size_t ImageRecords::size() const {
+    return pages_ ? pages_->schedule.rows() : records_.size();
+}
+
+bool ImageRecords::fromPages() const {
+    return pages_ != nullptr;
+}
+
+void ImageRecords::visit(const std::function<void(size_t, const ScheduleRecord&)>& each) {
+    if (pages_) {
+        Pages& p = *pages_;
+        ReserveLarge(p.madeOf, p.schedule.rows());
+        p.madeOf.assign(p.schedule.rows(), Pages::kNoRow);
+        std::vector<uint8_t> whole(p.schedule.parts(), 0);
+        InParts(whole.size(), whole.size(), [&](size_t, size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) whole[k] = p.visitPart(k, each);
+        });
+        if (std::find(whole.begin(), whole.end(), 0) == whole.end()) return;
+        // Read whole, and every record handed over again.
+        const std::string_view bytes = p.bytes;
+        const fs::path name = p.name;
+        pages_.reset();
+        if (!LoadTableImage(bytes, name, records_)) records_.clear();
+    }
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts =
+        std::clamp<size_t>(records_.size() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
+    InParts(parts, records_.size(), [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) each(i, records_[i]);
+    });
+}
+
+const ScheduleRecord* ImageRecords::record(size_t index) {
+    if (!pages_) return index < records_.size() ? &records_[index] : nullptr;
+    Pages& p = *pages_;
+    if (index >= p.schedule.rows() || index >= p.madeOf.size()) return nullptr;
+    std::lock_guard lock(p.mutex);
+    std::unique_ptr<ScheduleRecord>& made = p.again[index];
+    if (made) return made.get();
+    const size_t leaf = static_cast<size_t>(std::upper_bound(p.schedule.firstRow.begin(),
+                                                             p.schedule.firstRow.end(), index) -
+                                            p.schedule.firstRow.begin()) -
+                        1;
+    std::string scratch;
+    TablePages::Row row;
+    auto r = std::make_unique<ScheduleRecord>();
+    if (leaf >= p.schedule.leaves.size() ||
+        !p.pages.row(p.schedule.leaves[leaf],
+                     static_cast<uint32_t>(index - p.schedule.firstRow[leaf]), scratch, row) ||
+        !TakeScheduleRow(row, *r)) {
+        p.again.erase(index);
+        return nullptr;
+    }
+    if (const uint32_t g = p.madeOf[index]; g != Pages::kNoRow) {
+        std::string_view key;
+        r->setKeptDays(p.keptOf(p.madeRow(g, key)));
+    }
+    made = std::move(r);
+    return made.get();
 }
 
 FileResult WriteTableFile(const fs::path& file, const ScheduleTable& table) {

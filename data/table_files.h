@@ -52,6 +52,40 @@ FileResult LoadTableFile(const std::filesystem::path& file, std::vector<Schedule
 // which.
 FileResult LoadTableImage(std::string_view bytes, const std::filesystem::path& name,
                           std::vector<ScheduleRecord>& records, bool* fromPages = nullptr);
+// The records of a whole table file's bytes in memory for one pass over them (vqcal agenda):
+// a large table is never held as records. visit hands every record over once, in parts on
+// several threads, each made in a room of its part's own that the next row takes over; a
+// record asked for after that (record) is made again from its row. The bytes are read where
+// they are and never written; the caller keeps them as long as the records. Where the pages
+// cannot be walked so (a file another program wrote in its own way, a damaged one), the rows
+// are read once as LoadTableImage reads them and handed over from there: either way the
+// records are exactly LoadTableImage's, without their imported UIDs.
+class ImageRecords {
+  public:
+    ImageRecords();
+    ~ImageRecords();
+    ImageRecords(const ImageRecords&) = delete;
+    ImageRecords& operator=(const ImageRecords&) = delete;
+
+    // Proves the layout and finds the rows (name is used in messages only).
+    FileResult open(std::string_view bytes, const std::filesystem::path& name);
+    size_t size() const;
+    // each(index, record) for every record, from several threads at once. A record may be
+    // handed over again, with the same index (its rows then had to be read another way): the
+    // last one an index was given is the record.
+    void visit(const std::function<void(size_t index, const ScheduleRecord& record)>& each);
+    // The record at index, after visit, from any thread; it stays until the records go.
+    // Nothing when its row no longer reads (its bytes were changed meanwhile).
+    const ScheduleRecord* record(size_t index);
+    // Whether the rows were read from the pages themselves (else through SQLite).
+    bool fromPages() const;
+
+  private:
+    struct Pages;
+    std::unique_ptr<Pages> pages_;
+    std::vector<ScheduleRecord> records_;  // the records read whole, when the pages are not
+};
+
 // Proves the layout only (the template check).
 FileResult CheckTableFile(const std::filesystem::path& file);
 // Writes the stored records of the table (an edit in progress is not included) as a complete

@@ -54,7 +54,16 @@ bool PassesViewFilters(uint8_t filterClass, const ViewFilters& filters) {
 void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled, DateValue first,
                       int dayCount, const LunarYearList& lunar, DateValue now,
                       const ViewFilters& filters, const OccurrenceDayVisitor& visit) {
-    const std::vector<CompiledRecord>& forms = compiled.sync(schedule);
+    QueryCompiledOccurrences(
+        compiled.sync(schedule),
+        [&schedule](size_t i) -> const ScheduleRecord& { return schedule.record(i); }, first,
+        dayCount, lunar, now, filters, visit);
+}
+
+void QueryCompiledOccurrences(const std::vector<CompiledRecord>& forms, const RecordAt& record,
+                              DateValue first, int dayCount, const LunarYearList& lunar,
+                              DateValue now, const ViewFilters& filters,
+                              const OccurrenceDayVisitor& visit) {
     const DateValue firstDay = DateOf(first);
     if (dayCount <= 0 || !std::isfinite(firstDay) || !std::isfinite(now)) return;
     const DateValue emptyDate = DateOf(now) - 365;
@@ -84,9 +93,8 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
         // itself is read only for what the form lacks.
         const DateValue start = c.startEmpty ? emptyDate : c.start;
         const DateValue end = c.endEmpty ? emptyDate : c.end;
-        run.days = !c.startEmpty && !c.endEmpty
-                       ? MadeDays{c.madeStart, c.madeEnd}
-                       : CopiedMadeDays(schedule.record(i), start, end);
+        run.days = !c.startEmpty && !c.endEmpty ? MadeDays{c.madeStart, c.madeEnd}
+                                                : CopiedMadeDays(record(i), start, end);
         run.compiled = compiledRange && c.kind != RuleKind::kMixed && IsCompiledWindowDay(start) &&
                        IsCompiledWindowDay(end);
         if (run.compiled) {
@@ -96,7 +104,7 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
             run.nextRoll = StableUntil(c, run.window, firstNumber - 1, lunar) + 1;
         } else {
             run.stored = Window{start, end};
-            const RecurrenceFields fields = CopiedRecurrence(schedule.record(i), run.days);
+            const RecurrenceFields fields = CopiedRecurrence(record(i), run.days);
             for (const DateValue x : {firstDay - 33, firstDay - 1}) {
                 try {
                     if (auto moved = RollWindow(run.stored, fields, x, lunar, RollRules::kPlain))
@@ -129,8 +137,7 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
                 RecordRun& run = runs[j];
                 const CompiledRecord& c = forms[run.index];
                 if (!run.compiled) {
-                    const RecurrenceFields fields =
-                        CopiedRecurrence(schedule.record(run.index), run.days);
+                    const RecurrenceFields fields = CopiedRecurrence(record(run.index), run.days);
                     for (int k = 0; k < blockDays; ++k) {
                         try {
                             if (auto moved =

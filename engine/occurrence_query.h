@@ -39,6 +39,18 @@ void QueryOccurrences(const ScheduleTable& schedule, CompiledSchedule& compiled,
                       int dayCount, const LunarYearList& lunar, DateValue now,
                       const ViewFilters& filters, const OccurrenceDayVisitor& visit);
 
+// A record of the query's table by its index, asked only for what its compiled form lacks
+// (from several threads at once).
+using RecordAt = std::function<const ScheduleRecord&(size_t index)>;
+
+// The same query on compiled forms made elsewhere (CompileRecord of each record, in stored
+// order), with record giving the records themselves: for a table that is not held as a
+// ScheduleTable.
+void QueryCompiledOccurrences(const std::vector<CompiledRecord>& forms, const RecordAt& record,
+                              DateValue first, int dayCount, const LunarYearList& lunar,
+                              DateValue now, const ViewFilters& filters,
+                              const OccurrenceDayVisitor& visit);
+
 // Whether a record of a compiled filter class passes the views' filter boxes.
 bool PassesViewFilters(uint8_t filterClass, const ViewFilters& filters);
 

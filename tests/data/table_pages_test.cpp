@@ -57,6 +57,35 @@ std::string Exec(sqlite3* db, const std::string& sql) {
     return error;
 }
 
+// The records of an image as ImageRecords hands them over (the last record given for each
+// index) and as it makes them again when asked.
+struct OnePass {
+    FileResult result;
+    bool fromPages = false;
+    std::vector<ScheduleRecord> visited;
+    std::vector<ScheduleRecord> asked;
+};
+OnePass ThroughImageRecords(std::string_view bytes) {
+    OnePass pass;
+    ImageRecords image;
+    pass.result = image.open(bytes, "image.cds");
+    if (!pass.result) return pass;
+    pass.visited.resize(image.size());
+    std::vector<int> times(image.size(), 0);
+    image.visit([&](size_t i, const ScheduleRecord& r) {
+        pass.visited[i] = r;
+        ++times[i];
+    });
+    for (size_t i = 0; i < image.size(); ++i) {
+        EXPECT_GE(times[i], 1) << i;
+        const ScheduleRecord* r = image.record(i);
+        pass.asked.push_back(r ? *r : ScheduleRecord{});
+        EXPECT_EQ(image.record(i), r);  // made once, then kept
+    }
+    pass.fromPages = image.fromPages();
+    return pass;
+}
+
 std::vector<ScheduleRecord> FromImage(const fs::path& file, FileResult& result,
                                       bool* fromPages = nullptr) {
     std::vector<ScheduleRecord> records;
@@ -70,6 +99,8 @@ TEST(TablePages, ImagesOfEveryShapeReadAsSQLiteReadsThem) {
         const char* what;
         std::function<std::string(const fs::path&)> reshape;  // an error text, or ""
         bool fromPages = true;  // false: values the pages' reader leaves to SQLite
+        // false: made days the one pass cannot match in step with the records
+        bool onePassFromPages = fromPages;
     };
     const std::vector<Case> cases = {
         {"as written", [](const fs::path&) { return std::string(); }},
@@ -93,7 +124,8 @@ TEST(TablePages, ImagesOfEveryShapeReadAsSQLiteReadsThem) {
                            "DELETE FROM schedule WHERE rowid % 3 = 0;"
                            "INSERT INTO schedule SELECT * FROM schedule WHERE rowid < 40;"
                            "DELETE FROM made_days WHERE rowid % 5 = 0;");
-         }},
+         },
+         true, false},
         {"values SQLite keeps as numbers, blobs and NULLs",
          [](const fs::path& f) {
              return RunSql(
@@ -121,7 +153,8 @@ TEST(TablePages, ImagesOfEveryShapeReadAsSQLiteReadsThem) {
                            "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET rootpage = "
                            "(SELECT rootpage FROM sqlite_schema WHERE name = "
                            "'sqlite_autoindex_made_days_1') WHERE name = 'made_days';");
-         }},
+         },
+         true, false},
         {"rowids spread over more than their range can count",
          [](const fs::path& f) {
              return RunSql(f,
@@ -129,11 +162,13 @@ TEST(TablePages, ImagesOfEveryShapeReadAsSQLiteReadsThem) {
                            "UPDATE schedule SET rowid = 9223372036854775807 WHERE rowid = 2;"
                            "UPDATE made_days SET rowid = -5 WHERE rowid = 1;"
                            "UPDATE made_days SET rowid = 9223372036854775807 WHERE rowid = 3;");
-         }},
+         },
+         true, false},
         {"made days as texts",
          [](const fs::path& f) {
              return RunSql(f, "UPDATE made_days SET \"开始日\" = '7x' WHERE rowid = 2;");
-         }},
+         },
+         true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,6 +190,14 @@ TEST(TablePages, ImagesOfEveryShapeReadAsSQLiteReadsThem) {
         EXPECT_EQ(records, expected);
         for (size_t i = 0; i < records.size(); ++i)
             ASSERT_EQ(records[i].madeDays(), expected[i].madeDays()) << i;
+
+        // One pass over the same bytes: the same records, handed over and made again, with
+        // their kept days (operator== compares the made days too).
+        const OnePass pass = ThroughImageRecords(ReadBytes(file));
+        ASSERT_TRUE(pass.result) << pass.result.message;
+        EXPECT_EQ(pass.fromPages, c.onePassFromPages);
+        EXPECT_EQ(pass.visited, expected);
+        EXPECT_EQ(pass.asked, expected);
     }
 }
 
@@ -201,6 +244,9 @@ TEST(TablePages, DamagedPagesAreLeftToSQLiteWithoutHarm) {
         if (!r) {
             EXPECT_TRUE(records.empty());
         }
+        // The one pass reads it or refuses it too, and asks for nothing outside the bytes.
+        const OnePass pass = ThroughImageRecords(damaged);
+        EXPECT_EQ(pass.result.ok, r.ok);
     }
     EXPECT_FALSE(pages.open(bytes.substr(0, 99)));
     EXPECT_FALSE(pages.open(std::string(4096, '\0')));

@@ -1,7 +1,9 @@
 // vqcal agenda and vqcal due: the engine run on a schedule table file without changing it. The
 // file's bytes are taken once, where the system keeps them, and the table read from there, so
 // the file itself (and any journal beside it) is only ever read.
+#include <atomic>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -11,18 +13,51 @@
 #include "core/large_buffer.h"
 #include "core/regular_file.h"
 #include "data/table_files.h"
-#include "engine/reminder_scan.h"
+#include "engine/compiled_record.h"
 #include "engine/occurrence_query.h"
+#include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
-#include "tools/vqcal/terminal_text.h"
 #include "tools/vqcal/line_writer.h"
+#include "tools/vqcal/terminal_text.h"
 
 namespace fs = std::filesystem;
 
 namespace quillet::vqcal {
 namespace {
+
+// The message of a table file that is not one (it may quote the file's own names: a column,
+// SQLite's text).
+void SayUnreadable(const std::string& file, const FileResult& loaded, CommandContext& ctx) {
+    ctx.err << "vqcal: 日程文件 " << TerminalText(file) << " 无法读取："
+            << TerminalText(loaded.message) << "\n";
+}
+
+// The bytes of a table file as a copy of their own; false (with the message written) when it
+// cannot be read. Read once, as a regular file only: a FIFO given as FILE would otherwise block
+// for ever. The room for the bytes is made first (the read keeps it when the file is no larger
+// than it was here).
+bool ReadCopy(const std::string& file, std::string& bytes, CommandContext& ctx) {
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec))
+        ReserveLarge(bytes, static_cast<size_t>(size));
+    if (const FileRead r = ReadRegularFile(file, bytes); !r) {
+        ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << r.reason() << "）\n";
+        return false;
+    }
+    return true;
+}
+
+// The message of a file that cannot be had at all.
+bool SayMissing(const std::string& file, const FileRead& r, CommandContext& ctx) {
+    if (r.status != FileReadStatus::Missing && r.status != FileReadStatus::NotRegular) return false;
+    ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << r.reason() << "）\n";
+    return true;
+}
+
+constexpr const char* kCutMessage =
+    "vqcal: 日程文件在读取时被另一个程序截短了，没有读完；请再运行一次\n";
 
 // Reads the records of a table file; false (with the message written) when the file cannot be
 // read. The bytes are taken once, as a snapshot: the file itself (and any journal beside it) is
@@ -37,38 +72,21 @@ bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx
         // else needs the room.
         static MappedFile* mapped = new MappedFile;
         const FileRead map = MapRegularFile(file, *mapped);
-        if (map.status == FileReadStatus::Missing || map.status == FileReadStatus::NotRegular) {
-            ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << map.reason()
-                    << "）\n";
-            return false;
-        }
+        if (SayMissing(file, map, ctx)) return false;
         if (map) {
             // Another program that cuts the file short meanwhile ends the run with a message.
-            const CutMappedFileGuard guard(
-                "vqcal: 日程文件在读取时被另一个程序截短了，没有读完；请再运行一次\n", kExitUsage);
+            const CutMappedFileGuard guard(kCutMessage, kExitUsage);
             loaded = LoadTableImage(mapped->bytes(), file, records);
             read = mapped->unchanged();
         }
     }
     if (!read) {
-        // Read once, as a regular file only: a FIFO given as FILE would otherwise block for
-        // ever. The room for the bytes is made first (the read keeps it when the file is no
-        // larger than it was here).
         std::string bytes;
-        std::error_code ec;
-        if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec))
-            ReserveLarge(bytes, static_cast<size_t>(size));
-        if (const FileRead r = ReadRegularFile(file, bytes); !r) {
-            ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << r.reason()
-                    << "）\n";
-            return false;
-        }
+        if (!ReadCopy(file, bytes, ctx)) return false;
         loaded = LoadTableImage(bytes, file, records);
     }
     if (!loaded) {
-        // The message may quote the file's own names (a column, SQLite's text).
-        ctx.err << "vqcal: 日程文件 " << TerminalText(file) << " 无法读取："
-                << TerminalText(loaded.message) << "\n";
+        SayUnreadable(file, loaded, ctx);
         return false;
     }
     table.assign(std::move(records));
@@ -99,6 +117,22 @@ ScheduleTable& RunTable() {
 constexpr std::string_view kTagBracket = "【";
 static_assert(kTagFairlyUrgent.starts_with(kTagBracket) && kTagUrgent.starts_with(kTagBracket));
 
+// The records of an agenda run, and their compiled forms. They live until the process ends
+// (see RunTable).
+ImageRecords& RunRecords() {
+    static ImageRecords* records = new ImageRecords;
+    return *records;
+}
+std::vector<CompiledRecord>& RunForms() {
+    static std::vector<CompiledRecord>* forms = new std::vector<CompiledRecord>;
+    return *forms;
+}
+
+const ScheduleRecord& NoRecord() {
+    static const ScheduleRecord* none = new ScheduleRecord;
+    return *none;
+}
+
 int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     if (args.size() < 2 || args.size() > 3) return kExitUsage;
     const auto from = ParseIsoDate(args[1]);
@@ -111,44 +145,111 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         ctx.err << "vqcal: 结束日期早于开始日期\n";
         return kExitUsage;
     }
-    ScheduleTable& schedule = RunTable();
-    if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
-    const int days = static_cast<int>(*to - *from) + 1;
-    // The lines of each day go out as the query hands the day over; only one stretch of days
-    // is ever held. The views' display subject is a prefix of stars, learnt once per record.
-    constexpr uint8_t kUnknown = 0xFF;
-    std::vector<uint8_t> stars(schedule.recordCount(), kUnknown);
+    const std::string& file = args[0];
+    // The file's own pages where it can be mapped; they are read as the days are written, so
+    // that a large table is never held as records. Bytes that another program changes
+    // meanwhile are read again, as a copy of their own, for the days not yet written: each
+    // day is written whole from one version of the file.
+    static MappedFile* mapped = new MappedFile;
+    const FileRead map = MapRegularFile(file, *mapped);
+    if (SayMissing(file, map, ctx)) return kExitUsage;
+    bool useCopy = !map;
+    std::string copy;
+    DateValue next = *from;  // the first day not written yet
     LineWriter out(ctx.out);
-    CompiledSchedule compiled;
-    QueryOccurrences(
-        schedule, compiled, *from, days, ctx.lunarList, ctx.clock.now(), ViewFilters{},
-        [&](DateValue day, const std::vector<Occurrence>& hits) {
-            for (const Occurrence& hit : hits) {
-                const ScheduleRecord& r = schedule.record(hit.record);
-                uint8_t& star = stars[hit.record];
-                if (star == kUnknown) {
-                    // Both tags open with the same bracket, which most contents lack.
-                    const std::string& content = r.text(Field::Content);
-                    const size_t tag = content.find(kTagBracket);
-                    star = 0;
-                    if (tag != std::string::npos) {
-                        if (content.find(kTagFairlyUrgent, tag) != std::string::npos) star += 1;
-                        if (content.find(kTagUrgent, tag) != std::string::npos) star += 2;
-                    }
+    for (;;) {
+        // Another program that cuts the mapped file short meanwhile ends the run with a message.
+        std::optional<CutMappedFileGuard> guard;
+        if (useCopy) {
+            if (!ReadCopy(file, copy, ctx)) return kExitUsage;
+        } else {
+            guard.emplace(kCutMessage, kExitUsage);
+        }
+        const std::string_view bytes = useCopy ? std::string_view(copy) : mapped->bytes();
+        auto stillRead = [&] { return useCopy || mapped->unchanged(); };
+        ImageRecords& records = RunRecords();
+        std::vector<CompiledRecord>& forms = RunForms();
+        const FileResult opened = records.open(bytes, file);
+        if (opened) {
+            ReserveLarge(forms, records.size());
+            forms.resize(records.size());
+            records.visit(
+                [&forms](size_t i, const ScheduleRecord& r) { forms[i] = CompileRecord(r); });
+        }
+        if (!stillRead()) {
+            useCopy = true;
+            continue;
+        }
+        if (!opened) {
+            SayUnreadable(file, opened, ctx);
+            return kExitUsage;
+        }
+        // A row that no longer reads, or a mapped file changed: the rest from a copy.
+        std::atomic<bool> lost{false};
+        bool again = false;
+        const RecordAt recordAt = [&](size_t i) -> const ScheduleRecord& {
+            if (const ScheduleRecord* r = records.record(i)) return *r;
+            lost = true;
+            return NoRecord();
+        };
+        // The records of the lines, and the views' display subject (a prefix of stars), each
+        // learnt once per record.
+        constexpr uint8_t kUnknown = 0xFF;
+        std::vector<uint8_t> stars(records.size(), kUnknown);
+        std::vector<const ScheduleRecord*> seen(records.size(), nullptr);
+        std::vector<const ScheduleRecord*> lines;
+        const int days = static_cast<int>(*to - next) + 1;
+        QueryCompiledOccurrences(
+            forms, recordAt, next, days, ctx.lunarList, ctx.clock.now(), ViewFilters{},
+            [&](DateValue day, const std::vector<Occurrence>& hits) {
+                if (again) return;
+                // Every record of the day is made before its first line is written.
+                lines.clear();
+                for (const Occurrence& hit : hits) {
+                    const ScheduleRecord*& r = seen[hit.record];
+                    if (!r) r = records.record(hit.record);
+                    if (!r) lost = true;
+                    lines.push_back(r);
                 }
-                // Every text from the table is escaped, so that it keeps to its column.
-                out.date(day, "-").tab().escaped(r.text(Field::Key)).tab();
-                for (int k = 0; k < star; ++k) out.text("★");
-                out.escaped(r.text(Field::Subject)).tab();
-                out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
-                if (const auto t = r.date(Field::Time))
-                    out.time(*t);
-                else if (r.timeUnreadable())
-                    out.escaped(r.text(Field::Time)).text(kUnreadableTimeMark);
-                out.endLine();
-            }
-        });
-    return kExitOk;
+                if (lost || !stillRead()) {
+                    again = true;
+                    return;
+                }
+                for (size_t k = 0; k < hits.size(); ++k) {
+                    const Occurrence& hit = hits[k];
+                    const ScheduleRecord& r = *lines[k];
+                    uint8_t& star = stars[hit.record];
+                    if (star == kUnknown) {
+                        // Both tags open with the same bracket, which most contents lack.
+                        const std::string& content = r.text(Field::Content);
+                        const size_t tag = content.find(kTagBracket);
+                        star = 0;
+                        if (tag != std::string::npos) {
+                            if (content.find(kTagFairlyUrgent, tag) != std::string::npos) star += 1;
+                            if (content.find(kTagUrgent, tag) != std::string::npos) star += 2;
+                        }
+                    }
+                    // Every text from the table is escaped, so that it keeps to its column.
+                    out.date(day, "-").tab().escaped(r.text(Field::Key)).tab();
+                    for (int s = 0; s < star; ++s) out.text("★");
+                    out.escaped(r.text(Field::Subject)).tab();
+                    out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
+                    if (const auto t = r.date(Field::Time))
+                        out.time(*t);
+                    else if (r.timeUnreadable())
+                        out.escaped(r.text(Field::Time)).text(kUnreadableTimeMark);
+                    out.endLine();
+                }
+                next = day + 1;
+            });
+        if (!again && !lost) return kExitOk;
+        if (useCopy) {
+            // A copy's rows do not change: one that no longer reads is a fault of the reader.
+            SayUnreadable(file, FileResult::Fail("记录读取失败"), ctx);
+            return kExitUsage;
+        }
+        useCopy = true;
+    }
 }
 
 int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
