@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -1546,8 +1547,16 @@ struct ImageRecords::Pages {
     std::vector<size_t> madeBase;    // the first row of each part of made, and their count
     std::vector<size_t> madeFrom;    // per part of schedule: the made_days row it starts at
     std::vector<uint32_t> madeOf;    // per record: its made_days row, or kNoRow (by visit)
-    std::mutex mutex;
-    std::unordered_map<size_t, std::unique_ptr<ScheduleRecord>> again;  // made by record()
+    // Per record: the record made by record(), or null; taken and set through atomic_ref,
+    // so that records are made on several threads at once.
+    std::vector<ScheduleRecord*> again;
+
+    Pages() = default;
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
+    ~Pages() {
+        for (ScheduleRecord* r : again) delete r;
+    }
 
     const MadeDaysRows::Row& madeRow(size_t g, std::string_view& key) const {
         const size_t part =
@@ -1731,6 +1740,12 @@ void ImageRecords::visit(const std::function<void(size_t, const ScheduleRecord&)
         Pages& p = *pages_;
         ReserveLarge(p.madeOf, p.schedule.rows());
         p.madeOf.assign(p.schedule.rows(), Pages::kNoRow);
+        for (ScheduleRecord*& r : p.again) {
+            delete r;
+            r = nullptr;
+        }
+        ReserveLarge(p.again, p.schedule.rows());
+        p.again.resize(p.schedule.rows(), nullptr);
         std::vector<uint8_t> whole(p.schedule.parts(), 0);
         InParts(whole.size(), whole.size(), [&](size_t, size_t from, size_t to) {
             for (size_t k = from; k < to; ++k) whole[k] = p.visitPart(k, each);
@@ -1753,10 +1768,9 @@ void ImageRecords::visit(const std::function<void(size_t, const ScheduleRecord&)
 const ScheduleRecord* ImageRecords::record(size_t index) {
     if (!pages_) return index < records_.size() ? &records_[index] : nullptr;
     Pages& p = *pages_;
-    if (index >= p.schedule.rows() || index >= p.madeOf.size()) return nullptr;
-    std::lock_guard lock(p.mutex);
-    std::unique_ptr<ScheduleRecord>& made = p.again[index];
-    if (made) return made.get();
+    if (index >= p.schedule.rows() || index >= p.again.size()) return nullptr;
+    std::atomic_ref<ScheduleRecord*> slot(p.again[index]);
+    if (ScheduleRecord* made = slot.load(std::memory_order_acquire)) return made;
     const size_t leaf = static_cast<size_t>(std::upper_bound(p.schedule.firstRow.begin(),
                                                              p.schedule.firstRow.end(), index) -
                                             p.schedule.firstRow.begin()) -
@@ -1767,16 +1781,17 @@ const ScheduleRecord* ImageRecords::record(size_t index) {
     if (leaf >= p.schedule.leaves.size() ||
         !p.pages.row(p.schedule.leaves[leaf],
                      static_cast<uint32_t>(index - p.schedule.firstRow[leaf]), scratch, row) ||
-        !TakeScheduleRow(row, *r)) {
-        p.again.erase(index);
+        !TakeScheduleRow(row, *r))
         return nullptr;
-    }
     if (const uint32_t g = p.madeOf[index]; g != Pages::kNoRow) {
         std::string_view key;
         r->setKeptDays(p.keptOf(p.madeRow(g, key)));
     }
-    made = std::move(r);
-    return made.get();
+    // Another thread may have made it meanwhile: the first one made stays.
+    ScheduleRecord* before = nullptr;
+    if (slot.compare_exchange_strong(before, r.get(), std::memory_order_acq_rel))
+        return r.release();
+    return before;
 }
 
 FileResult WriteTableFile(const fs::path& file, const ScheduleTable& table) {

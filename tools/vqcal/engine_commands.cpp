@@ -1,6 +1,7 @@
 // vqcal agenda and vqcal due: the engine run on a schedule table file without changing it. The
 // file's bytes are taken once, where the system keeps them, and the table read from there, so
 // the file itself (and any journal beside it) is only ever read.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/in_parts.h"
 #include "core/large_buffer.h"
 #include "core/regular_file.h"
 #include "data/table_files.h"
@@ -133,6 +135,11 @@ const ScheduleRecord& NoRecord() {
     return *none;
 }
 
+// The records of a day's lines are made in parts of about this many, on at most this many
+// threads.
+constexpr size_t kMadePerPart = 256;
+constexpr size_t kMostMakers = 8;
+
 int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     if (args.size() < 2 || args.size() > 3) return kExitUsage;
     const auto from = ParseIsoDate(args[1]);
@@ -197,27 +204,30 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         constexpr uint8_t kUnknown = 0xFF;
         std::vector<uint8_t> stars(records.size(), kUnknown);
         std::vector<const ScheduleRecord*> seen(records.size(), nullptr);
-        std::vector<const ScheduleRecord*> lines;
+        std::vector<uint32_t> fresh;
         const int days = static_cast<int>(*to - next) + 1;
         QueryCompiledOccurrences(
             forms, recordAt, next, days, ctx.lunarList, ctx.clock.now(), ViewFilters{},
             [&](DateValue day, const std::vector<Occurrence>& hits) {
                 if (again) return;
-                // Every record of the day is made before its first line is written.
-                lines.clear();
-                for (const Occurrence& hit : hits) {
-                    const ScheduleRecord*& r = seen[hit.record];
-                    if (!r) r = records.record(hit.record);
-                    if (!r) lost = true;
-                    lines.push_back(r);
-                }
+                // Every record of the day is made before its first line is written, those
+                // not made yet in parts side by side.
+                fresh.clear();
+                for (const Occurrence& hit : hits)
+                    if (!seen[hit.record]) fresh.push_back(hit.record);
+                InParts(std::clamp<size_t>(fresh.size() / kMadePerPart, 1, kMostMakers),
+                        fresh.size(), [&](size_t, size_t a, size_t b) {
+                            for (size_t j = a; j < b; ++j) {
+                                seen[fresh[j]] = records.record(fresh[j]);
+                                if (!seen[fresh[j]]) lost = true;
+                            }
+                        });
                 if (lost || !stillRead()) {
                     again = true;
                     return;
                 }
-                for (size_t k = 0; k < hits.size(); ++k) {
-                    const Occurrence& hit = hits[k];
-                    const ScheduleRecord& r = *lines[k];
+                for (const Occurrence& hit : hits) {
+                    const ScheduleRecord& r = *seen[hit.record];
                     uint8_t& star = stars[hit.record];
                     if (star == kUnknown) {
                         // Both tags open with the same bracket, which most contents lack.
