@@ -100,16 +100,24 @@ const std::string& ReplaceSql() {
     return sql;
 }
 
-const std::string& SchemaSql() {
+// The statements that make the two tables of the layout, as the files keep them.
+constexpr std::string_view kFieldsTableSql =
+    "CREATE TABLE fields(name TEXT NOT NULL, type TEXT NOT NULL, width INTEGER NOT NULL)";
+const std::string& ScheduleTableSql() {
     static const std::string sql = [] {
-        std::string s =
-            "CREATE TABLE fields(name TEXT NOT NULL, type TEXT NOT NULL, width INTEGER NOT "
-            "NULL);CREATE TABLE schedule(";
+        std::string s = "CREATE TABLE schedule(";
         for (size_t i = 0; i < kFieldCount; ++i) {
             if (i) s += ", ";
             s += Quoted(kFields[i].name) + " TEXT NOT NULL DEFAULT ''";
         }
-        s += ");";
+        return s + ")";
+    }();
+    return sql;
+}
+
+const std::string& SchemaSql() {
+    static const std::string sql = [] {
+        std::string s = std::string(kFieldsTableSql) + ";" + ScheduleTableSql() + ";";
         for (const FieldInfo& f : kFields) {
             s += "INSERT INTO fields VALUES('" + std::string(f.name) + "','" +
                  std::string(f.typeName) + "'," + std::to_string(f.width) + ");";
@@ -1535,6 +1543,84 @@ FileResult LoadTableImage(std::string_view bytes, const fs::path& name,
 // worth their thread.
 constexpr size_t kImageRowsPerPart = 1000;
 
+// The layout of an image proven from its pages, where its schema is exactly what this
+// program writes: the tables' statements as ours keep them (so the fourteen columns in
+// order), no object of another kind, and the field list row for row. Gives the roots of
+// schedule and made_days (0 when there is none); false leaves the check to SQLite, which
+// proves any other form of the layout or says what is wrong with it. (The file's length is
+// proven by TablePages::open.)
+bool LayoutFromPages(const TablePages& pages, uint32_t& scheduleRoot, uint32_t& madeRoot) {
+    scheduleRoot = madeRoot = 0;
+    std::vector<TablePages::Leaf> leaves;
+    if (!pages.leaves(1, leaves)) return false;
+    auto text = [](const StoredValue& v) -> std::optional<std::string_view> {
+        if (v.kind != StoredValue::Kind::Text) return std::nullopt;
+        return v.bytes;
+    };
+    auto without = [](std::string_view sql) { return sql.substr(0, sql.size() - 1); };
+    const std::string_view madeSql = without(kMadeDaysSchema);
+    const std::string_view importedSql = without(kImportedSchema);
+    uint32_t fieldsRoot = 0;
+    bool imported = false;
+    std::string scratch;
+    TablePages::Row row;
+    for (const TablePages::Leaf& leaf : leaves) {
+        for (uint32_t i = 0; i < leaf.rows; ++i) {
+            if (!pages.row(leaf, i, scratch, row) || row.count != 5) return false;
+            const auto type = text(row.values[0]);
+            const auto name = text(row.values[1]);
+            const auto table = text(row.values[2]);
+            const StoredValue& root = row.values[3];
+            if (!type || !name || !table || root.kind != StoredValue::Kind::Integer ||
+                root.integer < 1 || root.integer > UINT32_MAX)
+                return false;
+            const auto page = static_cast<uint32_t>(root.integer);
+            const auto sql = text(row.values[4]);
+            if (*type == "table" && *name == *table && sql) {
+                uint32_t* slot = nullptr;
+                if (*name == "fields" && *sql == kFieldsTableSql)
+                    slot = &fieldsRoot;
+                else if (*name == "schedule" && *sql == ScheduleTableSql())
+                    slot = &scheduleRoot;
+                else if (*name == "made_days" && *sql == madeSql)
+                    slot = &madeRoot;
+                else if (*name == "imported_events" && *sql == importedSql && !imported)
+                    imported = true;
+                else
+                    return false;
+                if (slot && *slot) return false;
+                if (slot) *slot = page;
+            } else if (*type == "index" && row.values[4].kind == StoredValue::Kind::Null &&
+                       ((*table == "made_days" && *name == "sqlite_autoindex_made_days_1") ||
+                        (*table == "imported_events" &&
+                         *name == "sqlite_autoindex_imported_events_1"))) {
+                // The keys' own indexes.
+            } else {
+                return false;
+            }
+        }
+    }
+    if (!fieldsRoot || !scheduleRoot) return false;
+    // The field list, row for row in rowid order.
+    if (!pages.leaves(fieldsRoot, leaves)) return false;
+    size_t n = 0;
+    int64_t last = 0;
+    for (const TablePages::Leaf& leaf : leaves) {
+        for (uint32_t i = 0; i < leaf.rows; ++i, ++n) {
+            if (n >= kFieldCount || !pages.row(leaf, i, scratch, row) || row.count != 3 ||
+                (n > 0 && row.rowid <= last))
+                return false;
+            last = row.rowid;
+            const FieldInfo& f = kFields[n];
+            if (text(row.values[0]) != f.name || text(row.values[1]) != f.typeName ||
+                row.values[2].kind != StoredValue::Kind::Integer ||
+                row.values[2].integer != static_cast<int64_t>(f.width))
+                return false;
+        }
+    }
+    return n == kFieldCount;
+}
+
 struct ImageRecords::Pages {
     static constexpr uint32_t kNoRow = UINT32_MAX;
 
@@ -1572,9 +1658,9 @@ struct ImageRecords::Pages {
 
     // Finds the rows and where each part's made_days rows start; false when they must be read
     // whole.
-    bool find(sqlite3* db) {
-        const uint32_t root = RootPageOf(db, "schedule");
-        if (!root || !pages.open(bytes) || !pages.leaves(root, schedule.leaves)) return false;
+    // The pages are open; root and madeRoot (0 when there is none) are the tables' roots.
+    bool find(uint32_t root, uint32_t madeRoot) {
+        if (!root || !pages.leaves(root, schedule.leaves)) return false;
         schedule.split(1);
         const size_t rows = schedule.rows();
         if (rows > bytes.size() / 16) return false;  // a damaged count (ReadRowsFromPages)
@@ -1584,7 +1670,6 @@ struct ImageRecords::Pages {
         schedule.split(parts);
         // Without made_days no record has kept days; one that cannot be walked is read whole.
         LeafParts madeLeaves;
-        const uint32_t madeRoot = RootPageOf(db, "made_days");
         hasMadeDays = madeRoot != 0;
         if (hasMadeDays) {
             if (!pages.leaves(madeRoot, madeLeaves.leaves)) return false;
@@ -1714,13 +1799,26 @@ ImageRecords::~ImageRecords() = default;
 FileResult ImageRecords::open(std::string_view bytes, const fs::path& name) {
     pages_.reset();
     records_.clear();
-    Db db;
-    if (!OpenImage(bytes, db)) return ReadFail(name, "不是有效的日程文件（" + db.error() + "）");
-    if (auto r = CheckLayout(db.handle, name, bytes.size()); !r) return r;
     auto pages = std::make_unique<Pages>();
     pages->bytes = bytes;
     pages->name = name;
-    if (pages->find(db.handle)) {
+    uint32_t root = 0, madeRoot = 0;
+    // A file in the layout exactly as written here is proven from its pages; any other is
+    // opened by SQLite, which proves the layout or says what is wrong.
+    // The schema's format number (header bytes 44..47) as SQLite reads files: 1 to 4.
+    const bool knownFormat = bytes.size() >= 48 && bytes[44] == 0 && bytes[45] == 0 &&
+                             bytes[46] == 0 && bytes[47] >= 1 && bytes[47] <= 4;
+    if (!knownFormat || !pages->pages.open(bytes) ||
+        !LayoutFromPages(pages->pages, root, madeRoot)) {
+        Db db;
+        if (!OpenImage(bytes, db))
+            return ReadFail(name, "不是有效的日程文件（" + db.error() + "）");
+        if (auto r = CheckLayout(db.handle, name, bytes.size()); !r) return r;
+        if (!pages->pages.open(bytes)) return LoadTableImage(bytes, name, records_);
+        root = RootPageOf(db.handle, "schedule");
+        madeRoot = RootPageOf(db.handle, "made_days");
+    }
+    if (pages->find(root, madeRoot)) {
         pages_ = std::move(pages);
         return {};
     }

@@ -327,6 +327,13 @@ TEST(TableFiles, DamagedAndForeignFilesAreRefusedWithTheirName) {
         EXPECT_NE(r.message.find("bad.cds"), std::string::npos) << r.message;
         EXPECT_TRUE(records.empty()) << d.name;
         EXPECT_FALSE(CheckTableFile(f)) << d.name;
+        // The one pass over the bytes refuses it as the whole read of the bytes does.
+        const std::string bytes = ReadBytes(f);
+        const FileResult whole = LoadTableImage(bytes, f, records);
+        ImageRecords image;
+        const FileResult pass = image.open(bytes, f);
+        EXPECT_FALSE(pass) << d.name;
+        EXPECT_EQ(pass.message, whole.message) << d.name;
     }
     EXPECT_FALSE(CheckTableFile(dir / "missing.cds"));
 }
