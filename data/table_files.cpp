@@ -611,8 +611,16 @@ bool TakeScheduleRow(const TablePages::Row& row, ScheduleRecord& r) {
     return true;
 }
 
-// A made_days row, read as ReadMadeDaysRows reads it; false for a row left to SQLite.
-bool TakeMadeDaysRow(const TablePages::Row& row, MadeDaysRows& out) {
+// The values of a made_days row, as ReadMadeDaysRows reads them; false for a row left to
+// SQLite.
+struct MadeDaysValues {
+    std::string_view key;
+    long long startDay = 0;
+    long long endDay = 0;
+    std::optional<DateValue> start;
+    std::optional<DateValue> end;
+};
+bool ReadMadeDaysRow(const TablePages::Row& row, MadeDaysValues& out) {
     if (row.count != 5) return false;
     auto text = [&row](size_t i, std::string_view& t) {
         const StoredValue& v = row.values[i];
@@ -628,12 +636,21 @@ bool TakeMadeDaysRow(const TablePages::Row& row, MadeDaysRows& out) {
         n = v.kind == StoredValue::Kind::Integer ? v.integer : 0;
         return v.kind == StoredValue::Kind::Integer || v.kind == StoredValue::Kind::Null;
     };
-    std::string_view key, start, end;
-    long long a = 0, b = 0;
-    if (!text(0, key) || !number(1, a) || !number(2, b) || !text(3, start) || !text(4, end))
+    std::string_view start, end;
+    if (!text(0, out.key) || !number(1, out.startDay) || !number(2, out.endDay) ||
+        !text(3, start) || !text(4, end))
         return false;
-    out.rows.push_back({out.keys.size(), key.size(), a, b, StoredDate(start), StoredDate(end)});
-    out.keys.append(key);
+    out.start = StoredDate(start);
+    out.end = StoredDate(end);
+    return true;
+}
+
+// A made_days row into the rows read; false for a row left to SQLite.
+bool TakeMadeDaysRow(const TablePages::Row& row, MadeDaysRows& out) {
+    MadeDaysValues m;
+    if (!ReadMadeDaysRow(row, m)) return false;
+    out.rows.push_back({out.keys.size(), m.key.size(), m.startDay, m.endDay, m.start, m.end});
+    out.keys.append(m.key);
     return true;
 }
 
@@ -1628,11 +1645,11 @@ struct ImageRecords::Pages {
     fs::path name;
     TablePages pages;
     LeafParts schedule;
+    LeafParts made;  // the made_days rows (walked in step with the records, never held)
     bool hasMadeDays = false;
-    std::vector<MadeDaysRows> made;  // the made_days rows, in parts, in rowid order
-    std::vector<size_t> madeBase;    // the first row of each part of made, and their count
-    std::vector<size_t> madeFrom;    // per part of schedule: the made_days row it starts at
-    std::vector<uint32_t> madeOf;    // per record: its made_days row, or kNoRow (by visit)
+    std::vector<size_t> madeFrom;  // per part of schedule: the made_days row it starts at
+    std::vector<int64_t> madeFirst, madeLast;  // per part: the rowids of its made_days rows
+    std::vector<uint32_t> madeOf;  // per record: its made_days row, or kNoRow (by visit)
     // Per record: the record made by record(), or null; taken and set through atomic_ref,
     // so that records are made on several threads at once.
     std::vector<ScheduleRecord*> again;
@@ -1644,21 +1661,31 @@ struct ImageRecords::Pages {
         for (ScheduleRecord* r : again) delete r;
     }
 
-    const MadeDaysRows::Row& madeRow(size_t g, std::string_view& key) const {
-        const size_t part =
-            static_cast<size_t>(std::upper_bound(madeBase.begin(), madeBase.end(), g) -
-                                madeBase.begin()) -
+    // made_days row g, read from its page; false for a row the in-step match stops at (the
+    // whole read then matches by key).
+    bool madeRow(size_t g, std::string& scratch, TablePages::Row& row, std::string_view& key,
+                 ScheduleRecord::KeptDays& kept) const {
+        const size_t leaf =
+            static_cast<size_t>(std::upper_bound(made.firstRow.begin(), made.firstRow.end(), g) -
+                                made.firstRow.begin()) -
             1;
-        const MadeDaysRows& rows = made[part];
-        const MadeDaysRows::Row& row = rows.rows[g - madeBase[part]];
-        key = std::string_view(rows.keys).substr(row.keyAt, row.keyLength);
-        return row;
+        if (leaf >= made.leaves.size() ||
+            !pages.row(made.leaves[leaf], static_cast<uint32_t>(g - made.firstRow[leaf]), scratch,
+                       row))
+            return false;
+        MadeDaysValues m;
+        if (!ReadMadeDaysRow(row, m) || !m.start || !m.end || m.startDay < 1 || m.startDay > 31 ||
+            m.endDay < 1 || m.endDay > 31 || m.key.empty())
+            return false;
+        key = m.key;
+        kept = ScheduleRecord::KeptDays{
+            MadeDays{static_cast<int>(m.startDay), static_cast<int>(m.endDay)}, *m.start, *m.end};
+        return true;
     }
-    size_t madeCount() const { return madeBase.back(); }
 
     // Finds the rows and where each part's made_days rows start; false when they must be read
-    // whole.
-    // The pages are open; root and madeRoot (0 when there is none) are the tables' roots.
+    // whole. The pages are open; root and madeRoot (0 when there is none) are the tables'
+    // roots.
     bool find(uint32_t root, uint32_t madeRoot) {
         if (!root || !pages.leaves(root, schedule.leaves)) return false;
         schedule.split(1);
@@ -1668,18 +1695,17 @@ struct ImageRecords::Pages {
         const size_t parts =
             std::clamp<size_t>(rows / kImageRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
         schedule.split(parts);
-        // Without made_days no record has kept days; one that cannot be walked is read whole.
-        LeafParts madeLeaves;
+        // Without made_days (or without a row in it) no record has kept days, as the whole
+        // read finds too; one that cannot be walked is read whole.
         hasMadeDays = madeRoot != 0;
         if (hasMadeDays) {
-            if (!pages.leaves(madeRoot, madeLeaves.leaves)) return false;
-            madeLeaves.split(schedule.parts());
+            if (!pages.leaves(madeRoot, made.leaves)) return false;
+            made.split(1);
+            hasMadeDays = made.rows() > 0;
         }
-        const size_t work = std::max(schedule.parts(), madeLeaves.parts());
-        made.assign(madeLeaves.parts(), {});
         std::vector<size_t> counts(schedule.parts(), 0);
-        std::vector<int64_t> first(work), last(work), madeFirst(work), madeLast(work);
-        std::vector<uint8_t> read(work, 0), madeRead(work, 0);
+        std::vector<int64_t> first(schedule.parts()), last(schedule.parts());
+        std::vector<uint8_t> read(schedule.parts(), 0);
         size_t fieldAt[3] = {};
         for (size_t i = 0; i < kFieldCount; ++i) {
             if (kFields[i].field == Field::Key) fieldAt[0] = i;
@@ -1687,110 +1713,93 @@ struct ImageRecords::Pages {
             if (kFields[i].field == Field::EndDate) fieldAt[2] = i;
         }
         try {
-            InParts(work, work, [&](size_t, size_t from, size_t to) {
+            InParts(schedule.parts(), schedule.parts(), [&](size_t, size_t from, size_t to) {
                 for (size_t k = from; k < to; ++k) {
                     ScheduleRecord scratch;
                     size_t withRow = 0;  // counted here: the parts' counts share a cache line
-                    read[k] =
-                        k >= schedule.parts() ||
-                        ReadLeafPart(pages, schedule, k, first[k], last[k],
-                                     [&](size_t, const TablePages::Row& row) {
-                                         if (row.count != kFieldCount) return false;
-                                         for (size_t i = 0; i < kFieldCount; ++i) {
-                                             const auto kind = row.values[i].kind;
-                                             if (kind != StoredValue::Kind::Null &&
-                                                 kind != StoredValue::Kind::Text &&
-                                                 kind != StoredValue::Kind::Blob)
-                                                 return false;
-                                         }
-                                         scratch.clearAll();
-                                         for (const size_t i : fieldAt)
-                                             if (row.values[i].kind != StoredValue::Kind::Null)
-                                                 StoreColumn(scratch, kFields[i].field,
-                                                             row.values[i].bytes);
-                                         if (HasMadeDaysRow(scratch)) ++withRow;
-                                         return true;
-                                     });
-                    if (k < counts.size()) counts[k] = withRow;
-                    if (k >= made.size()) continue;
-                    MadeDaysRows& out = made[k];
-                    out.rows.reserve(madeLeaves.firstRow[madeLeaves.bounds[k + 1]] -
-                                     madeLeaves.firstRow[madeLeaves.bounds[k]]);
-                    madeRead[k] = ReadLeafPart(pages, madeLeaves, k, madeFirst[k], madeLast[k],
-                                               [&out](size_t, const TablePages::Row& row) {
-                                                   return TakeMadeDaysRow(row, out);
-                                               });
+                    read[k] = ReadLeafPart(
+                        pages, schedule, k, first[k], last[k],
+                        [&](size_t, const TablePages::Row& row) {
+                            if (row.count != kFieldCount) return false;
+                            for (size_t i = 0; i < kFieldCount; ++i) {
+                                const auto kind = row.values[i].kind;
+                                if (kind != StoredValue::Kind::Null &&
+                                    kind != StoredValue::Kind::Text &&
+                                    kind != StoredValue::Kind::Blob)
+                                    return false;
+                            }
+                            if (!hasMadeDays) return true;
+                            scratch.clearAll();
+                            for (const size_t i : fieldAt)
+                                if (row.values[i].kind != StoredValue::Kind::Null)
+                                    StoreColumn(scratch, kFields[i].field, row.values[i].bytes);
+                            if (HasMadeDaysRow(scratch)) ++withRow;
+                            return true;
+                        });
+                    counts[k] = withRow;
                 }
             });
         } catch (const std::exception&) {
             return false;
         }
-        first.resize(schedule.parts());
-        last.resize(schedule.parts());
-        read.resize(schedule.parts());
-        madeFirst.resize(made.size());
-        madeLast.resize(made.size());
-        madeRead.resize(made.size());
         if (std::find(read.begin(), read.end(), 0) != read.end() ||
-            !PartsInOrder(schedule, first, last) ||
-            std::find(madeRead.begin(), madeRead.end(), 0) != madeRead.end() ||
-            !PartsInOrder(madeLeaves, madeFirst, madeLast))
+            !PartsInOrder(schedule, first, last))
             return false;
-        madeBase.assign(1, 0);
-        for (const MadeDaysRows& part : made) {
-            // A row the in-step match would stop at.
-            for (const MadeDaysRows::Row& row : part.rows)
-                if (!row.start || !row.end || row.startDay < 1 || row.startDay > 31 ||
-                    row.endDay < 1 || row.endDay > 31 || row.keyLength == 0)
-                    return false;
-            madeBase.push_back(madeBase.back() + part.rows.size());
-        }
         madeFrom.assign(1, 0);
         for (const size_t n : counts) madeFrom.push_back(madeFrom.back() + n);
-        // Without a row no record has kept days (so the whole read finds them too);
-        // otherwise every record with a window has its row, and every row its record.
-        if (madeCount() == 0) hasMadeDays = false;
-        return !hasMadeDays || madeFrom.back() == madeCount();
-    }
-
-    // The kept days of made_days row g.
-    ScheduleRecord::KeptDays keptOf(const MadeDaysRows::Row& row) const {
-        return ScheduleRecord::KeptDays{
-            MadeDays{static_cast<int>(row.startDay), static_cast<int>(row.endDay)}, *row.start,
-            *row.end};
+        // Every record with a window has its row, and every row its record.
+        return !hasMadeDays || madeFrom.back() == made.rows();
     }
 
     // Hands the records of part k over; false when one of them is not what the whole read
-    // makes of it.
+    // makes of it. The part's made_days rows are read as its records come.
     template <class Each>
     bool visitPart(size_t k, const Each& each) {
         ScheduleRecord scratch;
         size_t next = madeFrom[k];
+        // The made_days row at next, once read.
+        std::string madeScratch;
+        TablePages::Row madeRowValues;
+        std::string_view madeKey;
+        ScheduleRecord::KeptDays kept;
+        size_t readAt = SIZE_MAX;
+        bool anyMade = false;
         int64_t first = 0, last = 0;
-        return ReadLeafPart(pages, schedule, k, first, last,
-                            [&](size_t at, const TablePages::Row& row) {
-                                scratch.clearAll();
-                                if (!TakeScheduleRow(row, scratch)) return false;
-                                if (hasMadeDays) {
-                                    const bool hasRow = HasMadeDaysRow(scratch);
-                                    if (hasRow && next >= madeFrom[k + 1]) return false;
-                                    if (next < madeCount()) {
-                                        std::string_view key;
-                                        const MadeDaysRows::Row& made = madeRow(next, key);
-                                        const bool sameKey = scratch.text(Field::Key) == key;
-                                        // The whole read gives a row to the first record with its
-                                        // key.
-                                        if (hasRow != sameKey) return false;
-                                        if (hasRow) {
-                                            scratch.setKeptDays(keptOf(made));
-                                            madeOf[at] = static_cast<uint32_t>(next++);
-                                        }
-                                    }
-                                }
-                                each(at, scratch);
-                                return true;
-                            });
+        const bool whole = ReadLeafPart(
+            pages, schedule, k, first, last, [&](size_t at, const TablePages::Row& row) {
+                scratch.clearAll();
+                if (!TakeScheduleRow(row, scratch)) return false;
+                if (hasMadeDays) {
+                    const bool hasRow = HasMadeDaysRow(scratch);
+                    if (hasRow && next >= madeFrom[k + 1]) return false;
+                    if (next < made.rows()) {
+                        if (readAt != next) {
+                            if (!madeRow(next, madeScratch, madeRowValues, madeKey, kept))
+                                return false;
+                            readAt = next;
+                        }
+                        // The whole read gives a row to the first record with its key.
+                        if (hasRow != (scratch.text(Field::Key) == madeKey)) return false;
+                        if (hasRow) {
+                            // made_days in rowid order within the part (across the parts
+                            // after).
+                            const int64_t rowid = madeRowValues.rowid;
+                            if (anyMade && rowid <= madeLast[k]) return false;
+                            if (!anyMade) madeFirst[k] = rowid;
+                            anyMade = true;
+                            madeLast[k] = rowid;
+                            scratch.setKeptDays(kept);
+                            madeOf[at] = static_cast<uint32_t>(next++);
+                        }
+                    }
+                }
+                each(at, scratch);
+                return true;
+            });
+        hadMade[k] = anyMade;
+        return whole && (!hasMadeDays || next == madeFrom[k + 1]);
     }
+    std::vector<uint8_t> hadMade;  // per part: whether it read made_days rows of its own
 };
 
 ImageRecords::ImageRecords() = default;
@@ -1845,10 +1854,23 @@ void ImageRecords::visit(const std::function<void(size_t, const ScheduleRecord&)
         ReserveLarge(p.again, p.schedule.rows());
         p.again.resize(p.schedule.rows(), nullptr);
         std::vector<uint8_t> whole(p.schedule.parts(), 0);
+        p.madeFirst.assign(whole.size(), 0);
+        p.madeLast.assign(whole.size(), 0);
+        p.hadMade.assign(whole.size(), 0);
         InParts(whole.size(), whole.size(), [&](size_t, size_t from, size_t to) {
             for (size_t k = from; k < to; ++k) whole[k] = p.visitPart(k, each);
         });
-        if (std::find(whole.begin(), whole.end(), 0) == whole.end()) return;
+        // The parts' made_days rows one after another in rowid order.
+        bool inOrder = true;
+        bool any = false;
+        int64_t before = 0;
+        for (size_t k = 0; k < whole.size(); ++k) {
+            if (!p.hadMade[k]) continue;
+            if (any && p.madeFirst[k] <= before) inOrder = false;
+            any = true;
+            before = p.madeLast[k];
+        }
+        if (inOrder && std::find(whole.begin(), whole.end(), 0) == whole.end()) return;
         // Read whole, and every record handed over again.
         const std::string_view bytes = p.bytes;
         const fs::path name = p.name;
@@ -1883,7 +1905,9 @@ const ScheduleRecord* ImageRecords::record(size_t index) {
         return nullptr;
     if (const uint32_t g = p.madeOf[index]; g != Pages::kNoRow) {
         std::string_view key;
-        r->setKeptDays(p.keptOf(p.madeRow(g, key)));
+        ScheduleRecord::KeptDays kept;
+        if (!p.madeRow(g, scratch, row, key, kept)) return nullptr;
+        r->setKeptDays(kept);
     }
     // Another thread may have made it meanwhile: the first one made stays.
     ScheduleRecord* before = nullptr;
