@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "calendar/lunar_year_list.h"
@@ -46,7 +47,7 @@ using RecordAt = std::function<const ScheduleRecord&(size_t index)>;
 // The same query on compiled forms made elsewhere (CompileRecord of each record, in stored
 // order), with record giving the records themselves: for a table that is not held as a
 // ScheduleTable.
-void QueryCompiledOccurrences(const std::vector<CompiledRecord>& forms, const RecordAt& record,
+void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const RecordAt& record,
                               DateValue first, int dayCount, const LunarYearList& lunar,
                               DateValue now, const ViewFilters& filters,
                               const OccurrenceDayVisitor& visit);

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/helpers.h"
@@ -125,9 +129,17 @@ ImageRecords& RunRecords() {
     static ImageRecords* records = new ImageRecords;
     return *records;
 }
-std::vector<CompiledRecord>& RunForms() {
-    static std::vector<CompiledRecord>* forms = new std::vector<CompiledRecord>;
-    return *forms;
+// Room for count compiled forms, made by the parts of the records' pass: it is not cleared
+// here, so that its fresh pages come in on the parts' threads side by side (on this one
+// alone they cost a tenth of an agenda of one day). The room of an earlier pass is given
+// back.
+std::span<CompiledRecord> FormsRoom(size_t count) {
+    static_assert(std::is_trivially_destructible_v<CompiledRecord>);
+    static std::span<CompiledRecord> room;
+    if (!room.empty()) std::allocator<CompiledRecord>().deallocate(room.data(), room.size());
+    room = {};
+    if (count) room = {std::allocator<CompiledRecord>().allocate(count), count};
+    return room;
 }
 
 const ScheduleRecord& NoRecord() {
@@ -175,13 +187,13 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         const std::string_view bytes = useCopy ? std::string_view(copy) : mapped->bytes();
         auto stillRead = [&] { return useCopy || mapped->unchanged(); };
         ImageRecords& records = RunRecords();
-        std::vector<CompiledRecord>& forms = RunForms();
         const FileResult opened = records.open(bytes, file);
+        std::span<CompiledRecord> forms;
         if (opened) {
-            ReserveLarge(forms, records.size());
-            forms.resize(records.size());
-            records.visit(
-                [&forms](size_t i, const ScheduleRecord& r) { forms[i] = CompileRecord(r); });
+            forms = FormsRoom(records.size());
+            records.visit([forms](size_t i, const ScheduleRecord& r) {
+                new (&forms[i]) CompiledRecord(CompileRecord(r));
+            });
         }
         if (!stillRead()) {
             useCopy = true;
