@@ -1845,8 +1845,11 @@ bool ImageRecords::fromPages() const {
 void ImageRecords::visit(const std::function<void(size_t, const ScheduleRecord&)>& each) {
     if (pages_) {
         Pages& p = *pages_;
-        ReserveLarge(p.madeOf, p.schedule.rows());
-        p.madeOf.assign(p.schedule.rows(), Pages::kNoRow);
+        p.madeOf.clear();
+        if (p.hasMadeDays) {
+            ReserveLarge(p.madeOf, p.schedule.rows());
+            p.madeOf.assign(p.schedule.rows(), Pages::kNoRow);
+        }
         for (ScheduleRecord*& r : p.again) {
             delete r;
             r = nullptr;
@@ -1903,7 +1906,7 @@ const ScheduleRecord* ImageRecords::record(size_t index) {
                      static_cast<uint32_t>(index - p.schedule.firstRow[leaf]), scratch, row) ||
         !TakeScheduleRow(row, *r))
         return nullptr;
-    if (const uint32_t g = p.madeOf[index]; g != Pages::kNoRow) {
+    if (const uint32_t g = p.hasMadeDays ? p.madeOf[index] : Pages::kNoRow; g != Pages::kNoRow) {
         std::string_view key;
         ScheduleRecord::KeptDays kept;
         if (!p.madeRow(g, scratch, row, key, kept)) return nullptr;

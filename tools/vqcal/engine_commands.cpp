@@ -211,11 +211,21 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
             lost = true;
             return NoRecord();
         };
-        // The records of the lines, and the views' display subject (a prefix of stars), each
-        // learnt once per record.
+        // The views' display subject (a prefix of stars), learnt once per record, when its
+        // first line is written.
         constexpr uint8_t kUnknown = 0xFF;
         std::vector<uint8_t> stars(records.size(), kUnknown);
-        std::vector<const ScheduleRecord*> seen(records.size(), nullptr);
+        auto starsOf = [](const ScheduleRecord& r) -> uint8_t {
+            // Both tags open with the same bracket, which most contents lack.
+            const std::string& content = r.text(Field::Content);
+            const size_t tag = content.find(kTagBracket);
+            uint8_t star = 0;
+            if (tag != std::string::npos) {
+                if (content.find(kTagFairlyUrgent, tag) != std::string::npos) star += 1;
+                if (content.find(kTagUrgent, tag) != std::string::npos) star += 2;
+            }
+            return star;
+        };
         std::vector<uint32_t> fresh;
         const int days = static_cast<int>(*to - next) + 1;
         QueryCompiledOccurrences(
@@ -223,15 +233,17 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
             [&](DateValue day, const std::vector<Occurrence>& hits) {
                 if (again) return;
                 // Every record of the day is made before its first line is written, those
-                // not made yet in parts side by side.
+                // not made yet in parts side by side (records keeps them for the next days).
                 fresh.clear();
                 for (const Occurrence& hit : hits)
-                    if (!seen[hit.record]) fresh.push_back(hit.record);
+                    if (stars[hit.record] == kUnknown) fresh.push_back(hit.record);
                 InParts(std::clamp<size_t>(fresh.size() / kMadePerPart, 1, kMostMakers),
                         fresh.size(), [&](size_t, size_t a, size_t b) {
                             for (size_t j = a; j < b; ++j) {
-                                seen[fresh[j]] = records.record(fresh[j]);
-                                if (!seen[fresh[j]]) lost = true;
+                                if (const ScheduleRecord* r = records.record(fresh[j]))
+                                    stars[fresh[j]] = starsOf(*r);
+                                else
+                                    lost = true;
                             }
                         });
                 if (lost || !stillRead()) {
@@ -239,18 +251,8 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
                     return;
                 }
                 for (const Occurrence& hit : hits) {
-                    const ScheduleRecord& r = *seen[hit.record];
-                    uint8_t& star = stars[hit.record];
-                    if (star == kUnknown) {
-                        // Both tags open with the same bracket, which most contents lack.
-                        const std::string& content = r.text(Field::Content);
-                        const size_t tag = content.find(kTagBracket);
-                        star = 0;
-                        if (tag != std::string::npos) {
-                            if (content.find(kTagFairlyUrgent, tag) != std::string::npos) star += 1;
-                            if (content.find(kTagUrgent, tag) != std::string::npos) star += 2;
-                        }
-                    }
+                    const ScheduleRecord& r = *records.record(hit.record);
+                    const uint8_t star = stars[hit.record];
                     // Every text from the table is escaped, so that it keeps to its column.
                     out.date(day, "-").tab().escaped(r.text(Field::Key)).tab();
                     for (int s = 0; s < star; ++s) out.text("★");
