@@ -11,8 +11,9 @@
 
 namespace quillet {
 
-// Below this many items a part of its own costs more than it saves.
-inline constexpr size_t kItemsPerPart = 2500;
+// Below this many items a part of its own costs more than it saves (the helper threads are
+// kept between pieces of work, so a part need not pay for starting one).
+inline constexpr size_t kItemsPerPart = 1000;
 inline constexpr size_t kMostParts = 8;
 
 // How many parts count items are worked in.
