@@ -511,6 +511,7 @@ bool ReadMadeDaysRows(sqlite3* db, long long from, long long to, MadeDaysRows& o
 // SQLite's column reads are most of a load, and one connection reads on one core only.
 constexpr long long kRowsPerPart = 2500;
 constexpr long long kMostParts = 8;
+static_assert(kMostParts <= static_cast<long long>(ImageRecords::kMostParts));
 
 // --- rows straight from the pages ------------------------------------------------------------
 // The bytes of a whole file in memory are read without SQLite's statements: its column calls
@@ -1793,7 +1794,7 @@ struct ImageRecords::Pages {
                         }
                     }
                 }
-                each(at, scratch);
+                each(k, at, scratch);
                 return true;
             });
         hadMade[k] = anyMade;
@@ -1842,7 +1843,7 @@ bool ImageRecords::fromPages() const {
     return pages_ != nullptr;
 }
 
-void ImageRecords::visit(const std::function<void(size_t, const ScheduleRecord&)>& each) {
+void ImageRecords::visit(const std::function<void(size_t, size_t, const ScheduleRecord&)>& each) {
     if (pages_) {
         Pages& p = *pages_;
         p.madeOf.clear();
@@ -1883,9 +1884,38 @@ void ImageRecords::visit(const std::function<void(size_t, const ScheduleRecord&)
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t parts =
         std::clamp<size_t>(records_.size() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
-    InParts(parts, records_.size(), [&](size_t, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) each(i, records_[i]);
+    InParts(parts, records_.size(), [&](size_t k, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) each(k, i, records_[i]);
     });
+}
+
+bool ImageRecords::make(size_t index, ScheduleRecord& into) const {
+    if (!pages_) {
+        if (index >= records_.size()) return false;
+        into = records_[index];
+        return true;
+    }
+    const Pages& p = *pages_;
+    if (index >= p.schedule.rows() || index >= p.again.size()) return false;
+    const size_t leaf = static_cast<size_t>(std::upper_bound(p.schedule.firstRow.begin(),
+                                                             p.schedule.firstRow.end(), index) -
+                                            p.schedule.firstRow.begin()) -
+                        1;
+    thread_local std::string scratch;
+    TablePages::Row row;
+    into.clearAll();
+    if (leaf >= p.schedule.leaves.size() ||
+        !p.pages.row(p.schedule.leaves[leaf],
+                     static_cast<uint32_t>(index - p.schedule.firstRow[leaf]), scratch, row) ||
+        !TakeScheduleRow(row, into))
+        return false;
+    if (const uint32_t g = p.hasMadeDays ? p.madeOf[index] : Pages::kNoRow; g != Pages::kNoRow) {
+        std::string_view key;
+        ScheduleRecord::KeptDays kept;
+        if (!p.madeRow(g, scratch, row, key, kept)) return false;
+        into.setKeptDays(kept);
+    }
+    return true;
 }
 
 const ScheduleRecord* ImageRecords::record(size_t index) {
@@ -1894,24 +1924,8 @@ const ScheduleRecord* ImageRecords::record(size_t index) {
     if (index >= p.schedule.rows() || index >= p.again.size()) return nullptr;
     std::atomic_ref<ScheduleRecord*> slot(p.again[index]);
     if (ScheduleRecord* made = slot.load(std::memory_order_acquire)) return made;
-    const size_t leaf = static_cast<size_t>(std::upper_bound(p.schedule.firstRow.begin(),
-                                                             p.schedule.firstRow.end(), index) -
-                                            p.schedule.firstRow.begin()) -
-                        1;
-    std::string scratch;
-    TablePages::Row row;
     auto r = std::make_unique<ScheduleRecord>();
-    if (leaf >= p.schedule.leaves.size() ||
-        !p.pages.row(p.schedule.leaves[leaf],
-                     static_cast<uint32_t>(index - p.schedule.firstRow[leaf]), scratch, row) ||
-        !TakeScheduleRow(row, *r))
-        return nullptr;
-    if (const uint32_t g = p.hasMadeDays ? p.madeOf[index] : Pages::kNoRow; g != Pages::kNoRow) {
-        std::string_view key;
-        ScheduleRecord::KeptDays kept;
-        if (!p.madeRow(g, scratch, row, key, kept)) return nullptr;
-        r->setKeptDays(kept);
-    }
+    if (!make(index, *r)) return nullptr;
     // Another thread may have made it meanwhile: the first one made stays.
     ScheduleRecord* before = nullptr;
     if (slot.compare_exchange_strong(before, r.get(), std::memory_order_acq_rel))

@@ -70,13 +70,20 @@ class ImageRecords {
     // Proves the layout and finds the rows (name is used in messages only).
     FileResult open(std::string_view bytes, const std::filesystem::path& name);
     size_t size() const;
-    // each(index, record) for every record, from several threads at once. A record may be
-    // handed over again, with the same index (its rows then had to be read another way): the
-    // last one an index was given is the record.
-    void visit(const std::function<void(size_t index, const ScheduleRecord& record)>& each);
+    // each(part, index, record) for every record, from several threads at once, each part
+    // (a number below kMostParts) on one thread at a time. A record may be handed over
+    // again, with the same index (its rows then had to be read another way): the last one
+    // an index was given is the record.
+    static constexpr size_t kMostParts = 8;
+    void visit(
+        const std::function<void(size_t part, size_t index, const ScheduleRecord& record)>& each);
     // The record at index, after visit, from any thread; it stays until the records go.
     // Nothing when its row no longer reads (its bytes were changed meanwhile).
     const ScheduleRecord* record(size_t index);
+    // The record at index, after visit, made into into (whose room it takes over: a record
+    // reused for one index after another); false when its row no longer reads. From any
+    // thread, each with its own into.
+    bool make(size_t index, ScheduleRecord& into) const;
     // Whether the rows were read from the pages themselves (else through SQLite).
     bool fromPages() const;
 

@@ -72,15 +72,21 @@ OnePass ThroughImageRecords(std::string_view bytes) {
     if (!pass.result) return pass;
     pass.visited.resize(image.size());
     std::vector<int> times(image.size(), 0);
-    image.visit([&](size_t i, const ScheduleRecord& r) {
+    image.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
+        EXPECT_LT(part, ImageRecords::kMostParts);
         pass.visited[i] = r;
         ++times[i];
     });
+    ScheduleRecord room;
     for (size_t i = 0; i < image.size(); ++i) {
         EXPECT_GE(times[i], 1) << i;
         const ScheduleRecord* r = image.record(i);
         pass.asked.push_back(r ? *r : ScheduleRecord{});
         EXPECT_EQ(image.record(i), r);  // made once, then kept
+        // Made again into one room after another, the same record.
+        if (image.make(i, room) && r) {
+            EXPECT_EQ(room, *r) << i;
+        }
     }
     pass.fromPages = image.fromPages();
     return pass;

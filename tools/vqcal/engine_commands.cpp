@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/helpers.h"
-#include "core/in_parts.h"
 #include "core/large_buffer.h"
 #include "core/regular_file.h"
 #include "data/table_files.h"
@@ -142,15 +141,51 @@ std::span<CompiledRecord> FormsRoom(size_t count) {
     return room;
 }
 
+// Where the texts of a record's lines after their day are: in the texts of a part, from at,
+// the key and display subject (headSize bytes), then the time (tailSize bytes).
+struct Said {
+    uint32_t part;
+    uint32_t at;
+    uint32_t headSize;
+    uint32_t tailSize;
+};
+
+// Room for count Saids, filled by the parts of the records' pass (as FormsRoom).
+std::span<Said> SaidRoom(size_t count) {
+    static std::span<Said> room;
+    if (!room.empty()) std::allocator<Said>().deallocate(room.data(), room.size());
+    room = {};
+    if (count) room = {std::allocator<Said>().allocate(count), count};
+    return room;
+}
+
+// Puts the texts of the record's lines after their day at the end of texts.
+Said Say(const ScheduleRecord& r, uint32_t part, std::string& texts) {
+    const size_t at = texts.size();
+    AppendTerminalText(texts, r.text(Field::Key));
+    texts += '\t';
+    // Both tags open with the same bracket, which most contents lack.
+    const std::string& content = r.text(Field::Content);
+    if (const size_t tag = content.find(kTagBracket); tag != std::string::npos) {
+        if (content.find(kTagFairlyUrgent, tag) != std::string::npos) texts += "★";
+        if (content.find(kTagUrgent, tag) != std::string::npos) texts += "★★";
+    }
+    AppendTerminalText(texts, r.text(Field::Subject));
+    const size_t head = texts.size() - at;
+    if (const auto time = r.date(Field::Time)) {
+        AppendClockTime(texts, *time);
+    } else if (r.timeUnreadable()) {
+        AppendTerminalText(texts, r.text(Field::Time));
+        texts += kUnreadableTimeMark;
+    }
+    return Said{part, static_cast<uint32_t>(at), static_cast<uint32_t>(head),
+                static_cast<uint32_t>(texts.size() - at - head)};
+}
+
 const ScheduleRecord& NoRecord() {
     static const ScheduleRecord* none = new ScheduleRecord;
     return *none;
 }
-
-// The records of a day's lines are made in parts of about this many, on at most this many
-// threads.
-constexpr size_t kMadePerPart = 256;
-constexpr size_t kMostMakers = 8;
 
 int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     if (args.size() < 2 || args.size() > 3) return kExitUsage;
@@ -188,11 +223,20 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         auto stillRead = [&] { return useCopy || mapped->unchanged(); };
         ImageRecords& records = RunRecords();
         const FileResult opened = records.open(bytes, file);
+        // What a record's lines say after their day, put together in the pass that compiles
+        // it, beside its compiled form: the key and the display subject (a prefix of stars,
+        // then the subject), and the time. Every text from the table is escaped, so that it
+        // keeps to its column. Each part of the pass puts them in a text of its own.
         std::span<CompiledRecord> forms;
+        std::span<Said> said;
+        std::vector<std::string> texts(ImageRecords::kMostParts);
         if (opened) {
             forms = FormsRoom(records.size());
-            records.visit([forms](size_t i, const ScheduleRecord& r) {
+            said = SaidRoom(records.size());
+            for (std::string& t : texts) t.reserve(records.size() / texts.size() * 64);
+            records.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
                 new (&forms[i]) CompiledRecord(CompileRecord(r));
+                said[i] = Say(r, static_cast<uint32_t>(part), texts[part]);
             });
         }
         if (!stillRead()) {
@@ -211,57 +255,21 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
             lost = true;
             return NoRecord();
         };
-        // The views' display subject (a prefix of stars), learnt once per record, when its
-        // first line is written.
-        constexpr uint8_t kUnknown = 0xFF;
-        std::vector<uint8_t> stars(records.size(), kUnknown);
-        auto starsOf = [](const ScheduleRecord& r) -> uint8_t {
-            // Both tags open with the same bracket, which most contents lack.
-            const std::string& content = r.text(Field::Content);
-            const size_t tag = content.find(kTagBracket);
-            uint8_t star = 0;
-            if (tag != std::string::npos) {
-                if (content.find(kTagFairlyUrgent, tag) != std::string::npos) star += 1;
-                if (content.find(kTagUrgent, tag) != std::string::npos) star += 2;
-            }
-            return star;
-        };
-        std::vector<uint32_t> fresh;
         const int days = static_cast<int>(*to - next) + 1;
         QueryCompiledOccurrences(
             forms, recordAt, next, days, ctx.lunarList, ctx.clock.now(), ViewFilters{},
             [&](DateValue day, const std::vector<Occurrence>& hits) {
                 if (again) return;
-                // Every record of the day is made before its first line is written, those
-                // not made yet in parts side by side (records keeps them for the next days).
-                fresh.clear();
-                for (const Occurrence& hit : hits)
-                    if (stars[hit.record] == kUnknown) fresh.push_back(hit.record);
-                InParts(std::clamp<size_t>(fresh.size() / kMadePerPart, 1, kMostMakers),
-                        fresh.size(), [&](size_t, size_t a, size_t b) {
-                            for (size_t j = a; j < b; ++j) {
-                                if (const ScheduleRecord* r = records.record(fresh[j]))
-                                    stars[fresh[j]] = starsOf(*r);
-                                else
-                                    lost = true;
-                            }
-                        });
                 if (lost || !stillRead()) {
                     again = true;
                     return;
                 }
                 for (const Occurrence& hit : hits) {
-                    const ScheduleRecord& r = *records.record(hit.record);
-                    const uint8_t star = stars[hit.record];
-                    // Every text from the table is escaped, so that it keeps to its column.
-                    out.date(day, "-").tab().escaped(r.text(Field::Key)).tab();
-                    for (int s = 0; s < star; ++s) out.text("★");
-                    out.escaped(r.text(Field::Subject)).tab();
+                    const Said& s = said[hit.record];
+                    const std::string_view t = texts[s.part];
+                    out.date(day, "-").tab().text(t.substr(s.at, s.headSize)).tab();
                     out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
-                    if (const auto t = r.date(Field::Time))
-                        out.time(*t);
-                    else if (r.timeUnreadable())
-                        out.escaped(r.text(Field::Time)).text(kUnreadableTimeMark);
+                    out.text(t.substr(s.at + s.headSize, s.tailSize));
                     out.endLine();
                 }
                 next = day + 1;

@@ -27,15 +27,17 @@ LineWriter& LineWriter::date(DateValue day, std::string_view sep) {
     return *this;
 }
 
-LineWriter& LineWriter::time(DateValue time) {
+void AppendClockTime(std::string& out, DateValue time) {
     const ClockTime t = DecodeTime(time);
-    if (t.hour < 0 || t.hour > 99) return text(FormatTimeText(time));
-    Digits(buffer_, t.hour, 2);
-    buffer_ += ':';
-    Digits(buffer_, t.minute, 2);
-    buffer_ += ':';
-    Digits(buffer_, t.second, 2);
-    return *this;
+    if (t.hour < 0 || t.hour > 99) {
+        out += FormatTimeText(time);
+        return;
+    }
+    Digits(out, t.hour, 2);
+    out += ':';
+    Digits(out, t.minute, 2);
+    out += ':';
+    Digits(out, t.second, 2);
 }
 
 }  // namespace quillet::vqcal

@@ -14,6 +14,9 @@
 
 namespace quillet::vqcal {
 
+// The time of day as hh:mm:ss, as the table's time field reads as text.
+void AppendClockTime(std::string& out, DateValue time);
+
 class LineWriter {
   public:
     explicit LineWriter(std::ostream& out) : out_(out) { buffer_.reserve(kBlock + 4096); }
@@ -38,8 +41,11 @@ class LineWriter {
     }
     // The date as FormatDateSep writes it (four-digit year, two-digit month and day).
     LineWriter& date(DateValue day, std::string_view sep);
-    // The time of day as hh:mm:ss, as the table's time field reads as text.
-    LineWriter& time(DateValue time);
+    // The time of day as hh:mm:ss (AppendClockTime).
+    LineWriter& time(DateValue time) {
+        AppendClockTime(buffer_, time);
+        return *this;
+    }
 
     void flush() {
         if (buffer_.empty()) return;
