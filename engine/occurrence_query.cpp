@@ -136,73 +136,71 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
             }
         }
     };
-    InParts(parts, runs.size(), [&](size_t, size_t from, size_t to) {
-        for (size_t j = from; j < to; ++j) startRun(passing[j], *new (&runs[j]) RecordRun);
-    });
-
     // The lists of each part's days of a block, and a day's lists of all parts together.
     std::vector<std::vector<std::vector<Occurrence>>> partBlocks(
         parts, std::vector<std::vector<Occurrence>>(kBlockDays));
     std::vector<Occurrence> joined;
     DateValue moments[kBlockDays];
-    for (int blockStart = 0; blockStart < dayCount; blockStart += kBlockDays) {
-        const int blockDays = std::min(kBlockDays, dayCount - blockStart);
+    int blockStart = 0, blockDays = 0;
+    int32_t a = 0, b = 0;  // the block's first and last day numbers
+    auto startBlock = [&] {
+        blockDays = std::min(kBlockDays, dayCount - blockStart);
         for (int k = 0; k < blockDays; ++k) moments[k] = FallsOnMoment(firstDay + blockStart + k);
-        const int32_t a = firstNumber + blockStart;
-        const int32_t b = a + blockDays - 1;
-
-        InParts(parts, runs.size(), [&](size_t part, size_t from, size_t to) {
-            std::vector<std::vector<Occurrence>>& block = partBlocks[part];
-            for (int k = 0; k < blockDays; ++k) block[k].clear();
-            for (size_t j = from; j < to; ++j) {
-                RecordRun& run = runs[j];
-                const CompiledRecord& c = forms[run.index];
-                if (!run.compiled) {
-                    const RecurrenceFields fields = CopiedRecurrence(record(run.index), run.days);
-                    for (int k = 0; k < blockDays; ++k) {
-                        try {
-                            if (auto moved =
-                                    RollWindow(run.stored, fields, firstDay + blockStart + k, lunar,
-                                               RollRules::kPlain))
-                                run.stored = *moved;
-                        } catch (const std::exception&) {
-                        }
-                        if (wholist(run.stored.start, run.stored.end, c.time, moments[k]) >= 0)
-                            block[k].push_back({run.index, run.stored.start, run.stored.end});
+        a = firstNumber + blockStart;
+        b = a + blockDays - 1;
+    };
+    // The block's days of the runs from..to, into the lists of part.
+    auto runBlock = [&](size_t part, size_t from, size_t to) {
+        std::vector<std::vector<Occurrence>>& block = partBlocks[part];
+        for (int k = 0; k < blockDays; ++k) block[k].clear();
+        for (size_t j = from; j < to; ++j) {
+            RecordRun& run = runs[j];
+            const CompiledRecord& c = forms[run.index];
+            if (!run.compiled) {
+                const RecurrenceFields fields = CopiedRecurrence(record(run.index), run.days);
+                for (int k = 0; k < blockDays; ++k) {
+                    try {
+                        if (auto moved = RollWindow(run.stored, fields, firstDay + blockStart + k,
+                                                    lunar, RollRules::kPlain))
+                            run.stored = *moved;
+                    } catch (const std::exception&) {
                     }
-                    continue;
+                    if (wholist(run.stored.start, run.stored.end, c.time, moments[k]) >= 0)
+                        block[k].push_back({run.index, run.stored.start, run.stored.end});
                 }
-                int32_t d = a;
-                while (d <= b) {
-                    if (d >= run.nextRoll) {
-                        RollCompiled(c, run.window, d, lunar, RollRules::kPlain, run.days);
-                        run.nextRoll = StableUntil(c, run.window, d, lunar) + 1;
-                    }
-                    // The window holds from d to the end of this stretch.
-                    const int32_t stretchEnd = std::min(b, run.nextRoll - 1);
-                    const DayWindow w = run.window;
-                    const int32_t last =
-                        w.start + std::clamp(w.end - w.start, 0, kMaxListedDays - 1);
-                    const Occurrence hit{run.index, static_cast<DateValue>(w.start),
-                                         static_cast<DateValue>(w.end)};
-                    if (c.plainTime) {
-                        // The falls-on test of a time before 23:59:59: the listed days themselves.
-                        for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last);
-                             ++day)
-                            block[day - a].push_back(hit);
-                    } else {
-                        // 23:59:59 reaches into the next day: the test itself decides there.
-                        for (int32_t day = std::max(d, w.start);
-                             day <= std::min(stretchEnd, last + 1); ++day) {
-                            if (wholist(hit.start, hit.end, c.time, moments[day - a]) >= 0)
-                                block[day - a].push_back(hit);
-                        }
-                    }
-                    d = stretchEnd + 1;
-                }
+                continue;
             }
-        });
-        if (!visit) continue;
+            int32_t d = a;
+            while (d <= b) {
+                if (d >= run.nextRoll) {
+                    RollCompiled(c, run.window, d, lunar, RollRules::kPlain, run.days);
+                    run.nextRoll = StableUntil(c, run.window, d, lunar) + 1;
+                }
+                // The window holds from d to the end of this stretch.
+                const int32_t stretchEnd = std::min(b, run.nextRoll - 1);
+                const DayWindow w = run.window;
+                const int32_t last = w.start + std::clamp(w.end - w.start, 0, kMaxListedDays - 1);
+                const Occurrence hit{run.index, static_cast<DateValue>(w.start),
+                                     static_cast<DateValue>(w.end)};
+                if (c.plainTime) {
+                    // The falls-on test of a time before 23:59:59: the listed days themselves.
+                    for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last);
+                         ++day)
+                        block[day - a].push_back(hit);
+                } else {
+                    // 23:59:59 reaches into the next day: the test itself decides there.
+                    for (int32_t day = std::max(d, w.start); day <= std::min(stretchEnd, last + 1);
+                         ++day) {
+                        if (wholist(hit.start, hit.end, c.time, moments[day - a]) >= 0)
+                            block[day - a].push_back(hit);
+                    }
+                }
+                d = stretchEnd + 1;
+            }
+        }
+    };
+    auto visitBlock = [&] {
+        if (!visit) return;
         for (int k = 0; k < blockDays; ++k) {
             const DateValue day = firstDay + blockStart + k;
             if (parts == 1) {
@@ -214,6 +212,19 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
                 joined.insert(joined.end(), block[k].begin(), block[k].end());
             visit(day, joined);
         }
+    };
+    // The runs are started and the first block run in one piece of work, part by part: each
+    // piece costs the waking of the threads that work it.
+    startBlock();
+    InParts(parts, runs.size(), [&](size_t part, size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) startRun(passing[j], *new (&runs[j]) RecordRun);
+        runBlock(part, from, to);
+    });
+    visitBlock();
+    for (blockStart = kBlockDays; blockStart < dayCount; blockStart += kBlockDays) {
+        startBlock();
+        InParts(parts, runs.size(), runBlock);
+        visitBlock();
     }
 }
 
