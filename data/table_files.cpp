@@ -1704,6 +1704,12 @@ struct ImageRecords::Pages {
             made.split(1);
             hasMadeDays = made.rows() > 0;
         }
+        // Without made_days rows there is nothing to count: the rows are proven as they are
+        // handed over.
+        if (!hasMadeDays) {
+            madeFrom.assign(schedule.parts() + 1, 0);
+            return true;
+        }
         std::vector<size_t> counts(schedule.parts(), 0);
         std::vector<int64_t> first(schedule.parts()), last(schedule.parts());
         std::vector<uint8_t> read(schedule.parts(), 0);
@@ -1729,7 +1735,6 @@ struct ImageRecords::Pages {
                                     kind != StoredValue::Kind::Blob)
                                     return false;
                             }
-                            if (!hasMadeDays) return true;
                             scratch.clearAll();
                             for (const size_t i : fieldAt)
                                 if (row.values[i].kind != StoredValue::Kind::Null)
@@ -1765,9 +1770,9 @@ struct ImageRecords::Pages {
         ScheduleRecord::KeptDays kept;
         size_t readAt = SIZE_MAX;
         bool anyMade = false;
-        int64_t first = 0, last = 0;
         const bool whole = ReadLeafPart(
-            pages, schedule, k, first, last, [&](size_t at, const TablePages::Row& row) {
+            pages, schedule, k, rowFirst[k], rowLast[k],
+            [&](size_t at, const TablePages::Row& row) {
                 scratch.clearAll();
                 if (!TakeScheduleRow(row, scratch)) return false;
                 if (hasMadeDays) {
@@ -1800,7 +1805,8 @@ struct ImageRecords::Pages {
         hadMade[k] = anyMade;
         return whole && (!hasMadeDays || next == madeFrom[k + 1]);
     }
-    std::vector<uint8_t> hadMade;  // per part: whether it read made_days rows of its own
+    std::vector<uint8_t> hadMade;            // per part: whether it read made_days rows of its own
+    std::vector<int64_t> rowFirst, rowLast;  // per part: the rowids of its schedule rows
 };
 
 ImageRecords::ImageRecords() = default;
@@ -1861,11 +1867,13 @@ void ImageRecords::visit(const std::function<void(size_t, size_t, const Schedule
         p.madeFirst.assign(whole.size(), 0);
         p.madeLast.assign(whole.size(), 0);
         p.hadMade.assign(whole.size(), 0);
+        p.rowFirst.assign(whole.size(), 0);
+        p.rowLast.assign(whole.size(), 0);
         InParts(whole.size(), whole.size(), [&](size_t, size_t from, size_t to) {
             for (size_t k = from; k < to; ++k) whole[k] = p.visitPart(k, each);
         });
-        // The parts' made_days rows one after another in rowid order.
-        bool inOrder = true;
+        // The parts' rows, and their made_days rows, one after another in rowid order.
+        bool inOrder = PartsInOrder(p.schedule, p.rowFirst, p.rowLast);
         bool any = false;
         int64_t before = 0;
         for (size_t k = 0; k < whole.size(); ++k) {
