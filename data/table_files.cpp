@@ -1579,7 +1579,8 @@ bool LayoutFromPages(const TablePages& pages, uint32_t& scheduleRoot, uint32_t& 
     const std::string_view madeSql = without(kMadeDaysSchema);
     const std::string_view importedSql = without(kImportedSchema);
     uint32_t fieldsRoot = 0;
-    bool imported = false;
+    bool imported = false, madeIndex = false, importedIndex = false;
+    std::vector<uint32_t> roots;
     std::string scratch;
     TablePages::Row row;
     for (const TablePages::Leaf& leaf : leaves) {
@@ -1589,10 +1590,14 @@ bool LayoutFromPages(const TablePages& pages, uint32_t& scheduleRoot, uint32_t& 
             const auto name = text(row.values[1]);
             const auto table = text(row.values[2]);
             const StoredValue& root = row.values[3];
+            // A root as SQLite takes one: past the schema's own page, inside the file, and no
+            // other object's.
             if (!type || !name || !table || root.kind != StoredValue::Kind::Integer ||
-                root.integer < 1 || root.integer > UINT32_MAX)
+                root.integer < 2 || root.integer > pages.pageCount())
                 return false;
             const auto page = static_cast<uint32_t>(root.integer);
+            if (std::find(roots.begin(), roots.end(), page) != roots.end()) return false;
+            roots.push_back(page);
             const auto sql = text(row.values[4]);
             if (*type == "table" && *name == *table && sql) {
                 uint32_t* slot = nullptr;
@@ -1609,16 +1614,21 @@ bool LayoutFromPages(const TablePages& pages, uint32_t& scheduleRoot, uint32_t& 
                 if (slot && *slot) return false;
                 if (slot) *slot = page;
             } else if (*type == "index" && row.values[4].kind == StoredValue::Kind::Null &&
-                       ((*table == "made_days" && *name == "sqlite_autoindex_made_days_1") ||
-                        (*table == "imported_events" &&
-                         *name == "sqlite_autoindex_imported_events_1"))) {
-                // The keys' own indexes.
+                       *table == "made_days" && *name == "sqlite_autoindex_made_days_1" &&
+                       !madeIndex) {
+                madeIndex = true;  // the keys' own index
+            } else if (*type == "index" && row.values[4].kind == StoredValue::Kind::Null &&
+                       *table == "imported_events" &&
+                       *name == "sqlite_autoindex_imported_events_1" && !importedIndex) {
+                importedIndex = true;
             } else {
                 return false;
             }
         }
     }
-    if (!fieldsRoot || !scheduleRoot) return false;
+    // Each table with a text key has its key's index, and each such index its table.
+    if (!fieldsRoot || !scheduleRoot || (madeRoot != 0) != madeIndex || imported != importedIndex)
+        return false;
     // The field list, row for row in rowid order.
     if (!pages.leaves(fieldsRoot, leaves)) return false;
     size_t n = 0;
@@ -1849,7 +1859,8 @@ bool ImageRecords::fromPages() const {
     return pages_ != nullptr;
 }
 
-void ImageRecords::visit(const std::function<void(size_t, size_t, const ScheduleRecord&)>& each) {
+FileResult ImageRecords::visit(
+    const std::function<void(size_t, size_t, const ScheduleRecord&)>& each) {
     if (pages_) {
         Pages& p = *pages_;
         p.madeOf.clear();
@@ -1882,12 +1893,12 @@ void ImageRecords::visit(const std::function<void(size_t, size_t, const Schedule
             any = true;
             before = p.madeLast[k];
         }
-        if (inOrder && std::find(whole.begin(), whole.end(), 0) == whole.end()) return;
+        if (inOrder && std::find(whole.begin(), whole.end(), 0) == whole.end()) return {};
         // Read whole, and every record handed over again.
         const std::string_view bytes = p.bytes;
         const fs::path name = p.name;
         pages_.reset();
-        if (!LoadTableImage(bytes, name, records_)) records_.clear();
+        if (FileResult r = LoadTableImage(bytes, name, records_); !r) return r;
     }
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t parts =
@@ -1895,6 +1906,7 @@ void ImageRecords::visit(const std::function<void(size_t, size_t, const Schedule
     InParts(parts, records_.size(), [&](size_t k, size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) each(k, i, records_[i]);
     });
+    return {};
 }
 
 bool ImageRecords::make(size_t index, ScheduleRecord& into) const {

@@ -73,9 +73,10 @@ class ImageRecords {
     // each(part, index, record) for every record, from several threads at once, each part
     // (a number below kMostParts) on one thread at a time. A record may be handed over
     // again, with the same index (its rows then had to be read another way): the last one
-    // an index was given is the record.
+    // an index was given is the record. Fails (with nothing handed over for certain) when
+    // the rows, read that other way, prove the file damaged.
     static constexpr size_t kMostParts = 8;
-    void visit(
+    FileResult visit(
         const std::function<void(size_t part, size_t index, const ScheduleRecord& record)>& each);
     // The record at index, after visit, from any thread; it stays until the records go.
     // Nothing when its row no longer reads (its bytes were changed meanwhile).

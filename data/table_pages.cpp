@@ -72,6 +72,8 @@ bool TablePages::open(std::string_view bytes) {
     if (inHeader != 0 && Be32(d + 24) == Be32(d + 92)) {
         if (inHeader > pages) return false;  // cut short
         pages = inHeader;
+    } else if (bytes.size() % pageSize != 0) {
+        return false;  // SQLite counts the part of a page at the end as a page cut short
     }
     if (pages == 0 || pages > UINT32_MAX) return false;
     data_ = d;
@@ -209,7 +211,8 @@ bool TablePages::row(const Leaf& leaf, uint32_t index, std::string& scratch, Row
         }
         value += length;
     }
-    return true;
+    // The values fill the record to its end, as SQLite requires of a row it reads whole.
+    return value == payloadEnd;
 }
 
 }  // namespace quillet

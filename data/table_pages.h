@@ -51,6 +51,9 @@ class TablePages {
     // with the same scratch. False on any fault of the row, or more values than a Row holds.
     bool row(const Leaf& leaf, uint32_t index, std::string& scratch, Row& out) const;
 
+    // The pages of the file (after open).
+    uint32_t pageCount() const { return pageCount_; }
+
   private:
     const unsigned char* page(uint32_t number) const {
         return data_ + static_cast<size_t>(number - 1) * pageSize_;

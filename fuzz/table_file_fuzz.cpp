@@ -1,5 +1,5 @@
 // Any bytes as user.cds, and as the image of one: the load either reads records or reports
-// the file as unreadable.
+// the file as unreadable, and the one pass over the image agrees with the whole read.
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,7 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)LoadTableFile(file, records);
     (void)CheckTableFile(file);
     // The same bytes as an image: its rows are decoded from the pages where they allow it.
-    (void)LoadTableImage(std::string_view(reinterpret_cast<const char*>(data), size), file,
-                         records);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const FileResult whole = LoadTableImage(bytes, file, records);
+    // And read in one pass: refused as the whole read refuses it, or the same records.
+    ImageRecords image;
+    FileResult pass = image.open(bytes, file);
+    std::vector<ScheduleRecord> visited;
+    if (pass) {
+        visited.resize(image.size());
+        pass = image.visit([&](size_t, size_t i, const ScheduleRecord& r) { visited[i] = r; });
+    }
+    if (pass.ok != whole.ok) __builtin_trap();
+    if (!pass) return 0;
+    if (visited != records) __builtin_trap();
+    ScheduleRecord room;
+    for (size_t i = 0; i < image.size(); ++i) {
+        const ScheduleRecord* r = image.record(i);
+        if (!r || !(*r == records[i]) || !image.make(i, room) || !(room == records[i]))
+            __builtin_trap();
+    }
     return 0;
 }

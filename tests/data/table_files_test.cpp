@@ -104,6 +104,13 @@ const std::vector<Damage>& Damages() {
              const std::string bytes = ReadBytes(f);
              WriteBytes(f, bytes.substr(0, bytes.size() / 2));
          }},
+        {"a part of a page at the end, and a page count not kept",
+         [](const fs::path& f) {
+             ASSERT_TRUE(WriteTableFile(f, Sample(300, "t", 400)));
+             std::string bytes = ReadBytes(f) + std::string(100, '\0');
+             bytes[92] = static_cast<char>(bytes[92] ^ 1);  // the count's "valid for" differs
+             WriteBytes(f, bytes);
+         }},
         {"header only",
          [](const fs::path& f) {
              ASSERT_TRUE(WriteTableFile(f, Sample(300, "t", 400)));
@@ -331,7 +338,8 @@ TEST(TableFiles, DamagedAndForeignFilesAreRefusedWithTheirName) {
         const std::string bytes = ReadBytes(f);
         const FileResult whole = LoadTableImage(bytes, f, records);
         ImageRecords image;
-        const FileResult pass = image.open(bytes, f);
+        FileResult pass = image.open(bytes, f);
+        if (pass) pass = image.visit([](size_t, size_t, const ScheduleRecord&) {});
         EXPECT_FALSE(pass) << d.name;
         EXPECT_EQ(pass.message, whole.message) << d.name;
     }

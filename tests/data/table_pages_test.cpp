@@ -72,11 +72,12 @@ OnePass ThroughImageRecords(std::string_view bytes) {
     if (!pass.result) return pass;
     pass.visited.resize(image.size());
     std::vector<int> times(image.size(), 0);
-    image.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
+    pass.result = image.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
         EXPECT_LT(part, ImageRecords::kMostParts);
         pass.visited[i] = r;
         ++times[i];
     });
+    if (!pass.result) return pass;
     ScheduleRecord room;
     for (size_t i = 0; i < image.size(); ++i) {
         EXPECT_GE(times[i], 1) << i;

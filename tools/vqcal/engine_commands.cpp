@@ -222,7 +222,7 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         const std::string_view bytes = useCopy ? std::string_view(copy) : mapped->bytes();
         auto stillRead = [&] { return useCopy || mapped->unchanged(); };
         ImageRecords& records = RunRecords();
-        const FileResult opened = records.open(bytes, file);
+        FileResult opened = records.open(bytes, file);
         // What a record's lines say after their day, put together in the pass that compiles
         // it, beside its compiled form: the key and the display subject (a prefix of stars,
         // then the subject), and the time. Every text from the table is escaped, so that it
@@ -234,7 +234,7 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
             forms = FormsRoom(records.size());
             said = SaidRoom(records.size());
             for (std::string& t : texts) t.reserve(records.size() / texts.size() * 64);
-            records.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
+            opened = records.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
                 new (&forms[i]) CompiledRecord(CompileRecord(r));
                 said[i] = Say(r, static_cast<uint32_t>(part), texts[part]);
             });
