@@ -1,9 +1,11 @@
-// Schedule table files and copies: load, whole-file save (with its fsync and rename) and the
+// Schedule table files and copies: load (the program's, vqcal's of a whole table and its one
+// pass), whole-file save (with its fsync and rename) and the
 // save of a few changed records of 1,000 to 100,000 records, save_size, and copyto3 of 100,000
 // records.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "core/helpers.h"
@@ -95,8 +97,8 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The load of vqcal agenda and due: the file mapped where the system keeps it, and the
-// records read from its pages.
+// The load of vqcal due (and of the other commands that hold a table): the file mapped where
+// the system keeps it, and the records read from its pages.
 void BM_LoadImage(benchmark::State& state) {
     const TableFiles files(Scratch().path);
     if (!WriteTableFile(files.user(), Table(static_cast<int>(state.range(0)))))
@@ -113,6 +115,29 @@ void BM_LoadImage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadImage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The read of vqcal agenda: the file mapped, and every record handed over once in one pass
+// over its pages (the kept days matched in step), none of them held.
+void BM_OnePass(benchmark::State& state) {
+    const TableFiles files(Scratch().path);
+    ScheduleTable table = Table(static_cast<int>(state.range(0)));
+    table.keepMadeDays(MadeDays{31, 30});
+    if (!WriteTableFile(files.user(), table)) state.SkipWithError("setup failed");
+    for (auto _ : state) {
+        MappedFile mapped;
+        ImageRecords image;
+        std::atomic<size_t> keys{0};
+        if (!MapRegularFile(files.user(), mapped) || !image.open(mapped.bytes(), files.user()) ||
+            !image.visit([&keys](size_t, size_t, const ScheduleRecord& r) {
+                keys.fetch_add(r.text(Field::Key).size(), std::memory_order_relaxed);
+            }) ||
+            !image.fromPages())
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(keys.load());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OnePass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveSize(benchmark::State& state) {
     const TableFiles files(Scratch().path);
