@@ -128,9 +128,10 @@ void BM_OnePass(benchmark::State& state) {
         ImageRecords image;
         std::atomic<size_t> keys{0};
         if (!MapRegularFile(files.user(), mapped) || !image.open(mapped.bytes(), files.user()) ||
-            !image.visit([&keys](size_t, size_t, const ScheduleRecord& r) {
-                keys.fetch_add(r.text(Field::Key).size(), std::memory_order_relaxed);
-            }) ||
+            !image.visit([](size_t) {},
+                         [&keys](size_t, size_t, const ScheduleRecord& r) {
+                             keys.fetch_add(r.text(Field::Key).size(), std::memory_order_relaxed);
+                         }) ||
             !image.fromPages())
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(keys.load());

@@ -1860,8 +1860,10 @@ bool ImageRecords::fromPages() const {
 }
 
 FileResult ImageRecords::visit(
+    const std::function<void(size_t)>& sized,
     const std::function<void(size_t, size_t, const ScheduleRecord&)>& each) {
     if (pages_) {
+        sized(pages_->schedule.rows());
         Pages& p = *pages_;
         p.madeOf.clear();
         if (p.hasMadeDays) {
@@ -1900,6 +1902,7 @@ FileResult ImageRecords::visit(
         pages_.reset();
         if (FileResult r = LoadTableImage(bytes, name, records_); !r) return r;
     }
+    sized(records_.size());
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t parts =
         std::clamp<size_t>(records_.size() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));

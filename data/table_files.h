@@ -71,12 +71,14 @@ class ImageRecords {
     FileResult open(std::string_view bytes, const std::filesystem::path& name);
     size_t size() const;
     // each(part, index, record) for every record, from several threads at once, each part
-    // (a number below kMostParts) on one thread at a time. A record may be handed over
-    // again, with the same index (its rows then had to be read another way): the last one
-    // an index was given is the record. Fails (with nothing handed over for certain) when
-    // the rows, read that other way, prove the file damaged.
+    // (a number below kMostParts) on one thread at a time; sized(count) before, with the
+    // count of records (size()). The records may be handed over again, after sized() again,
+    // perhaps with another count (the rows then had to be read another way, which may find
+    // other rows in a damaged file): the last count and the last record given for an index
+    // hold. Fails when the rows, read that other way, prove the file damaged.
     static constexpr size_t kMostParts = 8;
     FileResult visit(
+        const std::function<void(size_t count)>& sized,
         const std::function<void(size_t part, size_t index, const ScheduleRecord& record)>& each);
     // The record at index, after visit, from any thread; it stays until the records go.
     // Nothing when its row no longer reads (its bytes were changed meanwhile).

@@ -339,7 +339,7 @@ TEST(TableFiles, DamagedAndForeignFilesAreRefusedWithTheirName) {
         const FileResult whole = LoadTableImage(bytes, f, records);
         ImageRecords image;
         FileResult pass = image.open(bytes, f);
-        if (pass) pass = image.visit([](size_t, size_t, const ScheduleRecord&) {});
+        if (pass) pass = image.visit([](size_t) {}, [](size_t, size_t, const ScheduleRecord&) {});
         EXPECT_FALSE(pass) << d.name;
         EXPECT_EQ(pass.message, whole.message) << d.name;
     }

@@ -70,13 +70,17 @@ OnePass ThroughImageRecords(std::string_view bytes) {
     ImageRecords image;
     pass.result = image.open(bytes, "image.cds");
     if (!pass.result) return pass;
-    pass.visited.resize(image.size());
-    std::vector<int> times(image.size(), 0);
-    pass.result = image.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
-        EXPECT_LT(part, ImageRecords::kMostParts);
-        pass.visited[i] = r;
-        ++times[i];
-    });
+    std::vector<int> times;
+    pass.result = image.visit(
+        [&](size_t count) {
+            pass.visited.assign(count, ScheduleRecord{});
+            times.assign(count, 0);
+        },
+        [&](size_t part, size_t i, const ScheduleRecord& r) {
+            EXPECT_LT(part, ImageRecords::kMostParts);
+            pass.visited[i] = r;
+            ++times[i];
+        });
     if (!pass.result) return pass;
     ScheduleRecord room;
     for (size_t i = 0; i < image.size(); ++i) {

@@ -231,13 +231,19 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         std::span<Said> said;
         std::vector<std::string> texts(ImageRecords::kMostParts);
         if (opened) {
-            forms = FormsRoom(records.size());
-            said = SaidRoom(records.size());
-            for (std::string& t : texts) t.reserve(records.size() / texts.size() * 64);
-            opened = records.visit([&](size_t part, size_t i, const ScheduleRecord& r) {
-                new (&forms[i]) CompiledRecord(CompileRecord(r));
-                said[i] = Say(r, static_cast<uint32_t>(part), texts[part]);
-            });
+            opened = records.visit(
+                [&](size_t count) {
+                    forms = FormsRoom(count);
+                    said = SaidRoom(count);
+                    for (std::string& t : texts) {
+                        t.clear();
+                        t.reserve(count / texts.size() * 64);
+                    }
+                },
+                [&](size_t part, size_t i, const ScheduleRecord& r) {
+                    new (&forms[i]) CompiledRecord(CompileRecord(r));
+                    said[i] = Say(r, static_cast<uint32_t>(part), texts[part]);
+                });
         }
         if (!stillRead()) {
             useCopy = true;
