@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <thread>
+#include <type_traits>
 
 #include "core/in_parts.h"
 
@@ -57,5 +60,35 @@ void ReserveLarge(Container& c, size_t count) {
     c.reserve(count);
     PrepareLargeBuffer(c.data() + c.size(), (c.capacity() - c.size()) * sizeof(*c.data()));
 }
+
+// Room for count items that the parts of a piece of work make in place (placement new), each
+// part its own: the room is not cleared beforehand, so that its fresh pages come in on the
+// parts' threads side by side instead of on the one that makes the room. The items are not
+// destroyed (they must not need it).
+template <class Item>
+class UnclearedRoom {
+    static_assert(std::is_trivially_destructible_v<Item>);
+
+  public:
+    UnclearedRoom() = default;
+    explicit UnclearedRoom(size_t count) { reset(count); }
+    ~UnclearedRoom() { reset(0); }
+    UnclearedRoom(const UnclearedRoom&) = delete;
+    UnclearedRoom& operator=(const UnclearedRoom&) = delete;
+
+    // Room for count items anew (what the room held is given back).
+    void reset(size_t count) {
+        if (data_) std::allocator<Item>().deallocate(data_, size_);
+        data_ = count ? std::allocator<Item>().allocate(count) : nullptr;
+        size_ = count;
+    }
+    Item& operator[](size_t i) { return data_[i]; }
+    size_t size() const { return size_; }
+    std::span<Item> items() const { return {data_, size_}; }
+
+  private:
+    Item* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 }  // namespace quillet

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <memory>
 #include <new>
-#include <type_traits>
 
 #include "core/large_buffer.h"
 #include "engine/occurrence.h"
@@ -28,23 +26,6 @@ struct RecordRun {
     int32_t nextRoll = 0;  // compiled: the first day whose roll may change the window
     Window stored;         // otherwise: the window as rolled so far by the record roll itself
     MadeDays days;         // the days the copy's window was made with
-};
-
-// Room for the runs of a query, their constructor left to the parts.
-class RunsRoom {
-  public:
-    explicit RunsRoom(size_t count)
-        : data_(std::allocator<RecordRun>().allocate(count)), size_(count) {}
-    ~RunsRoom() { std::allocator<RecordRun>().deallocate(data_, size_); }
-    RunsRoom(const RunsRoom&) = delete;
-    RunsRoom& operator=(const RunsRoom&) = delete;
-    RecordRun& operator[](size_t i) { return data_[i]; }
-    size_t size() const { return size_; }
-
-  private:
-    static_assert(std::is_trivially_destructible_v<RecordRun>);
-    RecordRun* data_;
-    size_t size_;
 };
 
 // ScheduleRecord::madeDays of the views' copy of a record: its kept days while they belong to
@@ -101,7 +82,7 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
     // The runs' room is not cleared here: each part makes its own runs, so that the fresh
     // pages come in on the parts' threads side by side (on this one alone they cost a large
     // table's query a third of its time).
-    RunsRoom runs(passing.size());
+    UnclearedRoom<RecordRun> runs(passing.size());
     // A large table is run in parts of its records, each on a thread of its own: every record
     // is rolled on its own, and a day's records are the parts' lists of the day one after
     // another.

@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <system_error>
-#include <type_traits>
 #include <vector>
 
 #include "core/helpers.h"
@@ -128,17 +126,12 @@ ImageRecords& RunRecords() {
     static ImageRecords* records = new ImageRecords;
     return *records;
 }
-// Room for count compiled forms, made by the parts of the records' pass: it is not cleared
-// here, so that its fresh pages come in on the parts' threads side by side (on this one
-// alone they cost a tenth of an agenda of one day). The room of an earlier pass is given
-// back.
-std::span<CompiledRecord> FormsRoom(size_t count) {
-    static_assert(std::is_trivially_destructible_v<CompiledRecord>);
-    static std::span<CompiledRecord> room;
-    if (!room.empty()) std::allocator<CompiledRecord>().deallocate(room.data(), room.size());
-    room = {};
-    if (count) room = {std::allocator<CompiledRecord>().allocate(count), count};
-    return room;
+// Room for what the parts of the records' pass make (the compiled forms, and where the texts
+// of the records' lines are), kept until the process ends (see RunTable).
+template <class Item>
+UnclearedRoom<Item>& PassRoom() {
+    static UnclearedRoom<Item>* room = new UnclearedRoom<Item>;
+    return *room;
 }
 
 // Where the texts of a record's lines after their day are: in the texts of a part, from at,
@@ -149,15 +142,6 @@ struct Said {
     uint32_t headSize;
     uint32_t tailSize;
 };
-
-// Room for count Saids, filled by the parts of the records' pass (as FormsRoom).
-std::span<Said> SaidRoom(size_t count) {
-    static std::span<Said> room;
-    if (!room.empty()) std::allocator<Said>().deallocate(room.data(), room.size());
-    room = {};
-    if (count) room = {std::allocator<Said>().allocate(count), count};
-    return room;
-}
 
 // Puts the texts of the record's lines after their day at the end of texts.
 Said Say(const ScheduleRecord& r, uint32_t part, std::string& texts) {
@@ -200,10 +184,11 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         return kExitUsage;
     }
     const std::string& file = args[0];
-    // The file's own pages where it can be mapped; they are read as the days are written, so
-    // that a large table is never held as records. Bytes that another program changes
-    // meanwhile are read again, as a copy of their own, for the days not yet written: each
-    // day is written whole from one version of the file.
+    // The file's own pages where it can be mapped, read in one pass that compiles each record
+    // and takes the texts its lines print, so that a large table is never held as records.
+    // Bytes that another program changes meanwhile (seen after the pass and before each day)
+    // are read again, as a copy of their own, for the days not yet written: each day is
+    // written whole from one version of the file.
     static MappedFile* mapped = new MappedFile;
     const FileRead map = MapRegularFile(file, *mapped);
     if (SayMissing(file, map, ctx)) return kExitUsage;
@@ -233,8 +218,10 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         if (opened) {
             opened = records.visit(
                 [&](size_t count) {
-                    forms = FormsRoom(count);
-                    said = SaidRoom(count);
+                    PassRoom<CompiledRecord>().reset(count);
+                    PassRoom<Said>().reset(count);
+                    forms = PassRoom<CompiledRecord>().items();
+                    said = PassRoom<Said>().items();
                     for (std::string& t : texts) {
                         t.clear();
                         t.reserve(count / texts.size() * 64);
