@@ -124,9 +124,14 @@ FileRead MapRegularFile(const std::filesystem::path& file, MappedFile& mapped) {
     mapped.changedNs_ = ChangedNs(st);
     if (st.st_size <= 0) return {};
     const auto size = static_cast<size_t>(st.st_size);
-    // Brought in at once: the pages are the system's copy of the file, so this costs a small
-    // part of what touching them one by one would.
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // A large file is brought in at once: the pages are the system's copy of the file, so this
+    // costs a small part of what touching them one by one would. A small one comes in as it
+    // is first read, a few dozen steps of several pages each on the readers' own threads,
+    // which is less than the one step here (measured: 3 % of an agenda of one day at 10,000
+    // records, a 1.2 MB file; at 100,000 records, 12 MB, bringing it in at once is 5 % faster).
+    constexpr size_t kBroughtInAtOnce = size_t{4} << 20;
+    const int flags = MAP_PRIVATE | (size >= kBroughtInAtOnce ? MAP_POPULATE : 0);
+    void* data = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
     if (data == MAP_FAILED) {
         const int error = errno;
         mapped.release();
