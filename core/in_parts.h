@@ -5,6 +5,7 @@
 // work, and wait for the next one.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -16,6 +17,13 @@
 #include <vector>
 
 namespace quillet {
+
+// The processors there are, for sizing work in parts (asked of the system once: the answer
+// is read from a file each time).
+inline size_t Processors() {
+    static const size_t count = std::max(1u, std::thread::hardware_concurrency());
+    return count;
+}
 
 // The threads kept for InParts. One piece of work at a time: a caller that finds them busy
 // (another thread's work, or a part that itself works in parts) starts threads of its own.

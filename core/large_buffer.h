@@ -39,8 +39,7 @@ inline void PrepareLargeBuffer(const void* data, size_t bytes) {
     const uintptr_t to = (begin + bytes) & ~(kPage - 1);
     if (to <= from) return;
     const size_t pages = (to - from) / kPage;
-    const size_t parts = std::min<size_t>(
-        {8, (to - from) / kPart, std::max(1u, std::thread::hardware_concurrency())});
+    const size_t parts = std::min<size_t>({8, (to - from) / kPart, Processors()});
     InParts(parts, pages, [from](size_t, size_t first, size_t end) {
         // An older system without it: the pages come as they are first touched.
         ::madvise(reinterpret_cast<void*>(from + first * kPage), (end - first) * kPage,

@@ -669,7 +669,7 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
     // A row of fourteen columns takes more than 16 bytes of the file: more rows than that are
     // a damaged count, which is not worth the room it would ask for.
     if (rows > bytes.size() / 16) return false;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = Processors();
     const size_t parts =
         std::clamp<size_t>(rows / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
     schedule.split(parts);
@@ -759,7 +759,7 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, const PartOpener& openPar
     // Rowids may lie anywhere in their 64-bit range (a file another program wrote, or a
     // damaged one): their span is counted without overflowing.
     const long long span = SpanOf(lo, hi);
-    const long long cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto cores = static_cast<long long>(Processors());
     const long long parts = std::clamp(span / kRowsPerPart, 1LL, std::min(kMostParts, cores));
     // The parts fill one slot per rowid: only for files whose rowids are about as many as the
     // rows they can hold (a row takes more than 16 bytes of the file).
@@ -1702,7 +1702,7 @@ struct ImageRecords::Pages {
         schedule.split(1);
         const size_t rows = schedule.rows();
         if (rows > bytes.size() / 16) return false;  // a damaged count (ReadRowsFromPages)
-        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t cores = Processors();
         const size_t parts =
             std::clamp<size_t>(rows / kImageRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
         schedule.split(parts);
@@ -1903,7 +1903,7 @@ FileResult ImageRecords::visit(
         if (FileResult r = LoadTableImage(bytes, name, records_); !r) return r;
     }
     sized(records_.size());
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = Processors();
     const size_t parts =
         std::clamp<size_t>(records_.size() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
     InParts(parts, records_.size(), [&](size_t k, size_t from, size_t to) {

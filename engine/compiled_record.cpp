@@ -219,9 +219,7 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
     // their own: each writes its own records, and compiling reads nothing shared that changes.
     constexpr size_t kPerPart = 2500;
     auto partsFor = [](size_t n) {
-        return std::clamp<size_t>(
-            n / kPerPart, 1,
-            std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
+        return std::clamp<size_t>(n / kPerPart, 1, std::min<size_t>(8, Processors()));
     };
     if (firstSync) {
         // Every record, without looking for the changed ones first.

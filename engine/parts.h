@@ -18,7 +18,7 @@ inline constexpr size_t kMostParts = 8;
 
 // How many parts count items are worked in.
 inline size_t PartsFor(size_t count) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = Processors();
     return std::clamp<size_t>(count / kItemsPerPart, 1, std::min(kMostParts, cores));
 }
 
