@@ -513,6 +513,22 @@ constexpr long long kRowsPerPart = 2500;
 constexpr long long kMostParts = 8;
 static_assert(kMostParts <= static_cast<long long>(ImageRecords::kMostParts));
 
+// How many parts rows are read in, at about perRow rows a part.
+size_t PartsForRows(size_t rows, size_t perPart) {
+    return std::clamp<size_t>(rows / perPart, 1, std::min<size_t>(kMostParts, Processors()));
+}
+
+// The kept days of a made_days row; nothing for a row that keeps none (a date that does not
+// read, a day outside 1..31).
+std::optional<ScheduleRecord::KeptDays> KeptDaysOf(long long startDay, long long endDay,
+                                                   std::optional<DateValue> start,
+                                                   std::optional<DateValue> end) {
+    if (!start || !end || startDay < 1 || startDay > 31 || endDay < 1 || endDay > 31)
+        return std::nullopt;
+    return ScheduleRecord::KeptDays{MadeDays{static_cast<int>(startDay), static_cast<int>(endDay)},
+                                    *start, *end};
+}
+
 // --- rows straight from the pages ------------------------------------------------------------
 // The bytes of a whole file in memory are read without SQLite's statements: its column calls
 // cost several times what decoding the rows takes (TablePages). Anything that reader does not
@@ -669,9 +685,7 @@ bool ReadRowsFromPages(std::string_view bytes, sqlite3* db, std::vector<Schedule
     // A row of fourteen columns takes more than 16 bytes of the file: more rows than that are
     // a damaged count, which is not worth the room it would ask for.
     if (rows > bytes.size() / 16) return false;
-    const size_t cores = Processors();
-    const size_t parts =
-        std::clamp<size_t>(rows / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
+    const size_t parts = PartsForRows(rows, kRowsPerPart);
     schedule.split(parts);
     // A file without made_days, or whose made_days cannot be walked, has them read by SQLite.
     LeafParts made;
@@ -853,11 +867,9 @@ void ReadMadeDaysByKey(sqlite3* db, std::vector<ScheduleRecord>& records) {
     while (sqlite3_step(st.handle) == SQLITE_ROW) {
         const auto start = StoredDate(ColumnText(st.handle, 3));
         const auto end = StoredDate(ColumnText(st.handle, 4));
-        const long long a = sqlite3_column_int64(st.handle, 1);
-        const long long b = sqlite3_column_int64(st.handle, 2);
-        if (!start || !end || a < 1 || a > 31 || b < 1 || b > 31) continue;
-        kept[ColumnText(st.handle, 0)] = ScheduleRecord::KeptDays{
-            MadeDays{static_cast<int>(a), static_cast<int>(b)}, *start, *end};
+        const auto days = KeptDaysOf(sqlite3_column_int64(st.handle, 1),
+                                     sqlite3_column_int64(st.handle, 2), start, end);
+        if (days) kept[ColumnText(st.handle, 0)] = *days;
     }
     if (kept.empty()) return;
     for (ScheduleRecord& r : records) {
@@ -891,8 +903,8 @@ void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records,
     for (const MadeDaysRows& part : *parts) {
         for (const MadeDaysRows::Row& row : part.rows) {
             const std::string_view key(part.keys.data() + row.keyAt, row.keyLength);
-            const long long a = row.startDay, b = row.endDay;
-            if (!row.start || !row.end || a < 1 || a > 31 || b < 1 || b > 31 || key.empty()) {
+            const auto days = KeptDaysOf(row.startDay, row.endDay, row.start, row.end);
+            if (!days || key.empty()) {
                 inStep = false;
                 break;
             }
@@ -904,8 +916,7 @@ void ReadMadeDays(sqlite3* db, std::vector<ScheduleRecord>& records,
                 inStep = false;
                 break;
             }
-            records[next++].setKeptDays(ScheduleRecord::KeptDays{
-                MadeDays{static_cast<int>(a), static_cast<int>(b)}, *row.start, *row.end});
+            records[next++].setKeptDays(*days);
         }
         if (!inStep) break;
     }
@@ -1685,12 +1696,11 @@ struct ImageRecords::Pages {
                        row))
             return false;
         MadeDaysValues m;
-        if (!ReadMadeDaysRow(row, m) || !m.start || !m.end || m.startDay < 1 || m.startDay > 31 ||
-            m.endDay < 1 || m.endDay > 31 || m.key.empty())
-            return false;
+        if (!ReadMadeDaysRow(row, m) || m.key.empty()) return false;
+        const auto days = KeptDaysOf(m.startDay, m.endDay, m.start, m.end);
+        if (!days) return false;
         key = m.key;
-        kept = ScheduleRecord::KeptDays{
-            MadeDays{static_cast<int>(m.startDay), static_cast<int>(m.endDay)}, *m.start, *m.end};
+        kept = *days;
         return true;
     }
 
@@ -1702,10 +1712,7 @@ struct ImageRecords::Pages {
         schedule.split(1);
         const size_t rows = schedule.rows();
         if (rows > bytes.size() / 16) return false;  // a damaged count (ReadRowsFromPages)
-        const size_t cores = Processors();
-        const size_t parts =
-            std::clamp<size_t>(rows / kImageRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
-        schedule.split(parts);
+        schedule.split(PartsForRows(rows, kImageRowsPerPart));
         // Without made_days (or without a row in it) no record has kept days, as the whole
         // read finds too; one that cannot be walked is read whole.
         hasMadeDays = madeRoot != 0;
@@ -1903,12 +1910,10 @@ FileResult ImageRecords::visit(
         if (FileResult r = LoadTableImage(bytes, name, records_); !r) return r;
     }
     sized(records_.size());
-    const size_t cores = Processors();
-    const size_t parts =
-        std::clamp<size_t>(records_.size() / kRowsPerPart, 1, std::min<size_t>(kMostParts, cores));
-    InParts(parts, records_.size(), [&](size_t k, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) each(k, i, records_[i]);
-    });
+    InParts(PartsForRows(records_.size(), kRowsPerPart), records_.size(),
+            [&](size_t k, size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) each(k, i, records_[i]);
+            });
     return {};
 }
 
