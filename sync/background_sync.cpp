@@ -99,7 +99,10 @@ class BackgroundSync final : public SyncService {
                                                             *host_.clock, host_.store);
         if (applied.state) {
             // Lost, the state only costs the next sync a comparison of every event.
-            sync::SaveSyncState(stateFile, *applied.state);
+            try {
+                sync::SaveSyncState(stateFile, *applied.state);
+            } catch (const std::exception&) {
+            }
         }
         busy_ = false;
         done(std::move(applied.report));
@@ -113,7 +116,19 @@ class BackgroundSync final : public SyncService {
         QMetaObject::invokeMethod(
             &worker_,
             [this, work = std::move(work), then = std::move(then)]() mutable {
-                auto result = work();
+                // A fault the job did not expect ends it with a message: an exception must
+                // never leave the thread's event loop, which would end the program.
+                decltype(work()) result;
+                try {
+                    result = work();
+                } catch (const std::exception& e) {
+                    result = {};
+                    result.report.error = std::string("同步遇到了意外的错误，没有完成（") +
+                                          e.what() + "）";
+                } catch (...) {
+                    result = {};
+                    result.report.error = "同步遇到了意外的错误，没有完成";
+                }
                 QMetaObject::invokeMethod(
                     &context_,
                     [result = std::move(result), then = std::move(then)]() mutable {

@@ -15,6 +15,13 @@ SyncReport Failed(std::string error, bool passwordRefused = false) {
     return r;
 }
 
+// Anything else that ends a job: a fault of ours, not of the server's. The job ends with the
+// message, and nothing of the table is changed.
+SyncReport Unexpected(const char* what) {
+    return Failed(std::string("同步遇到了意外的错误，没有完成") +
+                  (what && *what ? std::string("（") + what + "）" : std::string()));
+}
+
 }  // namespace
 
 DiscoverOutcome RunDiscover(const SyncAccount& account, const std::string& password,
@@ -36,6 +43,12 @@ DiscoverOutcome RunDiscover(const SyncAccount& account, const std::string& passw
         }
     } catch (const RemoteError& e) {
         out.report = Failed(e.what(), e.passwordRefused());
+    } catch (const std::exception& e) {
+        out.calendars.clear();
+        out.report = Unexpected(e.what());
+    } catch (...) {
+        out.calendars.clear();
+        out.report = Unexpected(nullptr);
     }
     return out;
 }
@@ -66,15 +79,22 @@ SyncOutcome RunRemoteSync(const SyncAccount& account, const std::string& passwor
         out.report = Failed(why);
         return out;
     }
-    QtTransport transport(calendar, account.user, password, std::move(cancel), timeoutMs);
-    CalDavCalendar remote(transport, calendar);
-    const SyncState state =
-        LoadSyncState(stateFile, calendar.toString().toStdString(), account.user);
     try {
+        QtTransport transport(calendar, account.user, password, std::move(cancel), timeoutMs);
+        CalDavCalendar remote(transport, calendar);
+        const SyncState state =
+            LoadSyncState(stateFile, calendar.toString().toStdString(), account.user);
         out.result = SyncWithRemote(records, state, remote, lunar, now);
         out.report = out.result->report;
     } catch (const RemoteError& e) {
+        out.result.reset();
         out.report = Failed(e.what(), e.passwordRefused());
+    } catch (const std::exception& e) {
+        out.result.reset();
+        out.report = Unexpected(e.what());
+    } catch (...) {
+        out.result.reset();
+        out.report = Unexpected(nullptr);
     }
     return out;
 }

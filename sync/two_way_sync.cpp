@@ -118,7 +118,18 @@ class Syncer {
             return;
         }
         const bool changedThere = si->second != e.etag;
-        const Fetched* f = changedThere ? &fetched_.at(e.href) : nullptr;
+        const Fetched* f = nullptr;
+        if (changedThere) {
+            const auto fi = fetched_.find(e.href);
+            if (fi == fetched_.end()) {
+                // Left on the server by an earlier sync (beyond what a record holds) and not
+                // changed since, so not fetched again: both sides stay as they are.
+                out_.state.others[e.href] = si->second;
+                keep(e);
+                return;
+            }
+            f = &fi->second;
+        }
         if (f && !f->event.record) {
             // Now beyond what a record holds: both sides are left as they are.
             leftOnServer(e.href, *f);
@@ -364,8 +375,12 @@ RemoteSyncResult SyncWithRemote(const std::vector<ScheduleRecord>& records, cons
     return Syncer(records, state, remote, lunar, now).run();
 }
 
-ApplyResult ApplyLocalChanges(ScheduleTable& table, RemoteSyncResult result, const Clock& clock,
-                              const std::function<std::string()>& store) {
+namespace {
+
+// before: the table's records as they are now (in Browse).
+ApplyResult ApplyChanges(ScheduleTable& table, const std::vector<ScheduleRecord>& before,
+                         RemoteSyncResult result, const Clock& clock,
+                         const std::function<std::string()>& store) {
     ApplyResult out;
     out.report = result.report;
     SyncState& state = result.state;
@@ -384,7 +399,6 @@ ApplyResult ApplyLocalChanges(ScheduleTable& table, RemoteSyncResult result, con
         return out;
     }
     const std::string currentKey = table.isEmpty() ? std::string() : table.text(Field::Key);
-    std::vector<ScheduleRecord> before = table.records();
     std::vector<ScheduleRecord> after = before;
     std::vector<bool> dropped(after.size(), false);
     std::unordered_map<std::string, size_t> byKey;
@@ -443,7 +457,7 @@ ApplyResult ApplyLocalChanges(ScheduleTable& table, RemoteSyncResult result, con
         if (!currentKey.empty()) table.locate(currentKey);
         const std::string error = store ? store() : std::string();
         if (!error.empty()) {
-            table.assign(std::move(before));
+            table.assign(before);
             if (!currentKey.empty()) table.locate(currentKey);
             out.report = SyncReport();
             out.report.error = "同步的结果无法保存：" + error;
@@ -453,6 +467,35 @@ ApplyResult ApplyLocalChanges(ScheduleTable& table, RemoteSyncResult result, con
     out.report.ok = true;
     out.state = std::move(state);
     return out;
+}
+
+}  // namespace
+
+ApplyResult ApplyLocalChanges(ScheduleTable& table, RemoteSyncResult result, const Clock& clock,
+                              const std::function<std::string()>& store) {
+    const bool browsing = table.state() == ScheduleTable::State::Browse;
+    const std::vector<ScheduleRecord> before =
+        browsing ? table.records() : std::vector<ScheduleRecord>();
+    const std::string currentKey =
+        browsing && !table.isEmpty() ? table.text(Field::Key) : std::string();
+    auto failed = [&](const char* what) {
+        // Whatever went wrong, the table is as it was and no state is kept.
+        if (browsing) {
+            table.assign(before);
+            if (!currentKey.empty()) table.locate(currentKey);
+        }
+        ApplyResult out;
+        out.report.error = std::string("同步的结果没有用上，日程没有改动") +
+                           (what && *what ? std::string("（") + what + "）" : std::string());
+        return out;
+    };
+    try {
+        return ApplyChanges(table, before, std::move(result), clock, store);
+    } catch (const std::exception& e) {
+        return failed(e.what());
+    } catch (...) {
+        return failed(nullptr);
+    }
 }
 
 }  // namespace quillet::sync

@@ -297,6 +297,103 @@ TEST(RadicaleSync, TwoProgramFoldersStayInStepThroughTheServer) {
     fs::remove_all(scratch);
 }
 
+// vqcal sync as a user runs it, with the password on its standard input.
+struct Vqcal {
+    pid_t pid = -1;
+    int out = -1;
+    void start(const fs::path& table, const std::string& url, const fs::path& log,
+               bool givePassword = true) {
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        pid = fork();
+        if (pid == 0) {
+            // No session bus: the secret store answers at once that there is none (the user's
+            // own store is never asked), and the password comes from standard input.
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            setenv("XDG_RUNTIME_DIR", log.parent_path().c_str(), 1);
+            dup2(in[0], 0);
+            close(in[1]);
+            const int l = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(l, 1);
+            dup2(l, 2);
+            execl(VQCAL_PATH, "vqcal", "sync", table.c_str(), url.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        const std::string line = std::string(kPassword) + "\n";
+        if (givePassword) (void)!write(in[1], line.data(), line.size());
+        close(in[1]);
+    }
+    int wait() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+};
+
+// Another client deletes one occurrence of our weekly event (an EXDATE, by plain HTTP): the
+// next sync lists it as left on the server, and every later one, by the program's service and
+// by vqcal sync, ends well and leaves the other client's version as it is.
+TEST(RadicaleSync, AnotherClientsExdateOnOurEventIsLeftAloneByLaterSyncs) {
+    const fs::path scratch = Scratch("exdate");
+    RadicaleServer server(scratch / "server");
+    START_OR_SKIP(server);
+    ProgramFolder a(scratch / "a");
+    const std::string url = server.calendarUrl();
+    a.put({Make("例会", Day(2027, 1, 6), Day(2027, 1, 6), "每周", "三")});
+    SyncReport r = a.sync(url);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(server.storedEvents(), 1);
+
+    fs::path stored;
+    for (const auto& e :
+         fs::directory_iterator(server.folder() / "storage/collection-root/alice/cal"))
+        if (e.path().extension() == ".ics") stored = e.path();
+    const QUrl eventUrl(QString::fromStdString(url + stored.filename().string()));
+    QtTransport other(eventUrl, kUser, kPassword, nullptr, 10000);
+    HttpRequest get;
+    get.method = "GET";
+    get.url = eventUrl;
+    const HttpResponse got = other.send(get);
+    ASSERT_EQ(got.status, 200);
+    QByteArray text = got.body;
+    text.insert(text.indexOf("END:VEVENT"), "EXDATE:20270113T093000\r\n");
+    HttpRequest put;
+    put.method = "PUT";
+    put.url = eventUrl;
+    put.headers = {{"Content-Type", "text/calendar; charset=utf-8"},
+                   {"If-Match", got.header("ETag")}};
+    put.body = text;
+    ASSERT_EQ(other.send(put).status / 100, 2);
+    const std::string theirs = ReadBytes(stored);
+    ASSERT_NE(theirs.find("EXDATE"), std::string::npos);
+
+    r = a.sync(url);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.leftOnServer.size(), 1u);
+    for (int i = 0; i < 2; ++i) {
+        r = a.sync(url);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.leftOnServer.empty());
+        EXPECT_EQ(r.sent + r.fetched + r.deletedHere + r.deletedThere + r.conflicts, 0);
+    }
+    EXPECT_EQ(a.subjects(), std::set<std::string>{"例会"});
+    EXPECT_EQ(ReadBytes(stored), theirs);
+
+    // vqcal sync on a copy of the folder, with the folder's sync state.
+    fs::create_directories(scratch / "c");
+    fs::copy_file(a.dir / "user.cds", scratch / "c/user.cds");
+    fs::copy_file(a.dir / kSyncStateFile, scratch / "c" / kSyncStateFile);
+    for (int i = 0; i < 2; ++i) {
+        Vqcal run;
+        run.start(scratch / "c/user.cds", "http://alice@" + url.substr(7), scratch / "c.log");
+        ASSERT_EQ(run.wait(), 0) << ReadBytes(scratch / "c.log");
+    }
+    EXPECT_EQ(ReadBytes(stored), theirs);
+    fs::remove_all(scratch);
+}
+
 TEST(RadicaleSync, AServerKilledInTheMiddleOfASyncIsCompletedByTheNext) {
     const fs::path scratch = Scratch("killed");
     RadicaleServer server(scratch / "server");
@@ -448,41 +545,6 @@ TEST(RadicaleSync, DownSilentGarbageOrRedirectingServersEndTheSyncBeforeTheTable
     }
     fs::remove_all(scratch);
 }
-
-// vqcal sync as a user runs it, with the password on its standard input.
-struct Vqcal {
-    pid_t pid = -1;
-    int out = -1;
-    void start(const fs::path& table, const std::string& url, const fs::path& log,
-               bool givePassword = true) {
-        int in[2];
-        ASSERT_EQ(pipe(in), 0);
-        pid = fork();
-        if (pid == 0) {
-            // No session bus: the secret store answers at once that there is none (the user's
-            // own store is never asked), and the password comes from standard input.
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
-            setenv("XDG_RUNTIME_DIR", log.parent_path().c_str(), 1);
-            dup2(in[0], 0);
-            close(in[1]);
-            const int l = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(l, 1);
-            dup2(l, 2);
-            execl(VQCAL_PATH, "vqcal", "sync", table.c_str(), url.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        const std::string line = std::string(kPassword) + "\n";
-        if (givePassword) (void)!write(in[1], line.data(), line.size());
-        close(in[1]);
-    }
-    int wait() {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-};
 
 TEST(RadicaleSync, VqcalSyncKilledMidRunIsCompletedByTheNextRun) {
     const fs::path scratch = Scratch("vqcal");

@@ -228,6 +228,62 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
     }
 }
 
+// Another client makes one of our events into one no record can hold ("delete this one" as an
+// EXDATE, "end the series" as an UNTIL): it is listed once and then left alone by every later
+// sync, whatever either side does meanwhile, and the server's version is never overwritten.
+TEST(TwoWaySync, AnEventMadeUnholdableThereIsLeftAloneByEveryLaterSync) {
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> edit;
+    };
+    auto insertBeforeEnd = [](std::string text, const std::string& line) {
+        text.insert(text.find("END:VEVENT"), line + "\r\n");
+        return text;
+    };
+    const std::vector<Case> cases = {
+        {"EXDATE", [&](std::string t) { return insertBeforeEnd(t, "EXDATE:20270113T093000"); }},
+        {"UNTIL",
+         [](std::string t) {
+             const size_t rule = t.find("RRULE:");
+             t.insert(t.find("\r\n", rule), ";UNTIL=20270301T000000Z");
+             return t;
+         }},
+    };
+    for (bool tokens : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tokens ? " (sync tokens)" : " (ETags only)"));
+            FakeCalendar server;
+            server.offersTokens = tokens;
+            Folder a(1000);
+            a.table.assign({Make("例会", Day(2027, 1, 6), Day(2027, 1, 6), "每周", "三")});
+            ASSERT_EQ(a.sync(server).sent, 1);
+            ASSERT_EQ(server.objects.size(), 1u);
+            const std::string href = server.objects.begin()->first;
+            const std::string theirs = c.edit(server.objects.begin()->second.data);
+            server.store(href, theirs);
+
+            SyncReport r = a.sync(server);
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(CountsOf(r), (Counts{0, 0, 0, 0, 0, 1}));
+            for (int i = 0; i < 2; ++i) {
+                r = a.sync(server);
+                EXPECT_TRUE(r.ok) << r.error;
+                EXPECT_EQ(CountsOf(r), (Counts{0, 0, 0, 0, 0, 0}));
+            }
+            // Changed here too: still nothing of theirs is replaced.
+            a.rename("例会", "周会");
+            for (int i = 0; i < 2; ++i) {
+                r = a.sync(server);
+                EXPECT_TRUE(r.ok) << r.error;
+                EXPECT_EQ(CountsOf(r), (Counts{0, 0, 0, 0, 0, 0}));
+            }
+            EXPECT_EQ(a.subjects(), std::vector<std::string>{"周会"});
+            ASSERT_EQ(server.objects.size(), 1u);
+            EXPECT_EQ(server.objects.at(href).data, theirs);
+        }
+    }
+}
+
 // Every kind and state of record goes through the server and comes back the same, also where
 // the server refuses RSCALE rules.
 TEST(TwoWaySync, EveryKindAndStateArrivesUnchangedInTheOtherFolder) {
@@ -389,23 +445,34 @@ TEST(TwoWaySync, NothingIsChangedUnderAnEditInProgress) {
     EXPECT_EQ(a.subjects(), (std::vector<std::string>{"乙", "二"}));
 }
 
+// A store that fails, or throws something nobody expected: the table is put back, no state
+// is kept, and the next sync does it all.
 TEST(TwoWaySync, AFailedStorePutsTheTableBackAndKeepsNoState) {
-    FakeCalendar server;
-    Folder a(1000), b(500000);
-    b.add("一");
-    b.sync(server);
-    a.add("本地");
-    const std::vector<ScheduleRecord> before = a.table.records();
-    a.storeError = "磁盘空间不足";
-    const SyncReport r = a.sync(server);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("磁盘空间不足"), std::string::npos);
-    EXPECT_EQ(a.table.records(), before);
-    EXPECT_TRUE(a.state.entries.empty());
-    a.storeError.clear();
-    EXPECT_TRUE(a.sync(server).ok);
-    EXPECT_EQ(a.subjects(), (std::vector<std::string>{"一", "本地"}));
-    EXPECT_EQ(server.objects.size(), 2u);
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "fails");
+        FakeCalendar server;
+        Folder a(1000), b(500000);
+        b.add("一");
+        b.sync(server);
+        a.add("本地");
+        const std::vector<ScheduleRecord> before = a.table.records();
+        RemoteSyncResult remote =
+            SyncWithRemote(a.table.records(), a.state, server, Lunar(), kNow);
+        const ApplyResult applied =
+            ApplyLocalChanges(a.table, std::move(remote), a.clock, [&]() -> std::string {
+                if (throws) throw std::length_error("basic_string::_M_create");
+                return "磁盘空间不足";
+            });
+        EXPECT_FALSE(applied.report.ok);
+        EXPECT_FALSE(applied.state);
+        EXPECT_NE(applied.report.error.find(throws ? "basic_string" : "磁盘空间不足"),
+                  std::string::npos)
+            << applied.report.error;
+        EXPECT_EQ(a.table.records(), before);
+        EXPECT_TRUE(a.sync(server).ok);
+        EXPECT_EQ(a.subjects(), (std::vector<std::string>{"一", "本地"}));
+        EXPECT_EQ(server.objects.size(), 2u);
+    }
 }
 
 TEST(TwoWaySync, ConflictCopySubjectIsMarkedAndFitsTheField) {
