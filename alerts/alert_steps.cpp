@@ -33,6 +33,15 @@ void HandOverAtClose(PendingAlerts& pending, size_t shownRows, const std::vector
     pending.rows.erase(pending.rows.begin(), pending.rows.begin() + static_cast<long>(rows));
 }
 
+void HandOverRow(PendingAlerts& pending, size_t row, bool snoozed, SnoozeList& snoozedList,
+                 RemindedList& reminded) {
+    if (row >= pending.size()) return;
+    const PendingAlert& alert = pending.rows[row];
+    if (snoozed) snoozedList.append(alert.subject, alert.key, alert.stamp);
+    reminded.append(alert.subject, alert.key);
+    pending.rows.erase(pending.rows.begin() + static_cast<long>(row));
+}
+
 void SnoozeRearm::tick(SnoozeList& snoozed, PendingAlerts& pending, DateValue now) {
     // The texts are compared at whole seconds, as the stamps are written.
     const long long second =

@@ -21,6 +21,12 @@ std::string SnoozeStamp(DateValue now, int minutes);
 void HandOverAtClose(PendingAlerts& pending, size_t shownRows, const std::vector<bool>& ticked,
                      SnoozeList& snoozed, RemindedList& reminded);
 
+// The hand-over of one row answered on its own (from its desktop notification): to the
+// SnoozeList with its stamp when snoozed, to the RemindedList, and out of the queue. Every other
+// row stays queued as it is. A row past the queue's end is no error.
+void HandOverRow(PendingAlerts& pending, size_t row, bool snoozed, SnoozeList& snoozedList,
+                 RemindedList& reminded);
+
 // Puts each snoozed row back into the queue, with the stamp "0", in the first call at or after
 // the second its due-time text names, and never again: a late or early timer tick, a sleep or
 // a clock set forward skips no row, and a clock set back does not bring a row back twice. A row

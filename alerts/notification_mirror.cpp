@@ -109,15 +109,16 @@ void NotificationMirror::onAction(uint32_t handle, const std::string& action) {
     for (size_t i = 0; i < shown_.size(); ++i)
         if (shown_[i].handle == handle) row = static_cast<int>(i);
     if (row < 0 || !window_.isVisible()) return;
-    // The desktop has closed this one already; the window's close takes the others away.
+    if (action != kSnoozeAction && action != kDismissAction) return;
+    // The notifier has taken this one off the screen. Only its own alert is answered: the
+    // other alerts stay on the screen, in the window and in their notifications until they are
+    // answered themselves.
     shown_[static_cast<size_t>(row)].handle = 0;
-    if (action == kSnoozeAction) {
-        // "再提醒" for this alert: as if its row were selected in the window.
-        window_.selectRow(row);
-        window_.snooze();
-    } else if (action == kDismissAction) {
-        window_.closeAlerts();
-    }
+    window_.answerRow(row, action == kSnoozeAction);
+    // The row is gone from the window's list (unless a close took them all): so is its entry,
+    // and the rows behind it keep their notifications.
+    if (static_cast<size_t>(row) < shown_.size() && shown_[static_cast<size_t>(row)].handle == 0)
+        shown_.erase(shown_.begin() + row);
 }
 
 }  // namespace quillet

@@ -523,6 +523,55 @@ void ReminderWindow::closeAlerts() {
     closeRows(-1);
 }
 
+void ReminderWindow::answerRow(int row, bool snoozeIt) {
+    if (row < 0 || row >= list_->count() || waiting_ || closing_) return;
+    if (list_->count() == 1) {
+        // Nothing else is waiting: the window's own command, which also closes the window.
+        selectQuietly(0);
+        setRowTicked(0, snoozeIt);
+        if (snoozeIt) snooze();
+        else closeAlerts();
+        return;
+    }
+    waiting_ = true;
+    if (lists_.scanBusy.set) {
+        flashStatus(QStringLiteral("程序繁忙!"), 600);
+        while (lists_.scanBusy.set) services_.pumpDelay(300);
+    }
+    waiting_ = false;
+    // The wait may have let a close run or the list change under us.
+    if (row >= list_->count()) return;
+    closing_ = true;
+    sound_.closeSound();
+    setRowTicked(row, snoozeIt);  // stamps the row with the minutes shown
+    const bool wasSelected = list_->currentRow() == row;
+    HandOverRow(lists_.pending, static_cast<size_t>(row), snoozeIt, lists_.snoozed,
+                lists_.reminded);
+    {
+        const QSignalBlocker blocker(list_);
+        delete list_->takeItem(row);
+    }
+    if (hooks_.saveSize) {
+        try {
+            hooks_.saveSize();
+        } catch (const std::exception& error) {
+            services_.dialogs.information(error.what(), kMessageTitle);
+        }
+    }
+    if (hooks_.showRemindedSubjects) hooks_.showRemindedSubjects(lists_.reminded.subjects());
+    closing_ = false;
+    if (wasSelected || list_->currentRow() < 0) {
+        // The pane shows a row that is still there, never the answered one's text.
+        selectQuietly(std::min(row, list_->count() - 1));
+        keepPaneOnSelection();
+    }
+    if (snoozeIt) {
+        // Said without holding the answer up: another notification may be answered next.
+        showStatus(QStringLiteral("再提醒开启"));
+        QTimer::singleShot(1000, status_, &QWidget::hide);
+    }
+}
+
 void ReminderWindow::closeRows(int listedRows) {
     if (waiting_ || closing_) return;  // a close is already under way
     waiting_ = true;

@@ -98,6 +98,10 @@ class ReminderWindow : public QDialog {
     // True while a close is handing the rows over; a scan tick then waits for the next round.
     bool closing() const { return waiting_ || closing_; }
     void snooze();  // "再提醒"
+    // One row answered on its own (from its desktop notification): snoozed or dismissed,
+    // handed over and taken off the list, while every other row stays as it was. The last row
+    // closes the window as the window's own button does.
+    void answerRow(int row, bool snoozeIt);
     // The one-second tick's first step.
     void rearmSnoozed();
 

@@ -1,6 +1,8 @@
 #include "platform/dbus_notifier.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
@@ -19,6 +21,8 @@ QString Q(const std::string& text) {
 
 DBusNotifier::DBusNotifier(QDBusConnection bus, QString service)
     : bus_(std::move(bus)), service_(std::move(service)) {
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/vq.png");
+    if (QFileInfo(installed).isFile()) iconFile_ = installed;
     bus_.connect(service_, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(onActionInvoked(uint, QString)));
     bus_.connect(service_, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -36,9 +40,12 @@ uint32_t DBusNotifier::notify(const Notification& n) {
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(n.critical ? 2 : 1));
     hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntry));
     hints.insert(QStringLiteral("category"), QStringLiteral("x-quillet.reminder"));
+    // The icon as a file too, for services that do not look it up in the icon theme.
+    if (!iconFile_.isEmpty()) hints.insert(QStringLiteral("image-path"), iconFile_);
     QDBusMessage call =
         QDBusMessage::createMethodCall(service_, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Quillet") << uint(0) << QString::fromLatin1(kDesktopEntry)
+    call << QStringLiteral("Quillet") << uint(0)
+         << (iconFile_.isEmpty() ? QString::fromLatin1(kDesktopEntry) : iconFile_)
          << Q(n.summary) << Q(n.body) << actions << hints << int(n.critical ? 0 : -1);
     shown_[handle] = {};
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 10000), this);
@@ -81,8 +88,13 @@ void DBusNotifier::onActionInvoked(uint id, const QString& action) {
     for (auto it = shown_.begin(); it != shown_.end(); ++it) {
         if (it->second.serverId != id) continue;
         const uint32_t handle = it->first;
-        // The service closes it itself; an action is answered once.
+        // Answered once. Not every service closes it itself (an answer through a server's
+        // menu leaves it standing with buttons that do nothing any more): we close it.
         shown_.erase(it);
+        QDBusMessage call = QDBusMessage::createMethodCall(service_, kPath, kInterface,
+                                                           QStringLiteral("CloseNotification"));
+        call << id;
+        bus_.asyncCall(call);
         if (onAction) onAction(handle, action.toStdString());
         return;
     }

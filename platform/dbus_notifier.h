@@ -23,6 +23,10 @@ class DBusNotifier final : public QObject, public Notifier {
     uint32_t notify(const Notification& notification) override;
     void close(uint32_t handle) override;
 
+    // The icon file given with each notification (beside its theme name): the program
+    // folder's vq.png when there is one; empty gives the theme name alone.
+    void setIconFile(const QString& path) { iconFile_ = path; }
+
     // The desktop entry the notifications belong to (its icon and name appear on them).
     static constexpr const char* kDesktopEntry = "org.quillet.Quillet";
 
@@ -39,6 +43,7 @@ class DBusNotifier final : public QObject, public Notifier {
 
     QDBusConnection bus_;
     QString service_;
+    QString iconFile_;
     std::map<uint32_t, Shown> shown_;
     uint32_t last_ = 0;
 };

@@ -29,8 +29,8 @@ class Notifier {
     // Takes a notification off the screen; an unknown or answered handle is no error.
     virtual void close(uint32_t handle) = 0;
 
-    // A button was pressed on a notification (handle, action key). The desktop closes the
-    // notification itself.
+    // A button was pressed on a notification (handle, action key). The notification is taken
+    // off the screen by then (the notifier closes it where the desktop does not).
     std::function<void(uint32_t handle, const std::string& action)> onAction;
 };
 

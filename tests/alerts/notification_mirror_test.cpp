@@ -1,6 +1,6 @@
 // The reminder window's alerts mirrored as desktop notifications: one per alert with the
-// record's notes and the two buttons, a pressed button doing what the window's button does
-// for that alert, and either answer closing both.
+// record's notes and the two buttons, a pressed button answering that alert alone (the others
+// stay pending), and the last answer in either place closing both.
 #include "alerts/notification_mirror.h"
 
 #include <gtest/gtest.h>
@@ -59,31 +59,54 @@ TEST_F(Mirror, EachAlertIsACriticalNotificationWithItsNotesAndBothButtons) {
     EXPECT_TRUE(notes.shown.empty());
 }
 
-TEST_F(Mirror, SnoozeOnANotificationSnoozesThatAlertAndClosesTheWindow) {
-    show({{"甲", ""}, {"乙", ""}});
-    // Two rows and none selected: in the window "再提醒" would ask which; the notification
-    // says which.
+TEST_F(Mirror, AnAnswerOnANotificationAnswersThatAlertAloneAndLeavesTheOthersPending) {
+    show({{"甲", "甲的备注"}, {"乙", "乙的备注"}, {"丙", ""}});
+    win().selectRow(1);
+    // Two rows waiting besides: in the window "再提醒" snoozes the ticked row and closes all;
+    // the notification speaks for its own alert only.
     notes.press(2, "snooze");
     EXPECT_TRUE(world.fakes.dialogs.informationTexts().empty());
     ASSERT_EQ(world.lists.snoozed.size(), 1u);
     EXPECT_EQ(world.lists.snoozed.rows[0].subject, "乙");
     EXPECT_EQ(world.lists.snoozed.rows[0].dueTime, "2026-03-10 10:10:20");
-    EXPECT_EQ(world.lists.reminded.subjects(), (std::vector<std::string>{"甲", "乙"}));
+    EXPECT_EQ(world.lists.reminded.subjects(), (std::vector<std::string>{"乙"}));
+    EXPECT_TRUE(win().isVisible());
+    EXPECT_EQ(win().listRows(), (std::vector<std::string>{"甲", "丙"}));
+    EXPECT_EQ(world.lists.pending.subjects(), (std::vector<std::string>{"甲", "丙"}));
+    EXPECT_NE(win().paneText(), "乙的备注");  // the pane shows a row that is still there
+    QApplication::processEvents();
+    EXPECT_EQ(summaries(), (std::vector<std::string>{"日程提醒: 甲", "日程提醒: 丙"}));
+    EXPECT_EQ(notes.last, 3u);  // nothing shown again
+
+    // "知道了" on the last row's notification: reminded, not snoozed, and still the rest wait.
+    notes.press(3, "dismiss");
+    QApplication::processEvents();
+    EXPECT_EQ(win().listRows(), std::vector<std::string>{"甲"});
+    EXPECT_EQ(world.lists.snoozed.size(), 1u);
+    EXPECT_EQ(world.lists.reminded.subjects(), (std::vector<std::string>{"乙", "丙"}));
+    EXPECT_EQ(summaries(), std::vector<std::string>{"日程提醒: 甲"});
+
+    // The one left, answered in its notification, closes the window as its button does.
+    notes.press(1, "snooze");
     EXPECT_FALSE(win().isVisible());
+    EXPECT_TRUE(world.lists.pending.empty());
+    ASSERT_EQ(world.lists.snoozed.size(), 2u);
+    EXPECT_EQ(world.lists.snoozed.rows[1].subject, "甲");
     EXPECT_TRUE(notes.shown.empty());
 }
 
-TEST_F(Mirror, DismissOnANotificationClosesTheWindowAsItsButtonDoes) {
-    show({{"甲", ""}, {"乙", ""}});
+TEST_F(Mirror, DismissOnTheOnlyNotificationClosesTheWindowAsItsButtonDoes) {
+    show({{"甲", ""}});
+    win().setRowTicked(0, true);  // ticked in the window, then "知道了" in the notification
     notes.press(1, "dismiss");
     EXPECT_FALSE(win().isVisible());
     EXPECT_TRUE(world.lists.snoozed.rows.empty());
-    EXPECT_EQ(world.lists.reminded.subjects(), (std::vector<std::string>{"甲", "乙"}));
+    EXPECT_EQ(world.lists.reminded.subjects(), std::vector<std::string>{"甲"});
     EXPECT_TRUE(world.lists.pending.empty());
     EXPECT_EQ(world.saves, 1);
     EXPECT_TRUE(notes.shown.empty());
     // A late press on a notification of a closed window does nothing.
-    notes.onAction(2, "snooze");
+    notes.onAction(1, "snooze");
     EXPECT_TRUE(world.lists.snoozed.rows.empty());
 }
 

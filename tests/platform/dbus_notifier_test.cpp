@@ -28,6 +28,7 @@ class StandInNotifications : public QObject, protected QDBusContext {
         int urgency = -1;
         QString desktopEntry;
         int expire = -2;
+        QString imagePath;
     };
     std::mutex lock;
     std::vector<Call> calls;
@@ -41,6 +42,7 @@ class StandInNotifications : public QObject, protected QDBusContext {
         Call c{app, icon, summary, body, actions, -1, {}, expire};
         if (hints.contains("urgency")) c.urgency = hints.value("urgency").toInt();
         c.desktopEntry = hints.value("desktop-entry").toString();
+        c.imagePath = hints.value("image-path").toString();
         calls.push_back(c);
         return 40 + static_cast<uint>(calls.size());  // the service's own ids: 41, 42, ...
     }
@@ -101,6 +103,7 @@ Notification Reminder() {
 
 TEST_F(DBusNotifierTest, AReminderGoesOutCriticalWithBothButtonsAndComesBackWhenPressed) {
     DBusNotifier notifier(bus_.connect("program"));
+    notifier.setIconFile("/opt/quillet/vq.png");
     std::vector<std::pair<uint32_t, std::string>> pressed;
     notifier.onAction = [&](uint32_t h, const std::string& a) { pressed.emplace_back(h, a); };
 
@@ -119,6 +122,9 @@ TEST_F(DBusNotifierTest, AReminderGoesOutCriticalWithBothButtonsAndComesBackWhen
         EXPECT_EQ(c.urgency, 2);  // critical
         EXPECT_EQ(c.expire, 0);   // never expires by itself
         EXPECT_EQ(c.desktopEntry, "org.quillet.Quillet");
+        // The icon as a file as well, for services that do not search the icon theme.
+        EXPECT_EQ(c.icon, "/opt/quillet/vq.png");
+        EXPECT_EQ(c.imagePath, "/opt/quillet/vq.png");
         EXPECT_EQ(service_.calls[1].urgency, 1);
     }
     // The service's id 42 is our second notification; a press on an id that is not ours
@@ -129,12 +135,15 @@ TEST_F(DBusNotifierTest, AReminderGoesOutCriticalWithBothButtonsAndComesBackWhen
     ASSERT_TRUE(WaitFor([&] { return !pressed.empty(); }));
     QTest::qWait(50);
     EXPECT_EQ(pressed, (std::vector<std::pair<uint32_t, std::string>>{{second, "snooze"}}));
-    // Answered and gone: closing it now asks nothing of the service.
+    // The answered one is closed by us (a service's menu leaves it standing); closing it
+    // again asks nothing more of the service.
+    ASSERT_TRUE(WaitFor([&] { return !Closed().empty(); }));
+    EXPECT_EQ(Closed(), std::vector<uint>{42});
     notifier.close(second);
     notifier.close(first);
-    ASSERT_TRUE(WaitFor([&] { return !Closed().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return Closed().size() == 2; }));
     QTest::qWait(50);
-    EXPECT_EQ(Closed(), std::vector<uint>{41});
+    EXPECT_EQ(Closed(), (std::vector<uint>{42, 41}));
 }
 
 TEST_F(DBusNotifierTest, ClosedBeforeTheServiceAnsweredIsClosedOnceItHas) {
