@@ -2,6 +2,7 @@
 // start-up routine one second later.
 #include <QApplication>
 #include <QObject>
+#include <cstdio>
 
 #include "platform/memory_release.h"
 #include "platform/qt_translations.h"
@@ -15,6 +16,12 @@
 
 int main(int argc, char** argv) {
     quillet::SetUpProgramHeap();
+    // Without a display Qt would end the program with an abort in English: say why in a line
+    // and end as a command does.
+    if (const std::string problem = quillet::DisplayProblemOfThisSession(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     // On a Wayland session through XWayland where it can, so that the mini calendar can sit
     // at the screen's top edge.
     quillet::ChoosePlatformForSession();

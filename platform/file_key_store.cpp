@@ -164,10 +164,22 @@ std::optional<std::string> DesktopExecArgument(const std::string& path) {
 std::optional<std::string> AutostartDesktopEntry(const std::string& executablePath) {
     const auto exec = DesktopExecArgument(executablePath);
     if (!exec) return std::nullopt;
+    // TryExec: once the program is gone (the package removed, the folder deleted) the desktop
+    // skips the entry instead of trying to start nothing at every login. The same file as
+    // Exec, so that a program folder of the user's own (not on the PATH) still starts.
+    std::string tryExec;
+    for (char c : executablePath) {
+        if (c == '\\') tryExec += '\\';
+        tryExec += c;
+    }
+    if (!tryExec.empty() && tryExec.front() == ' ') tryExec.replace(0, 1, "\\s");
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Quillet\n"
            "Comment=Schedule and reminders\n"
+           "TryExec=" +
+           tryExec +
+           "\n"
            "Exec=" +
            *exec +
            "\n"

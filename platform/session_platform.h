@@ -18,6 +18,23 @@ std::optional<std::string> PlatformForSession(
 // Sets QT_QPA_PLATFORM from the process environment before the application is made.
 void ChoosePlatformForSession();
 
+// What the program needs to know of the session's displays before it starts.
+struct SessionDisplays {
+    std::function<std::string(const char*)> variable;  // the environment ("" when unset)
+    // Whether the X server named by DISPLAY answers.
+    std::function<bool(const std::string& display)> xAnswers;
+    // Whether the Wayland compositor's socket (a name under XDG_RUNTIME_DIR, or a path) answers.
+    std::function<bool(const std::string& socket)> waylandAnswers;
+    bool waylandPlugin = false;  // Qt's Wayland platform plugin is installed
+};
+
+// Why the program cannot show its windows here, in one line in Chinese and English (naming
+// vqcal for the terminal), or "" when it can. A platform the user chose that needs no display
+// (offscreen, vnc, ...) is never questioned.
+std::string DisplayProblem(const SessionDisplays& session);
+// The same for this process: the real environment, X server and Wayland socket.
+std::string DisplayProblemOfThisSession();
+
 // What the program says once when it runs on Wayland after all.
 inline constexpr const char* kNoEdgeOnWaylandMessage =
     "这个桌面(Wayland)不允许程序自己摆放窗口，也没有可用的 XWayland："

@@ -26,18 +26,39 @@ bool WriteWhole(const fs::path& path, const std::string& bytes) {
     return WriteFileAtomically(path, bytes).ok;
 }
 
-void CopyMissingTree(const fs::path& from, const fs::path& to) {
+// The installation's files read where they are installed, never copied to a user: a package
+// update reaches every user at once. A file of the same name in the user's folder is the
+// user's own and is read instead.
+bool ReadInPlace(const fs::path& relative) {
+    const fs::path down = P(kDownFolder);
+    return relative == down / P(kLunarYearFile) || relative == down / P(kHolidayFolder);
+}
+
+void CopyMissingTree(const fs::path& from, const fs::path& to, const fs::path& relative) {
+    if (ReadInPlace(relative)) return;
     std::error_code ec;
     if (fs::is_directory(from, ec)) {
         fs::create_directories(to, ec);
         for (const auto& item : fs::directory_iterator(from, ec))
-            CopyMissingTree(item.path(), to / item.path().filename());
+            CopyMissingTree(item.path(), to / item.path().filename(),
+                            relative / item.path().filename());
     } else if (fs::is_regular_file(from, ec) && !fs::exists(to, ec)) {
         CopyFileOver(from, to);
     }
 }
 
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::string x, y;
+    return ReadRegularFile(a, x) && ReadRegularFile(b, y) && x == y;
+}
+
 }  // namespace
+
+fs::path ShippedFile(const fs::path& dataFolder, const fs::path& exeFolder,
+                     const fs::path& relative) {
+    const fs::path own = dataFolder / relative;
+    return FileExists(own) ? own : exeFolder / relative;
+}
 
 bool IsWritableFolder(const fs::path& folder) {
     if (::access(folder.c_str(), W_OK) != 0) return false;
@@ -63,10 +84,10 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
     ProgramFolders folders;
     folders.exeFolder = exeFolder;
     folders.dataFolder = exeFolder;
-    if (IsWritableFolder(exeFolder) && !FileExists(exeFolder / P(kSharedInstallMarker)))
-        return folders;
-    folders.perUser = true;
+    // The mark first: a shared folder is not even probed for writing (root could).
     folders.shared = FileExists(exeFolder / P(kSharedInstallMarker));
+    if (!folders.shared && IsWritableFolder(exeFolder)) return folders;
+    folders.perUser = true;
     folders.dataFolder = PerUserDataFolder();
     std::error_code ec;
     fs::create_directories(folders.dataFolder, ec);
@@ -75,11 +96,16 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
         return folders;
     }
     for (std::string_view name : {kDefaultSound, kTemplateFile, kDownFolder})
-        CopyMissingTree(exeFolder / P(name), folders.dataFolder / P(name));
+        CopyMissingTree(exeFolder / P(name), folders.dataFolder / P(name), P(name));
     const fs::path& data = folders.dataFolder;
+    // Earlier versions copied the lunar year list to each user, who then never saw an update
+    // of it: a copy still equal to the installation's is such a copy, not the user's own.
+    const fs::path lunar = P(kDownFolder) / P(kLunarYearFile);
+    if (FileExists(data / lunar) && SameBytes(data / lunar, exeFolder / lunar))
+        DeleteFileIfThere(data / lunar);
     auto take = [&](std::string_view name) {
         if (!FileExists(exeFolder / P(name)) || FileExists(data / P(name))) return;
-        CopyMissingTree(exeFolder / P(name), data / P(name));
+        CopyMissingTree(exeFolder / P(name), data / P(name), P(name));
         if (FileExists(data / P(name))) folders.copied.emplace_back(name);
     };
     // The schedule moves as a pair, once. Later an installation user.cds next to the user's

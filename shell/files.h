@@ -25,7 +25,15 @@ struct ProgramFolders {
 // it lacks is copied in: vq.wav, field_load.cds, vqdown/, vq.ini, and user.cds with
 // user_bak.cds when the per-user folder holds neither (the first move; later, an installation
 // user.cds would hide the user's own backup). Nothing the per-user folder holds is replaced.
+// The shipped lunar year list and holiday data are not copied (ShippedFile); a copy of the list
+// an earlier version made, still equal to the installation's, is removed. A folder marked as
+// shared is never written, not even to find out whether it could be.
 ProgramFolders ResolveProgramFolders(const std::filesystem::path& exeFolder);
+// A shipped file the program reads in place: the data folder's own when the user put one
+// there, else the installation's (the same folder for a writable installation).
+std::filesystem::path ShippedFile(const std::filesystem::path& dataFolder,
+                                  const std::filesystem::path& exeFolder,
+                                  const std::filesystem::path& relative);
 // The message of the first move: where the program now keeps its files.
 std::string MovedFolderMessage(const ProgramFolders& folders);
 bool IsWritableFolder(const std::filesystem::path& folder);

@@ -74,7 +74,9 @@ void MainWindow::runStartup() {
         // (as the new copy has read the same one) but leaves settings and autorun alone.
         writesAllowed_ = regularCopy_;
 
-        const LunarListLoad lunar = LoadLunarYearList(LunarYearListFile(s_.folder));
+        // The user's own list in the data folder, else the installation's.
+        const LunarListLoad lunar = LoadLunarYearList(ShippedFile(
+            s_.folder, s_.exeFolder, fs::path(std::string(kDownFolder)) / std::string(kLunarYearFile)));
         s_.lunarYears = lunar.list;
         const std::string lunarNotice = lunar.noticeAt(s_.clock.now());
         if (!lunarNotice.empty()) message(Q(lunarNotice));

@@ -43,6 +43,8 @@ inline constexpr std::string_view kDownFolder = "vqdown";
 inline constexpr std::string_view kVersionFile = "版本.txt";
 inline constexpr std::string_view kNewVersionFile = "新版本.txt";
 inline constexpr std::string_view kLunarYearFile = "RL.txt";
+// The official days off and working days, one file a year, in vqdown/.
+inline constexpr std::string_view kHolidayFolder = "holidays";
 inline constexpr std::string_view kBannerListFile = "vqdown.txt";
 inline constexpr std::string_view kReplacementMarker = "newvq已经启动";
 // Put beside vq by the installation (packaging/): the folder belongs to every user of the

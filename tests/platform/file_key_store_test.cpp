@@ -51,6 +51,8 @@ TEST_F(FileKeyStoreTest, AutorunOnWritesTheAutostartEntryAndOffRemovesIt) {
     EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
     EXPECT_NE(entry.find("\nExec=\"/opt/my apps/vq\"\n"), std::string::npos) << entry;
+    // Skipped by the desktop once that program is gone.
+    EXPECT_NE(entry.find("\nTryExec=/opt/my apps/vq\n"), std::string::npos) << entry;
 
     ASSERT_EQ(RegistryWriteValue(store, kAutorunRoot, kAutorunKey, kAutorunValue, ""),
               KeyWriteResult::Written);

@@ -3,6 +3,7 @@
 #include "shell/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,7 +168,14 @@ TEST_F(PerUserFolder, ASharedInstallationIsNeverWrittenEvenWhenItCouldBe) {
     std::ofstream(install / "installed-for-all-users") << "shared\n";
     const std::string shipped = Bytes(install / "user.cds");
     const fs::path data = home / "Quillet";
+    // Not even a probe file is made and removed there to see whether it could be written.
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, install.c_str(), IN_CREATE | IN_DELETE | IN_MODIFY), 0);
     const ProgramFolders f = ResolveProgramFolders(install);
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the installation folder was written";
+    ::close(watch);
     EXPECT_TRUE(f.perUser);
     EXPECT_TRUE(f.movedNow);
     EXPECT_EQ(f.dataFolder, data);
@@ -176,6 +184,37 @@ TEST_F(PerUserFolder, ASharedInstallationIsNeverWrittenEvenWhenItCouldBe) {
     EXPECT_TRUE(fs::exists(data / "field_load.cds"));
     EXPECT_NE(MovedFolderMessage(f).find("所有用户"), std::string::npos);
     EXPECT_FALSE(fs::exists(data / "installed-for-all-users"));
+}
+
+TEST_F(PerUserFolder, TheShippedLunarListAndHolidaysAreReadFromTheInstallationUnlessTheUserHasOwn) {
+    // A package update must reach every user: these are read where they are installed.
+    const fs::path data = home / "Quillet";
+    const fs::path lunar = fs::path("vqdown") / "RL.txt";
+    const fs::path holidays = fs::path("vqdown") / "holidays";
+    std::ofstream(install / lunar, std::ios::binary) << "shipped list\r\n";
+    fs::create_directories(install / holidays);
+    std::ofstream(install / holidays / "2027.json", std::ios::binary) << "{}";
+    // What an earlier version left: a copy of the shipped list, taken for the user's own.
+    fs::create_directories(data / "vqdown");
+    std::ofstream(data / lunar, std::ios::binary) << "shipped list\r\n";
+    fs::permissions(data / "vqdown", fs::perms::all);
+    fs::permissions(data / lunar, fs::perms(0666));
+    MakeInstallReadOnly();
+
+    EXPECT_TRUE(InChildWithoutWriteRights([&] {
+        const ProgramFolders f = ResolveProgramFolders(install);
+        const bool inPlace = f.perUser && fs::exists(data / "vqdown" / "版本.txt") &&
+                             !fs::exists(data / lunar) && !fs::exists(data / holidays) &&
+                             ShippedFile(data, install, lunar) == install / lunar &&
+                             ShippedFile(data, install, holidays) == install / holidays;
+        // A list of the user's own is read in place of the installation's, and kept.
+        std::ofstream(data / lunar, std::ios::binary) << "my own list\r\n";
+        const ProgramFolders again = ResolveProgramFolders(install);
+        return inPlace && again.error.empty() && Bytes(data / lunar) == "my own list\r\n" &&
+               ShippedFile(data, install, lunar) == data / lunar;
+    }));
+    // A writable program folder of its own is both.
+    EXPECT_EQ(ShippedFile(install, install, lunar), install / lunar);
 }
 
 }  // namespace
