@@ -3,13 +3,12 @@
 // save of a few changed records of 1,000 to 100,000 records, save_size, and copyto3 of 100,000
 // records.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
 
 #include "core/helpers.h"
-#include "core/regular_file.h"
 #include "data/table_files.h"
 
 namespace {
@@ -97,48 +96,32 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The load of vqcal due (and of the other commands that hold a table): the file mapped where
-// the system keeps it, and the records read from its pages.
-void BM_LoadImage(benchmark::State& state) {
+// The floor of any reader that goes through SQLite: one prepared SELECT * on a read-only
+// connection, every column's text read once. The load above is measured against it.
+void BM_BareScan(benchmark::State& state) {
     const TableFiles files(Scratch().path);
     if (!WriteTableFile(files.user(), Table(static_cast<int>(state.range(0)))))
         state.SkipWithError("setup failed");
     for (auto _ : state) {
-        MappedFile mapped;
-        std::vector<ScheduleRecord> records;
-        bool fromPages = false;
-        if (!MapRegularFile(files.user(), mapped) ||
-            !LoadTableImage(mapped.bytes(), files.user(), records, &fromPages) || !fromPages)
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(records.data());
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        size_t bytes = 0;
+        if (sqlite3_open_v2(files.user().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_prepare_v2(db, "SELECT * FROM schedule", -1, &st, nullptr) != SQLITE_OK)
+            state.SkipWithError("open failed");
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
+            }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(bytes);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoadImage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// The read of vqcal agenda: the file mapped, and every record handed over once in one pass
-// over its pages (the kept days matched in step), none of them held.
-void BM_OnePass(benchmark::State& state) {
-    const TableFiles files(Scratch().path);
-    ScheduleTable table = Table(static_cast<int>(state.range(0)));
-    table.keepMadeDays(MadeDays{31, 30});
-    if (!WriteTableFile(files.user(), table)) state.SkipWithError("setup failed");
-    for (auto _ : state) {
-        MappedFile mapped;
-        ImageRecords image;
-        std::atomic<size_t> keys{0};
-        if (!MapRegularFile(files.user(), mapped) || !image.open(mapped.bytes(), files.user()) ||
-            !image.visit([](size_t) {},
-                         [&keys](size_t, size_t, const ScheduleRecord& r) {
-                             keys.fetch_add(r.text(Field::Key).size(), std::memory_order_relaxed);
-                         }) ||
-            !image.fromPages())
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(keys.load());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_OnePass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveSize(benchmark::State& state) {
     const TableFiles files(Scratch().path);

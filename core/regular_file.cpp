@@ -51,6 +51,8 @@ std::string FileRead::reason() const {
         case FileReadStatus::Failed:
             break;
     }
+    if (error == ELOOP) return "符号链接指向自己（循环的符号链接），不能读取";
+    if (error == EACCES || error == EPERM) return "没有读取的权限";
     return std::error_code(error, std::generic_category()).message();
 }
 

@@ -45,6 +45,8 @@ ScheduleTable::ScheduleTable(const ScheduleTable& other)
       beforeAppend_(other.beforeAppend_),
       nextId_(other.nextId_),
       lastChange_(other.lastChange_),
+      assignedCount_(other.assignedCount_),
+      deletedSinceAssign_(other.deletedSinceAssign_),
       fileName_(other.fileName_) {}
 
 ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
@@ -59,6 +61,8 @@ ScheduleTable& ScheduleTable::operator=(const ScheduleTable& other) {
     beforeAppend_ = other.beforeAppend_;
     nextId_ = other.nextId_;
     lastChange_ = other.lastChange_;
+    assignedCount_ = other.assignedCount_;
+    deletedSinceAssign_ = other.deletedSinceAssign_;
     fileName_ = other.fileName_;
     notify(TableChange::Reset, 0);
     notify(TableChange::Moved, recNo());
@@ -69,6 +73,8 @@ void ScheduleTable::assign(std::vector<ScheduleRecord> records) {
     state_ = State::Browse;
     // The loaded records are taken as they are: a table of 100,000 records is not moved again.
     records_ = std::move(records);
+    assignedCount_ = records_.size();
+    deletedSinceAssign_ = 0;
     TagRows(tags_, records_.size(), nextId_);
     lastChange_ = NewStamp();
     cur_ = 0;
@@ -81,6 +87,8 @@ void ScheduleTable::assignCopyOf(const ScheduleTable& source) {
     if (&source == this) return;
     state_ = State::Browse;
     records_ = source.records_;
+    assignedCount_ = source.assignedCount_;
+    deletedSinceAssign_ = source.deletedSinceAssign_;
     TagRows(tags_, records_.size(), nextId_);
     lastChange_ = NewStamp();
     cur_ = 0;
@@ -231,6 +239,7 @@ void ScheduleTable::deleteRecord() {
     const size_t gone = cur_;
     records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(gone));
     tags_.erase(tags_.begin() + static_cast<std::ptrdiff_t>(gone));
+    ++deletedSinceAssign_;
     lastChange_ = NewStamp();
     if (cur_ >= records_.size() && !records_.empty()) cur_ = records_.size() - 1;
     if (records_.empty()) cur_ = 0;

@@ -69,6 +69,12 @@ class ScheduleTable {
     // Replaces all records by copies of source's (reusing this table's text buffers, so a
     // copy rebuilt again and again costs little); the first record becomes current.
     void assignCopyOf(const ScheduleTable& source);
+    // The records the table held when it was last assigned (a load, or a command that replaces
+    // the records as a whole), and how many were deleted one by one since: a table that holds
+    // fewer than the first less the second has lost records, which no save writes. A copy
+    // carries both of its source.
+    size_t assignedCount() const { return assignedCount_; }
+    size_t deletedSinceAssign() const { return deletedSinceAssign_; }
 
     // --- position -------------------------------------------------------------------------
     // Index of the current record, kNoRecord when the table is empty. During an append it is
@@ -177,6 +183,8 @@ class ScheduleTable {
     size_t beforeAppend_ = 0;
     uint64_t nextId_ = 1;
     uint64_t lastChange_ = 0;
+    size_t assignedCount_ = 0;
+    size_t deletedSinceAssign_ = 0;
     std::filesystem::path fileName_;
 
     struct Subscriber {

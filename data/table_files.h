@@ -1,11 +1,15 @@
 // The schedule table files beside the program: user.cds (the schedule), user_bak.cds (its
-// backup) and field_load.cds (the empty template that fixes the layout). All three are SQLite
+// backup) and field_load.cds (the empty template that fixes the layout). Reading is in
+// table_read.cpp, the saves of changed rows in table_save.cpp, whole-file writes in
+// table_write.cpp, the program's moments (start-up, rescue, save_size) in table_startup.cpp. All three are SQLite
 // databases of one layout: a table `schedule` with the fourteen fields as text columns in
 // field order, rows in stored order, and a table `fields` (name, type, width). A write either
 // replaces the whole file atomically or, for the saves of user.cds while the file is the one
 // the program last wrote or read, changes only the rows that differ in one journalled SQLite
 // transaction; either way a crash leaves the old contents or the new, and a failed write leaves
-// the old file and the table in memory as they were and reports why. Nothing here throws.
+// the old file and the table in memory as they were and reports why. No write puts a table
+// that lost records (fewer than it was read with, less the records deleted since) over a file.
+// Nothing here throws.
 #pragma once
 
 #include <filesystem>
@@ -40,62 +44,12 @@ class TableFiles {
 
 // --- single files ----------------------------------------------------------------------------
 
-// Reads every record of a table file in stored order, after proving its layout (both tables,
-// the fourteen columns in order, the field list) and that it is complete. A date text that
-// cannot be read gives day 0, as the loose date reader does.
+// Reads every record of a table file in stored order through SQLite, after proving its layout
+// (both tables, the fourteen columns in order, the field list) and that it is complete. Any
+// error SQLite reports while the rows are read (a damaged page) fails the read: a damaged file
+// never reads as a shorter table. A date text that cannot be read gives day 0, as the loose
+// date reader does. (table_read.cpp)
 FileResult LoadTableFile(const std::filesystem::path& file, std::vector<ScheduleRecord>& records);
-// The same from the bytes of a whole table file in memory (name is used in messages only),
-// read where they are and never written. Bytes that change while they are read (a mapped
-// file written into meanwhile) give no harm but no trustworthy records either: the caller
-// reads them again (MappedFile::unchanged). The rows are decoded from the file's pages
-// directly where the file allows it, else read through SQLite; fromPages (when given) tells
-// which.
-FileResult LoadTableImage(std::string_view bytes, const std::filesystem::path& name,
-                          std::vector<ScheduleRecord>& records, bool* fromPages = nullptr);
-// The records of a whole table file's bytes in memory for one pass over them (vqcal agenda):
-// a large table is never held as records. visit hands every record over once, in parts on
-// several threads, each made in a room of its part's own that the next row takes over; a
-// record asked for after that (record) is made again from its row. The bytes are read where
-// they are and never written; the caller keeps them as long as the records. Where the pages
-// cannot be walked so (a file another program wrote in its own way, a damaged one), the rows
-// are read once as LoadTableImage reads them and handed over from there: either way the
-// records are exactly LoadTableImage's, without their imported UIDs.
-class ImageRecords {
-  public:
-    ImageRecords();
-    ~ImageRecords();
-    ImageRecords(const ImageRecords&) = delete;
-    ImageRecords& operator=(const ImageRecords&) = delete;
-
-    // Proves the layout and finds the rows (name is used in messages only).
-    FileResult open(std::string_view bytes, const std::filesystem::path& name);
-    size_t size() const;
-    // each(part, index, record) for every record, from several threads at once, each part
-    // (a number below kMostParts) on one thread at a time; sized(count) before, with the
-    // count of records (size()). The records may be handed over again, after sized() again,
-    // perhaps with another count (the rows then had to be read another way, which may find
-    // other rows in a damaged file): the last count and the last record given for an index
-    // hold. Fails when the rows, read that other way, prove the file damaged.
-    static constexpr size_t kMostParts = 8;
-    FileResult visit(
-        const std::function<void(size_t count)>& sized,
-        const std::function<void(size_t part, size_t index, const ScheduleRecord& record)>& each);
-    // The record at index, after visit, from any thread; it stays until the records go.
-    // Nothing when its row no longer reads (its bytes were changed meanwhile).
-    const ScheduleRecord* record(size_t index);
-    // The record at index, after visit, made into into (whose room it takes over: a record
-    // reused for one index after another); false when its row no longer reads. From any
-    // thread, each with its own into.
-    bool make(size_t index, ScheduleRecord& into) const;
-    // Whether the rows were read from the pages themselves (else through SQLite).
-    bool fromPages() const;
-
-  private:
-    struct Pages;
-    std::unique_ptr<Pages> pages_;
-    std::vector<ScheduleRecord> records_;  // the records read whole, when the pages are not
-};
-
 // Proves the layout only (the template check).
 FileResult CheckTableFile(const std::filesystem::path& file);
 // Writes the stored records of the table (an edit in progress is not included) as a complete
@@ -115,6 +69,8 @@ enum class OpenOutcome {
     OpenedBackup,  // user.cds was missing; opened from user_bak.cds
     Repaired,      // user.cds could not be read: kept aside, replaced by a copy of the backup
     NewerBackup,   // the backup was newer and held other records; it was chosen (see below)
+    Salvaged,      // neither file read whole: the rows that still read were taken into a new
+                   // user.cds, the damaged files kept aside (see message)
     NoFiles,       // neither file exists: start-up goes no further
     Failed,        // nothing readable (or the repair could not be done); nothing was changed
 };
@@ -122,13 +78,18 @@ enum class OpenOutcome {
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Failed;
     std::string message;              // NoFiles, Failed: names the files and why; Repaired:
-                                      // why user.cds could not be read
+                                      // why user.cds could not be read; Salvaged: that, what
+                                      // was recovered and lost, and where the files went
     std::filesystem::path keptAside;  // Repaired, NewerBackup: where the old user.cds went;
                                       // a newer backup turned down: where its copy went
     std::string backupTime;           // Repaired: when the backup it came from was written
+    size_t recovered = 0;             // Salvaged: the records taken
+    size_t lost = 0;                  // Salvaged: the records that could not be read
+    bool lostUncounted = false;       // Salvaged: and more past the last readable one
     bool ok() const {
         return outcome == OpenOutcome::Opened || outcome == OpenOutcome::OpenedBackup ||
-               outcome == OpenOutcome::Repaired || outcome == OpenOutcome::NewerBackup;
+               outcome == OpenOutcome::Repaired || outcome == OpenOutcome::NewerBackup ||
+               outcome == OpenOutcome::Salvaged;
     }
 };
 
@@ -151,6 +112,8 @@ using ChooseNewerBackup = std::function<bool(const NewerBackupFound&)>;
 // user.cds aside (user.cds.older-...) and opens a copy of the backup in its place; no (or no
 // choose) opens user.cds and keeps a copy of the backup (user_bak.cds.newer-...), since the
 // next backup write would overwrite it. Nothing is lost either way.
+// When neither file reads whole, every row SQLite can still read is salvaged (Salvaged).
+// (table_startup.cpp, like the rescue file and save_size below)
 OpenResult OpenScheduleAtStartup(ScheduleTable& table, const TableFiles& files, const Clock& clock,
                                  const ChooseNewerBackup& choose = {});
 

@@ -1,5 +1,6 @@
-// Any bytes as user.cds, and as the image of one: the load either reads records or reports
-// the file as unreadable, and the one pass over the image agrees with the whole read.
+// Any bytes as user.cds: the load either reads records or reports the file as unreadable, and
+// what it reads is what SQLite itself reads from the same bytes, row for row.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,8 +8,32 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "data/table_files.h"
+#include "data/utf8.h"
+
+namespace {
+
+// The keys of every row as SQLite reads them; false when SQLite reports an error.
+bool KeysBySqlite(const std::filesystem::path& file, std::vector<std::string>& keys) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT \"标记\" FROM schedule ORDER BY rowid", -1, &st,
+                                  nullptr) == SQLITE_OK;
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        keys.emplace_back(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    }
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillet;
@@ -19,30 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     std::vector<ScheduleRecord> records;
-    (void)LoadTableFile(file, records);
+    const FileResult loaded = LoadTableFile(file, records);
     (void)CheckTableFile(file);
-    // The same bytes as an image: its rows are decoded from the pages where they allow it.
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const FileResult whole = LoadTableImage(bytes, file, records);
-    // And read in one pass. Where the pass reads the rows from the pages itself, it must find
-    // the records the whole read finds; where it hands them over from a whole read of its
-    // own, that read is SQLite's, which may read a badly damaged page one way once and
-    // another way the next time (it reads a little past a cell at a page's very end, into
-    // memory of its own), and is not compared.
-    ImageRecords image;
-    FileResult pass = image.open(bytes, file);
-    std::vector<ScheduleRecord> visited;
-    if (pass) {
-        pass = image.visit([&](size_t count) { visited.assign(count, ScheduleRecord{}); },
-                           [&](size_t, size_t i, const ScheduleRecord& r) { visited[i] = r; });
-    }
-    if (!pass || !image.fromPages()) return 0;
-    if (visited.size() != image.size() || !whole || visited != records) __builtin_trap();
-    ScheduleRecord room;
-    for (size_t i = 0; i < image.size(); ++i) {
-        const ScheduleRecord* r = image.record(i);
-        if (!r || !(*r == records[i]) || !image.make(i, room) || !(room == records[i]))
-            __builtin_trap();
+    if (!loaded) return 0;
+    // A file we read must be one SQLite reads whole, with the same rows in the same order.
+    std::vector<std::string> keys;
+    if (!KeysBySqlite(file, keys) || keys.size() != records.size()) __builtin_trap();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string expected = IsValidUtf8(keys[i]) ? keys[i] : SanitizeUtf8(keys[i]);
+        if (records[i].text(Field::Key) != expected) __builtin_trap();
     }
     return 0;
 }

@@ -157,6 +157,12 @@ bool MainWindow::chooseNewerBackup(const NewerBackupFound& found) {
 }
 
 void MainWindow::reportOpened(const OpenResult& opened) {
+    if (opened.outcome == OpenOutcome::Salvaged) {
+        // No file read whole: what could be read is the table now, and the user must know
+        // how much of it is gone and where the damaged files are.
+        message(Q("日程文件已损坏，也没有可用的备份。\n" + opened.message));
+        return;
+    }
     if (opened.outcome != OpenOutcome::Repaired) return;
     // The user gets back what the backup held: deleted records return, recent ones are gone.
     message(Q("日程文件 " + s_.tableFiles().user().string() + " 已损坏，无法读取。\n已用 " +

@@ -157,48 +157,28 @@ TEST(TableFiles, RoundTripKeepsEveryValueAndTheStoredOrder) {
     EXPECT_FALSE(fs::exists(dir / "user.cds-journal"));
 }
 
-// A large table is read in parts on several connections, and from bytes already read as well:
-// the records, their order and their kept days are those written; a cut image is refused.
-TEST(TableFiles, LargeTablesAndImagesReadWhatWasWritten) {
+// A large table reads back as written: the records, their order and their kept days.
+TEST(TableFiles, LargeTablesReadWhatWasWritten) {
     TempFolder dir;
     ScheduleTable table = Sample(45001, "例");
     table.moveTo(17);
     table.keepMadeDays(MadeDays{31, 31});
     ASSERT_TRUE(WriteTableFile(dir / "user.cds", table));
     EXPECT_EQ(Load(dir / "user.cds"), table.records());
-
-    std::string bytes;
-    ASSERT_TRUE(ReadRegularFile(dir / "user.cds", bytes));
     std::vector<ScheduleRecord> records;
-    ASSERT_TRUE(LoadTableImage(bytes, dir / "user.cds", records));
-    EXPECT_EQ(records, table.records());
-    EXPECT_EQ(records[17].madeDays(), (MadeDays{31, 31}));
 
-    const FileResult cut =
-        LoadTableImage(std::string_view(bytes).substr(0, bytes.size() / 2), "cut.cds", records);
-    EXPECT_FALSE(cut);
-    EXPECT_NE(cut.message.find("cut.cds"), std::string::npos);
-    EXPECT_TRUE(records.empty());
-
-    // The kept days are read in the parts too: a row in the last part, and a row another
-    // program moved to the end (the days are then matched by key).
+    // A made_days row another program changed, and one it moved to the end.
     ASSERT_EQ(RunSql(dir / "user.cds",
                      "UPDATE made_days SET \"开始日\" = 30, \"结束日\" = 30 WHERE rowid = 40001;"
                      "CREATE TABLE moved AS SELECT * FROM made_days WHERE rowid = 18;"
                      "DELETE FROM made_days WHERE rowid = 18;"
                      "INSERT INTO made_days SELECT * FROM moved; DROP TABLE moved;"),
               "");
-    for (const bool image : {false, true}) {
-        std::string again;
-        ASSERT_TRUE(ReadRegularFile(dir / "user.cds", again));
-        records.clear();
-        ASSERT_TRUE(image ? LoadTableImage(again, "u.cds", records)
-                          : LoadTableFile(dir / "user.cds", records));
-        ASSERT_EQ(records.size(), table.recordCount());
-        EXPECT_EQ(records[17].madeDays(), (MadeDays{31, 31}));
-        EXPECT_EQ(records[40000].madeDays(), (MadeDays{30, 30}));
-        EXPECT_EQ(records[40001].madeDays(), table.record(40001).madeDays());
-    }
+    ASSERT_TRUE(LoadTableFile(dir / "user.cds", records));
+    ASSERT_EQ(records.size(), table.recordCount());
+    EXPECT_EQ(records[17].madeDays(), (MadeDays{31, 31}));
+    EXPECT_EQ(records[40000].madeDays(), (MadeDays{30, 30}));
+    EXPECT_EQ(records[40001].madeDays(), table.record(40001).madeDays());
     ASSERT_TRUE(WriteTableFile(dir / "user.cds", table));
 
     // Rows deleted by another program leave rowids without rows.
@@ -334,14 +314,6 @@ TEST(TableFiles, DamagedAndForeignFilesAreRefusedWithTheirName) {
         EXPECT_NE(r.message.find("bad.cds"), std::string::npos) << r.message;
         EXPECT_TRUE(records.empty()) << d.name;
         EXPECT_FALSE(CheckTableFile(f)) << d.name;
-        // The one pass over the bytes refuses it as the whole read of the bytes does.
-        const std::string bytes = ReadBytes(f);
-        const FileResult whole = LoadTableImage(bytes, f, records);
-        ImageRecords image;
-        FileResult pass = image.open(bytes, f);
-        if (pass) pass = image.visit([](size_t) {}, [](size_t, size_t, const ScheduleRecord&) {});
-        EXPECT_FALSE(pass) << d.name;
-        EXPECT_EQ(pass.message, whole.message) << d.name;
     }
     EXPECT_FALSE(CheckTableFile(dir / "missing.cds"));
 }

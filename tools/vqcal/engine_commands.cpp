@@ -1,20 +1,13 @@
-// vqcal agenda and vqcal due: the engine run on a schedule table file without changing it. The
-// file's bytes are taken once, where the system keeps them, and the table read from there, so
-// the file itself (and any journal beside it) is only ever read.
+// vqcal agenda and vqcal due: the engine run on a schedule table file without changing its
+// records. The file is read through SQLite, as the program reads it (a save that was cut short
+// is played back first, as any reader of the file does).
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <new>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/helpers.h"
-#include "core/large_buffer.h"
-#include "core/regular_file.h"
 #include "data/table_files.h"
 #include "engine/compiled_record.h"
 #include "engine/occurrence_query.h"
@@ -25,71 +18,15 @@
 #include "tools/vqcal/line_writer.h"
 #include "tools/vqcal/terminal_text.h"
 
-namespace fs = std::filesystem;
-
 namespace quillet::vqcal {
 namespace {
 
-// The message of a table file that is not one (it may quote the file's own names: a column,
-// SQLite's text).
-void SayUnreadable(const std::string& file, const FileResult& loaded, CommandContext& ctx) {
-    ctx.err << "vqcal: 日程文件 " << TerminalText(file) << " 无法读取："
-            << TerminalText(loaded.message) << "\n";
-}
-
-// The bytes of a table file as a copy of their own; false (with the message written) when it
-// cannot be read. Read once, as a regular file only: a FIFO given as FILE would otherwise block
-// for ever. The room for the bytes is made first (the read keeps it when the file is no larger
-// than it was here).
-bool ReadCopy(const std::string& file, std::string& bytes, CommandContext& ctx) {
-    std::error_code ec;
-    if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec))
-        ReserveLarge(bytes, static_cast<size_t>(size));
-    if (const FileRead r = ReadRegularFile(file, bytes); !r) {
-        ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << r.reason() << "）\n";
-        return false;
-    }
-    return true;
-}
-
-// The message of a file that cannot be had at all.
-bool SayMissing(const std::string& file, const FileRead& r, CommandContext& ctx) {
-    if (r.status != FileReadStatus::Missing && r.status != FileReadStatus::NotRegular) return false;
-    ctx.err << "vqcal: 读不到日程文件 " << TerminalText(file) << "（" << r.reason() << "）\n";
-    return true;
-}
-
-constexpr const char* kCutMessage =
-    "vqcal: 日程文件在读取时被另一个程序截短了，没有读完；请再运行一次\n";
-
-// Reads the records of a table file; false (with the message written) when the file cannot be
-// read. The bytes are taken once, as a snapshot: the file itself (and any journal beside it) is
-// only ever read, and by us. The snapshot is the file's pages in memory, and when the file was
-// written into while they were read, its bytes are read again as a copy of their own.
+// Reads the records of a table file through SQLite; false (with the message written, one
+// line naming the file and why) when the file cannot be read.
 bool LoadCopy(const std::string& file, ScheduleTable& table, CommandContext& ctx) {
     std::vector<ScheduleRecord> records;
-    FileResult loaded;
-    bool read = false;
-    {
-        // The mapping lives until the process ends: taking it down costs time, and nothing
-        // else needs the room.
-        static MappedFile* mapped = new MappedFile;
-        const FileRead map = MapRegularFile(file, *mapped);
-        if (SayMissing(file, map, ctx)) return false;
-        if (map) {
-            // Another program that cuts the file short meanwhile ends the run with a message.
-            const CutMappedFileGuard guard(kCutMessage, kExitUsage);
-            loaded = LoadTableImage(mapped->bytes(), file, records);
-            read = mapped->unchanged();
-        }
-    }
-    if (!read) {
-        std::string bytes;
-        if (!ReadCopy(file, bytes, ctx)) return false;
-        loaded = LoadTableImage(bytes, file, records);
-    }
-    if (!loaded) {
-        SayUnreadable(file, loaded, ctx);
+    if (const FileResult loaded = LoadTableFile(file, records); !loaded) {
+        ctx.err << "vqcal: " << TerminalText(loaded.message) << "\n";
         return false;
     }
     table.assign(std::move(records));
@@ -120,55 +57,28 @@ ScheduleTable& RunTable() {
 constexpr std::string_view kTagBracket = "【";
 static_assert(kTagFairlyUrgent.starts_with(kTagBracket) && kTagUrgent.starts_with(kTagBracket));
 
-// The records of an agenda run, and their compiled forms. They live until the process ends
-// (see RunTable).
-ImageRecords& RunRecords() {
-    static ImageRecords* records = new ImageRecords;
-    return *records;
-}
-// Room for what the parts of the records' pass make (the compiled forms, and where the texts
-// of the records' lines are), kept until the process ends (see RunTable).
-template <class Item>
-UnclearedRoom<Item>& PassRoom() {
-    static UnclearedRoom<Item>* room = new UnclearedRoom<Item>;
-    return *room;
-}
-
-// Where the texts of a record's lines after their day are: in the texts of a part, from at,
-// the key and display subject (headSize bytes), then the time (tailSize bytes).
-struct Said {
-    uint32_t part;
-    uint32_t at;
-    uint32_t headSize;
-    uint32_t tailSize;
-};
-
-// Puts the texts of the record's lines after their day at the end of texts.
-Said Say(const ScheduleRecord& r, uint32_t part, std::string& texts) {
-    const size_t at = texts.size();
-    AppendTerminalText(texts, r.text(Field::Key));
-    texts += '\t';
+// What a record's lines say after their day: the key and the display subject (a prefix of
+// stars, then the subject), then the time. Every text from the table is escaped, so that it
+// keeps to its column.
+void SayHead(const ScheduleRecord& r, std::string& out) {
+    AppendTerminalText(out, r.text(Field::Key));
+    out += '\t';
     // Both tags open with the same bracket, which most contents lack.
     const std::string& content = r.text(Field::Content);
     if (const size_t tag = content.find(kTagBracket); tag != std::string::npos) {
-        if (content.find(kTagFairlyUrgent, tag) != std::string::npos) texts += "★";
-        if (content.find(kTagUrgent, tag) != std::string::npos) texts += "★★";
+        if (content.find(kTagFairlyUrgent, tag) != std::string::npos) out += "★";
+        if (content.find(kTagUrgent, tag) != std::string::npos) out += "★★";
     }
-    AppendTerminalText(texts, r.text(Field::Subject));
-    const size_t head = texts.size() - at;
-    if (const auto time = r.date(Field::Time)) {
-        AppendClockTime(texts, *time);
-    } else if (r.timeUnreadable()) {
-        AppendTerminalText(texts, r.text(Field::Time));
-        texts += kUnreadableTimeMark;
-    }
-    return Said{part, static_cast<uint32_t>(at), static_cast<uint32_t>(head),
-                static_cast<uint32_t>(texts.size() - at - head)};
+    AppendTerminalText(out, r.text(Field::Subject));
 }
 
-const ScheduleRecord& NoRecord() {
-    static const ScheduleRecord* none = new ScheduleRecord;
-    return *none;
+void SayTime(const ScheduleRecord& r, std::string& out) {
+    if (const auto time = r.date(Field::Time)) {
+        AppendClockTime(out, *time);
+    } else if (r.timeUnreadable()) {
+        AppendTerminalText(out, r.text(Field::Time));
+        out += kUnreadableTimeMark;
+    }
 }
 
 int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
@@ -183,98 +93,27 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
         ctx.err << "vqcal: 结束日期早于开始日期\n";
         return kExitUsage;
     }
-    const std::string& file = args[0];
-    // The file's own pages where it can be mapped, read in one pass that compiles each record
-    // and takes the texts its lines print, so that a large table is never held as records.
-    // Bytes that another program changes meanwhile (seen after the pass and before each day)
-    // are read again, as a copy of their own, for the days not yet written: each day is
-    // written whole from one version of the file.
-    static MappedFile* mapped = new MappedFile;
-    const FileRead map = MapRegularFile(file, *mapped);
-    if (SayMissing(file, map, ctx)) return kExitUsage;
-    bool useCopy = !map;
-    std::string copy;
-    DateValue next = *from;  // the first day not written yet
+    ScheduleTable& schedule = RunTable();
+    if (!LoadCopy(args[0], schedule, ctx)) return kExitFailure;
+    CompiledSchedule& compiled = SharedCompiledSchedule();
     LineWriter out(ctx.out);
-    for (;;) {
-        // Another program that cuts the mapped file short meanwhile ends the run with a message.
-        std::optional<CutMappedFileGuard> guard;
-        if (useCopy) {
-            if (!ReadCopy(file, copy, ctx)) return kExitUsage;
-        } else {
-            guard.emplace(kCutMessage, kExitUsage);
-        }
-        const std::string_view bytes = useCopy ? std::string_view(copy) : mapped->bytes();
-        auto stillRead = [&] { return useCopy || mapped->unchanged(); };
-        ImageRecords& records = RunRecords();
-        FileResult opened = records.open(bytes, file);
-        // What a record's lines say after their day, put together in the pass that compiles
-        // it, beside its compiled form: the key and the display subject (a prefix of stars,
-        // then the subject), and the time. Every text from the table is escaped, so that it
-        // keeps to its column. Each part of the pass puts them in a text of its own.
-        std::span<CompiledRecord> forms;
-        std::span<Said> said;
-        std::vector<std::string> texts(ImageRecords::kMostParts);
-        if (opened) {
-            opened = records.visit(
-                [&](size_t count) {
-                    PassRoom<CompiledRecord>().reset(count);
-                    PassRoom<Said>().reset(count);
-                    forms = PassRoom<CompiledRecord>().items();
-                    said = PassRoom<Said>().items();
-                    for (std::string& t : texts) {
-                        t.clear();
-                        t.reserve(count / texts.size() * 64);
-                    }
-                },
-                [&](size_t part, size_t i, const ScheduleRecord& r) {
-                    new (&forms[i]) CompiledRecord(CompileRecord(r));
-                    said[i] = Say(r, static_cast<uint32_t>(part), texts[part]);
-                });
-        }
-        if (!stillRead()) {
-            useCopy = true;
-            continue;
-        }
-        if (!opened) {
-            SayUnreadable(file, opened, ctx);
-            return kExitUsage;
-        }
-        // A row that no longer reads, or a mapped file changed: the rest from a copy.
-        std::atomic<bool> lost{false};
-        bool again = false;
-        const RecordAt recordAt = [&](size_t i) -> const ScheduleRecord& {
-            if (const ScheduleRecord* r = records.record(i)) return *r;
-            lost = true;
-            return NoRecord();
-        };
-        const int days = static_cast<int>(*to - next) + 1;
-        QueryCompiledOccurrences(
-            forms, recordAt, next, days, ctx.lunarList, ctx.clock.now(), ViewFilters{},
-            [&](DateValue day, const std::vector<Occurrence>& hits) {
-                if (again) return;
-                if (lost || !stillRead()) {
-                    again = true;
-                    return;
-                }
-                for (const Occurrence& hit : hits) {
-                    const Said& s = said[hit.record];
-                    const std::string_view t = texts[s.part];
-                    out.date(day, "-").tab().text(t.substr(s.at, s.headSize)).tab();
-                    out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
-                    out.text(t.substr(s.at + s.headSize, s.tailSize));
-                    out.endLine();
-                }
-                next = day + 1;
-            });
-        if (!again && !lost) return kExitOk;
-        if (useCopy) {
-            // A copy's rows do not change: one that no longer reads is a fault of the reader.
-            SayUnreadable(file, FileResult::Fail("记录读取失败"), ctx);
-            return kExitUsage;
-        }
-        useCopy = true;
-    }
+    std::string head, time;
+    QueryOccurrences(schedule, compiled, *from, static_cast<int>(*to - *from) + 1, ctx.lunarList,
+                     ctx.clock.now(), ViewFilters{},
+                     [&](DateValue day, const std::vector<Occurrence>& hits) {
+                         for (const Occurrence& hit : hits) {
+                             const ScheduleRecord& r = schedule.record(hit.record);
+                             head.clear();
+                             time.clear();
+                             SayHead(r, head);
+                             SayTime(r, time);
+                             out.date(day, "-").tab().text(head).tab();
+                             out.date(hit.start, DateSep()).tab().date(hit.end, DateSep()).tab();
+                             out.text(time);
+                             out.endLine();
+                         }
+                     });
+    return kExitOk;
 }
 
 int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
@@ -290,7 +129,7 @@ int RunDue(const std::vector<std::string>& args, CommandContext& ctx) {
         moments.push_back(*m);
     }
     ScheduleTable& schedule = RunTable();
-    if (!LoadCopy(args[0], schedule, ctx)) return kExitUsage;
+    if (!LoadCopy(args[0], schedule, ctx)) return kExitFailure;
 
     FakeClock clock;
     LineWriter out(ctx.out);

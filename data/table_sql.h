@@ -1,0 +1,183 @@
+// What the table file code shares inside data/: the SQLite handles, the layout's statements,
+// the stored forms of dates and times, the messages, and the pieces of the saves that the
+// start-up open and the whole-file writes take part in. Not for use outside data/: the rest of
+// the program speaks to table files through table_files.h.
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_value.h"
+#include "data/atomic_file.h"
+#include "data/schedule_record.h"
+#include "data/schedule_table.h"
+
+namespace quillet::tablesql {
+
+namespace fs = std::filesystem;
+
+// --- SQLite handles ---------------------------------------------------------------------------
+
+struct Db {
+    sqlite3* handle = nullptr;
+    Db() = default;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    ~Db() {
+        if (handle) sqlite3_close_v2(handle);
+    }
+    std::string error() const { return handle ? sqlite3_errmsg(handle) : "out of memory"; }
+    // Closes now so that a failure to finish writing is seen.
+    int close() {
+        const int rc = sqlite3_close(handle);
+        if (rc == SQLITE_OK) handle = nullptr;
+        return rc;
+    }
+};
+
+struct Stmt {
+    sqlite3_stmt* handle = nullptr;
+    Stmt() = default;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { sqlite3_finalize(handle); }
+};
+
+// --- the layout's statements ----------------------------------------------------------------
+
+std::string Quoted(std::string_view name);
+const std::string& SelectSql();   // the fourteen columns of every row, in rowid order
+const std::string& InsertSql();
+const std::string& ReplaceSql();  // one record at a given rowid (bound as the 15th value)
+const std::string& SchemaSql();   // both tables of the layout and the field list
+
+// The days each record's window was made with (see MadeDays), in a table of their own beside
+// `schedule`, whose layout older copies of the program check and must find unchanged. One row
+// per record key: the days and the window they belong to.
+inline constexpr const char* kMadeDaysSchema =
+    "CREATE TABLE made_days(\"标记\" TEXT PRIMARY KEY NOT NULL, \"开始日\" INTEGER NOT NULL, "
+    "\"结束日\" INTEGER NOT NULL, \"开始日期\" TEXT NOT NULL, \"结束日期\" TEXT NOT NULL);";
+inline constexpr const char* kMadeDaysInsert =
+    "INSERT OR REPLACE INTO made_days VALUES(?,?,?,?,?)";
+inline constexpr const char* kMadeDaysSelect =
+    "SELECT \"标记\", \"开始日\", \"结束日\", \"开始日期\", \"结束日期\" FROM made_days";
+
+// The UIDs of imported calendar events, per record key, in a table of their own for the same
+// reason.
+inline constexpr const char* kImportedSchema =
+    "CREATE TABLE imported_events(\"标记\" TEXT PRIMARY KEY NOT NULL, uid TEXT NOT NULL);";
+inline constexpr const char* kImportedInsert =
+    "INSERT OR REPLACE INTO imported_events VALUES(?,?)";
+inline constexpr const char* kImportedSelect = "SELECT \"标记\", uid FROM imported_events";
+
+// --- messages ---------------------------------------------------------------------------------
+
+std::string Name(const fs::path& file);
+FileResult ReadFail(const fs::path& file, const std::string& why);
+FileResult WriteFail(const fs::path& file, const std::string& why);
+// What went wrong in a write, in Chinese first, with SQLite's own text (and the system's,
+// when a system call failed) after it.
+std::string WriteReason(sqlite3* db, int rc);
+
+// --- small reads ------------------------------------------------------------------------------
+
+// One-row integer query; false when it cannot be prepared or gives no row.
+bool PragmaInt(sqlite3* db, const char* sql, long long& value);
+std::string ColumnText(sqlite3_stmt* st, int col);
+
+// --- the journal of an interrupted save -----------------------------------------------------
+// A save of changed records that was cut short (a crash, a kill) leaves SQLite's rollback
+// journal beside the file, and the file may hold part of the new contents until the journal
+// has been played back. Opening the file for writing is what lets SQLite play it back, so every
+// reader and every whole-file writer does that first.
+fs::path JournalOf(const fs::path& file);
+FileResult RecoverInterruptedSave(const fs::path& file);
+
+// --- stored forms -----------------------------------------------------------------------------
+
+// "YYYY-MM-DD" and "hh:mm:ss" exactly.
+std::optional<DateValue> StoredDate(std::string_view s);
+std::optional<DateValue> StoredTime(std::string_view s);
+// One column's text into its field (an empty text leaves the field empty). A date text that
+// cannot be read gives day 0, as the loose date reader does.
+void StoreColumn(ScheduleRecord& r, Field f, std::string_view text);
+// The kept days of a made_days row; nothing for a row that keeps none (a date that does not
+// read, a day outside 1..31).
+std::optional<ScheduleRecord::KeptDays> KeptDaysOf(long long startDay, long long endDay,
+                                                   std::optional<DateValue> start,
+                                                   std::optional<DateValue> end);
+
+void FormatStored(Field f, DateValue v, char* buf, size_t size);
+// The stored texts of a record's dates, kept until the statement they are bound to has run.
+using DateTexts = char[4][32];
+// Binds the record's fields in their stored forms to the statement's columns 1 to 14.
+void BindRecord(sqlite3_stmt* st, const ScheduleRecord& r, DateTexts& buf);
+
+// A record's row of made_days; a record without a key, a window or kept days has none.
+struct MadeDaysRow {
+    const std::string* key = nullptr;
+    MadeDays days;
+    char start[32] = {}, end[32] = {};
+};
+bool MadeDaysOf(const ScheduleRecord& r, MadeDaysRow& row);
+void BindMadeDays(sqlite3_stmt* st, const MadeDaysRow& row);
+
+// --- files on disk ----------------------------------------------------------------------------
+
+// What tells one state of a file on disk from another: another file renamed into its place,
+// or a write into it, changes one of these.
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNs = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+FileIdentity IdentityOf(const fs::path& file);
+
+// A free name for keeping a file aside: file.<tag>-YYYYMMDD-hhmmss, then with -2, -3, ...
+fs::path AsideName(const fs::path& file, std::string_view tag, DateValue now);
+
+// --- reads (table_read.cpp) -------------------------------------------------------------------
+
+// Every record of the file, with its rowid when rowids is given. Fails on anything SQLite
+// reports while the rows are read (a damaged page), and when the rows read are not the rows
+// the table counts.
+FileResult LoadRows(const fs::path& file, std::vector<ScheduleRecord>& records,
+                    std::vector<sqlite3_int64>* rowids);
+
+// What a read of a damaged file could still take: every row SQLite reads, found by rowid
+// ranges around the damage.
+struct Salvage {
+    std::vector<ScheduleRecord> records;
+    size_t lost = 0;           // rowids between readable rows that could not be read
+    bool lostAtEnd = false;    // rows past the last readable one could not be counted
+    bool layoutRead = false;   // the layout itself read (else nothing was taken)
+};
+Salvage SalvageRows(const fs::path& file);
+
+// --- saves (table_save.cpp) -----------------------------------------------------------------
+
+// Remembers that file holds the table's records at the rowids given (1, 2, ... when none are),
+// the file being as identity says; Forget drops what was remembered. Both lock.
+void RememberSaved(const fs::path& file, const ScheduleTable& table,
+                   const std::vector<sqlite3_int64>* rowids, FileIdentity identity);
+void ForgetSaved(const fs::path& file);
+// The whole table as a new file, after playing back what an interrupted save left.
+FileResult WriteWhole(const fs::path& file, const ScheduleTable& table);
+
+// The last guard of every write: a table that holds fewer records than it was read with, less
+// the records deleted since, has lost records no command of the user's removed; it is never
+// written over a file. Gives the refusal, or success.
+FileResult GuardShrink(const fs::path& file, const ScheduleTable& table);
+// The rule itself: records now, records when assigned, deletions since.
+FileResult GuardShrink(const fs::path& file, size_t records, size_t assigned, size_t deleted);
+
+}  // namespace quillet::tablesql
