@@ -201,6 +201,12 @@ void SyncControl::finished(Job job, const SyncReport& report) {
             for (const std::string& line : report.leftOnServer) text += "\n" + line;
             hooks_.message(text);
         }
+        if (!report.notSent.empty()) {
+            std::string text = "服务器不接受 " + std::to_string(report.notSent.size()) +
+                               " 项日程，它们只留在本机（下次同步再试）：";
+            for (const std::string& line : report.notSent) text += "\n" + line;
+            hooks_.message(text);
+        }
         if (job == Job::Manual) hooks_.message(Summary(report));
         return;
     }

@@ -447,17 +447,16 @@ PutResult CalDavCalendar::put(const std::string& href, const std::string& data,
         out.preconditionFailed = true;
         return out;
     }
-    // The content itself refused: a bad request, or a CalDAV precondition on the calendar data.
-    if (r.failure == HttpResponse::Failure::None &&
-        (r.status == 400 || r.status == 415 || r.status == 422 ||
-         (r.status == 403 &&
-          (r.body.contains("valid-calendar") || r.body.contains("supported-calendar") ||
-           r.body.contains("rscale"))))) {
+    if (r.failure != HttpResponse::Failure::None || r.status == 401) ThrowOnFailure(r);
+    // Any other answer but success refuses this object only: its content (a bad request, a
+    // CalDAV precondition, a rule the server's parser fails on with a 500), or a right that
+    // this one object lacks. The others may still go up.
+    if (r.status < 200 || r.status >= 300) {
         out.refused = true;
+        out.reason = r.status == 403 ? std::string("服务器不允许写入（错误 403）")
+                                     : DescribeFailure(r);
         return out;
     }
-    ThrowOnFailure(r);
-    if (r.status < 200 || r.status >= 300) throw RemoteError(DescribeFailure(r));
     out.etag = r.header("ETag").toStdString();
     return out;
 }

@@ -41,7 +41,8 @@ struct RemoteObject {
 
 struct PutResult {
     bool preconditionFailed = false;  // If-Match or If-None-Match refused: someone was first
-    bool refused = false;  // the server would not take this content (a rule it cannot read)
+    bool refused = false;  // the server would not take this object (a rule it cannot read)
+    std::string reason;    // why, when refused
     std::string etag;      // of the object written; empty when the server gave none
 };
 
@@ -55,7 +56,9 @@ class RemoteCalendar {
     virtual std::vector<RemoteObject> fetch(const std::vector<std::string>& hrefs) = 0;
     // The path a new object of this file name gets in the collection.
     virtual std::string hrefFor(const std::string& fileName) const = 0;
-    // ifMatch empty: create only (If-None-Match: *); else replace that version only.
+    // ifMatch empty: create only (If-None-Match: *); else replace that version only. A refusal
+    // of this one object is a result; what ends the whole sync (no answer, a refused password)
+    // throws RemoteError.
     virtual PutResult put(const std::string& href, const std::string& data,
                           const std::string& ifMatch) = 0;
     // False when the object changed since etag (If-Match refused). An object already gone

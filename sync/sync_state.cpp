@@ -45,6 +45,11 @@ SyncState LoadSyncState(const std::filesystem::path& file, const std::string& ca
         state.others[S(o.value("href"))] = S(o.value("etag"));
     }
     for (const QJsonValue& v : root.value("reported").toArray()) state.reported.insert(S(v));
+    for (const QJsonValue& v : root.value("written").toArray()) state.written.insert(S(v));
+    for (const QJsonValue& v : root.value("refused").toArray()) {
+        const QJsonObject o = v.toObject();
+        state.refused[S(o.value("uid"))] = S(o.value("fingerprint"));
+    }
     return state;
 }
 
@@ -68,6 +73,13 @@ std::string SaveSyncState(const std::filesystem::path& file, const SyncState& st
     QJsonArray reported;
     for (const std::string& r : state.reported) reported.append(Q(r));
     root["reported"] = reported;
+    QJsonArray written;
+    for (const std::string& w : state.written) written.append(Q(w));
+    root["written"] = written;
+    QJsonArray refused;
+    for (const auto& [uid, fp] : state.refused)
+        refused.append(QJsonObject{{"uid", Q(uid)}, {"fingerprint", Q(fp)}});
+    root["refused"] = refused;
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
     const FileResult r =
         WriteFileAtomically(file, std::string_view(bytes.constData(), bytes.size()));

@@ -27,6 +27,11 @@ struct SyncState {
     std::map<std::string, SyncEntry> entries;   // by UID
     std::map<std::string, std::string> others;  // events left on the server: href → ETag
     std::set<std::string> reported;             // their hrefs, listed once already
+    // The objects this sync wrote after it took the token: each is in the next listing of
+    // changes unless it is gone (some servers leave out what came and went since a token).
+    std::set<std::string> written;
+    // Records the server refused, by UID: the fingerprint of the version refused and said.
+    std::map<std::string, std::string> refused;
 };
 
 // The state of the folder for this calendar and user; an empty one when there is none yet,

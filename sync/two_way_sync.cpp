@@ -51,6 +51,11 @@ class Syncer {
         if (!listing.complete) {
             server_ = known;
             for (const std::string& href : listing.removed) server_.erase(href);
+            // Written after the old token and not among the changes since: deleted since.
+            std::set<std::string> changed;
+            for (const RemoteEtag& item : listing.changed) changed.insert(item.href);
+            for (const std::string& href : old_.written)
+                if (!changed.count(href)) server_.erase(href);
         }
         for (const RemoteEtag& item : listing.changed) server_[item.href] = item.etag;
 
@@ -155,6 +160,7 @@ class Syncer {
         if (!changedThere) {
             const auto text = EventText(records_[li->second], lunar_, now_);
             const PutResult put = putEvent(e.href, *text, e.etag);
+            if (put.refused) refusedHere(e.uid, records_[li->second], localFp, put);
             if (put.preconditionFailed || put.refused) {
                 keep(e);  // changed there meanwhile: the next sync compares again
                 return;
@@ -225,10 +231,22 @@ class Syncer {
             const std::string aside = KeepingLunarRuleAside(text);
             if (aside != text) put = remote_.put(href, aside, ifMatch);
         }
+        if (!put.refused && !put.preconditionFailed) out_.state.written.insert(href);
         return put;
     }
 
     void keep(const SyncEntry& e) { out_.state.entries[e.uid] = e; }
+
+    // Said once for each version of a record the server refuses.
+    void refusedHere(const std::string& uid, const ScheduleRecord& r, const std::string& fp,
+                     const PutResult& put) {
+        out_.state.refused[uid] = fp;
+        const auto it = old_.refused.find(uid);
+        if (it != old_.refused.end() && it->second == fp) return;
+        const std::string subject = r.text(Field::Subject);
+        out_.report.notSent.push_back((subject.empty() ? std::string("（无主题）") : subject) +
+                                      "：" + (put.reason.empty() ? "服务器不接受" : put.reason));
+    }
 
     void leftOnServer(const std::string& href, const Fetched& f) {
         out_.state.others[href] = f.etag;
@@ -249,6 +267,7 @@ class Syncer {
         if (put.refused) {
             // The server takes no event of this record: it stays here only, and is offered
             // again at the next sync.
+            refusedHere(uid, r, fp, put);
             if (was) keep(*was);
             return;
         }

@@ -10,14 +10,14 @@
 #include "shell/sync_section.h"
 #include "tests/platform/secret_store_env.h"
 #include "tests/shell/shell_fixture.h"
-#include "tests/sync/radicale_server.h"
+#include "tests/sync/caldav_server.h"
 
 namespace quillet::shell {
 namespace {
 
 using sync::testing::kPassword;
 using sync::testing::kUser;
-using sync::testing::RadicaleServer;
+using sync::testing::CalDavServer;
 
 class SyncEndToEnd : public ShellTest {
   protected:
@@ -67,7 +67,7 @@ class SyncEndToEnd : public ShellTest {
 TEST_F(SyncEndToEnd, ThePagesPasswordGoesToTheKeyringAndTheServerAndNowhereElse) {
     // The server's own folder (its user file holds the password) lies outside the program
     // folder.
-    RadicaleServer server(serverFolder);
+    CalDavServer server(serverFolder);
     const std::string why = server.start();
     if (!why.empty()) {
         if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << why;

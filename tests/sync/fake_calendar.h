@@ -14,7 +14,10 @@ namespace quillet::sync::testing {
 class FakeCalendar final : public RemoteCalendar {
   public:
     bool offersTokens = true;
+    // As servers whose listing of changes leaves out objects made and deleted since the token.
+    bool omitsShortLived = false;
     bool refusesRscale = false;  // as servers whose rule parser predates RSCALE
+    std::string refuseContaining;  // objects with this text are refused (as with a 500)
     int writesBeforeFault = -1;  // >= 0: that many writes succeed, then every request fails
     int writes = 0;
     int requests = 0;
@@ -30,14 +33,17 @@ class FakeCalendar final : public RemoteCalendar {
             return out;
         }
         out.complete = false;
+        const size_t from = std::stoul(token.substr(1));
         std::map<std::string, bool> touched;
-        for (size_t i = std::stoul(token.substr(1)); i < log_.size(); ++i) touched[log_[i]] = true;
+        for (size_t i = from; i < log_.size(); ++i) touched[log_[i]] = true;
         for (const auto& [href, _] : touched) {
             const auto it = objects.find(href);
-            if (it == objects.end())
-                out.removed.push_back(href);
-            else
+            if (it != objects.end()) {
                 out.changed.push_back({href, it->second.etag});
+                continue;
+            }
+            if (omitsShortLived && !existedAt(href, from)) continue;
+            out.removed.push_back(href);
         }
         return out;
     }
@@ -53,8 +59,10 @@ class FakeCalendar final : public RemoteCalendar {
                   const std::string& ifMatch) override {
         write();
         PutResult r;
-        if (refusesRscale && data.find("\nRRULE:RSCALE") != std::string::npos) {
+        if ((refusesRscale && data.find("\nRRULE:RSCALE") != std::string::npos) ||
+            (!refuseContaining.empty() && data.find(refuseContaining) != std::string::npos)) {
             r.refused = true;
+            r.reason = "服务器回答了错误 500";
             return r;
         }
         const auto it = objects.find(href);
@@ -73,6 +81,7 @@ class FakeCalendar final : public RemoteCalendar {
         if (it->second.etag != etag) return false;
         objects.erase(it);
         log_.push_back(href);
+        exists_.push_back(false);
         return true;
     }
 
@@ -81,12 +90,20 @@ class FakeCalendar final : public RemoteCalendar {
         const std::string etag = "\"e" + std::to_string(++etags_) + "\"";
         objects[href] = {href, etag, data};
         log_.push_back(href);
+        exists_.push_back(true);
         return etag;
     }
 
     std::map<std::string, RemoteObject> objects;
 
   private:
+    // Whether the object was there after the first `at` changes of the log.
+    bool existedAt(const std::string& href, size_t at) const {
+        bool there = false;
+        for (size_t i = 0; i < at; ++i)
+            if (log_[i] == href) there = exists_[i];
+        return there;
+    }
     void request() {
         ++requests;
         if (writesBeforeFault >= 0 && writes >= writesBeforeFault)
@@ -97,6 +114,7 @@ class FakeCalendar final : public RemoteCalendar {
         ++writes;
     }
     std::vector<std::string> log_;
+    std::vector<bool> exists_;  // of the object after each change of the log
     int etags_ = 0;
 };
 

@@ -195,11 +195,16 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
          {0, 0, 0, 0, 0, 1},
          {"会议"}},
     };
-    for (bool tokens : {true, false}) {
+    enum class Listing { Tokens, TokensOmittingShortLived, EtagsOnly };
+    for (Listing listing : {Listing::Tokens, Listing::TokensOmittingShortLived, Listing::EtagsOnly}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (tokens ? " (sync tokens)" : " (ETags only)"));
+            SCOPED_TRACE(std::string(c.name) + (listing == Listing::Tokens ? " (sync tokens)"
+                                                : listing == Listing::EtagsOnly
+                                                    ? " (ETags only)"
+                                                    : " (sync tokens, short-lived left out)"));
             FakeCalendar server;
-            server.offersTokens = tokens;
+            server.offersTokens = listing != Listing::EtagsOnly;
+            server.omitsShortLived = listing == Listing::TokensOmittingShortLived;
             Folder a(1000), b(500000);
             a.add("会议");
             a.sync(server);
@@ -282,6 +287,46 @@ TEST(TwoWaySync, AnEventMadeUnholdableThereIsLeftAloneByEveryLaterSync) {
             EXPECT_EQ(server.objects.at(href).data, theirs);
         }
     }
+}
+
+// The server refuses one record, new or changed: the round goes on with the others, the
+// record stays here and is named once (again when it changes), and goes up once it is taken.
+TEST(TwoWaySync, ARefusedRecordIsNamedOnceAndNeverStopsTheRound) {
+    FakeCalendar server;
+    Folder a(1000);
+    std::vector<ScheduleRecord> records;
+    for (int i = 0; i < 50; ++i) {
+        records.push_back(Make("提醒" + std::to_string(i), Day(2027, 1, 1) + i,
+                               Day(2027, 1, 1) + i, "", ""));
+        records.back().setText(Field::Key, MakeRecordKey(records.back().text(Field::Subject), i));
+    }
+    records[17].setText(Field::Subject, "坏的");
+    a.table.assign(records);
+    server.refuseContaining = "SUMMARY:坏的";
+    SyncReport r = a.sync(server);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.sent, 49);
+    EXPECT_EQ(r.notSent, std::vector<std::string>{"坏的：服务器回答了错误 500"});
+    r = a.sync(server);
+    EXPECT_EQ(CountsOf(r), (Counts{0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(r.notSent.empty());
+
+    // A change that the server refuses too: named again, the old version stays on the server.
+    a.rename("提醒3", "坏的 3");
+    r = a.sync(server);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.notSent.size(), 1u);
+    EXPECT_EQ(a.sync(server).notSent.size(), 0u);
+    const std::vector<std::string> there = ServerSubjects(server);
+    EXPECT_EQ(there.size(), 49u);
+    EXPECT_EQ(std::count(there.begin(), there.end(), "提醒3"), 1);
+
+    server.refuseContaining.clear();
+    r = a.sync(server);
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_TRUE(r.notSent.empty());
+    EXPECT_EQ(ServerSubjects(server), a.subjects());
+    EXPECT_TRUE(a.state.refused.empty());
 }
 
 // Every kind and state of record goes through the server and comes back the same, also where

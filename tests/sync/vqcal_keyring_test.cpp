@@ -13,7 +13,7 @@
 #include "data/table_files.h"
 #include "platform/secret_store.h"
 #include "tests/exchange/kinds_fixture.h"
-#include "tests/sync/radicale_server.h"
+#include "tests/sync/caldav_server.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +49,7 @@ TEST(VqcalKeyring, ThePasswordComesFromTheSecretStore) {
         fs::temp_directory_path() / ("quillet-vqcal-keyring-" + std::to_string(getpid()));
     fs::remove_all(scratch);
     fs::create_directories(scratch / "folder");
-    RadicaleServer server(scratch / "server");
+    CalDavServer server(scratch / "server");
     if (const std::string why = server.start(); !why.empty()) {
         if (qEnvironmentVariable("CI") == QStringLiteral("true")) FAIL() << why;
         GTEST_SKIP() << why;
