@@ -47,6 +47,8 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
     placedList_.clear();
     placed_.clear();
     largeRow_ = largeColumn_ = -1;
+    // Every header and cell flat: a column raised in another month or filter means nothing.
+    highlighted_ = -1;
 
     const DateValue first = SafeEncodeDate(y, m, 1);
     const DateValue last = first + (monthDays - 1);

@@ -45,7 +45,7 @@ struct ChartDetail {
 
 class MonthChartModel {
   public:
-    // show1m: the chart of the date's month. The selected record is kept.
+    // show1m: the chart of the date's month, every column flat. The selected record is kept.
     void build(const ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,
                const FilterBoxSettings& boxes, DateValue date);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -173,6 +174,28 @@ TEST_F(MonthChartTest, ACellShowsItsRecordAndHeadersTakeTheMonthPageToTheirDay) 
     chart->openAt(D(2010, 4, 20));
     EXPECT_EQ(m().chartDate(fake.clock.now()), D(2010, 4, 20));
     EXPECT_EQ(m().highlightedColumn(), 19);
+}
+
+TEST_F(MonthChartTest, EveryBuildStartsFlatButARefreshOnActivationKeepsTheRaisedColumn) {
+    make();
+    chart->openAt(D(2027, 1, 8));
+    ASSERT_EQ(m().highlightedColumn(), 7);
+    auto button = [&](const char* name) { return chart->findChild<QPushButton*>(name); };
+    // "下一月", "上一月" and a filter box each build anew: no column stays raised.
+    button("nextMonthButton")->click();
+    EXPECT_EQ(m().highlightedColumn(), -1);
+    chart->clickHeader(7);
+    button("previousMonthButton")->click();
+    EXPECT_EQ(m().highlightedColumn(), -1);
+    chart->clickHeader(7);
+    chart->findChild<QCheckBox*>("CheckBox8")->click();
+    EXPECT_EQ(m().highlightedColumn(), -1);
+    // Coming back to the window rebuilds the same month: the column the user raised stays.
+    chart->doubleClickTimer()->stop();
+    chart->clickHeader(3);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(chart.get(), &activate);
+    EXPECT_EQ(m().highlightedColumn(), 3);
 }
 
 }  // namespace
