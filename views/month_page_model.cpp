@@ -99,6 +99,9 @@ MonthPageModel::Build MonthPageModel::build(const ScheduleTable& schedule,
         return Build::Clamped;
     }
 
+    // What the list showed before: the pane keeps its text only for the same list.
+    const DateValue shownDay = date_;
+    const std::vector<std::string> shownKeys = listKeys();
     listRows_.clear();
     monthDates_.clear();
     const CivilDate c = DecodeDate(date_);
@@ -131,7 +134,8 @@ MonthPageModel::Build MonthPageModel::build(const ScheduleTable& schedule,
 
     lookOfButtons(lunar, lunarCaptions);
     const int day = c.day;
-    selectDay(day >= 1 && day <= kDayButtons && buttons_[day - 1].enabled ? day : 28);
+    chooseDay(day >= 1 && day <= kDayButtons && buttons_[day - 1].enabled ? day : 28);
+    emptyPaneUnlessSameList(shownDay, shownKeys);
     return Build::Built;
 }
 
@@ -163,7 +167,18 @@ void MonthPageModel::lookOfButtons(const LunarYearList& lunar, bool lunarCaption
     }
 }
 
+void MonthPageModel::emptyPaneUnlessSameList(DateValue day, const std::vector<std::string>& keys) {
+    if (DateOf(day) != DateOf(date_) || keys != listKeys()) paneText_.clear();
+}
+
 void MonthPageModel::selectDay(int day) {
+    const DateValue shownDay = date_;
+    const std::vector<std::string> shownKeys = listKeys();
+    chooseDay(day);
+    emptyPaneUnlessSameList(shownDay, shownKeys);
+}
+
+void MonthPageModel::chooseDay(int day) {
     raisedDay_ = day;
     if (day >= 1 && static_cast<size_t>(day) <= subjects_.size()) {
         selectedDay_ = day - 1;

@@ -88,6 +88,12 @@ class MonthPageModel {
     // The keys behind the list's rows: the selected day's MonthDayMarkers entry.
     const std::vector<std::string>& listKeys() const;
 
+    // The text pane (Memo6): the 内容 of the record last clicked in the list, as lines. It is
+    // emptied whenever the list comes to show another day or other records, so that it never
+    // shows a record the list does not hold.
+    const std::string& paneText() const { return paneText_; }
+    void setPaneText(std::string text) { paneText_ = std::move(text); }
+
     // MonthMenuCell: the name of the button the day menu was opened on.
     const std::string& menuCell() const { return menuCell_; }
     void setMenuCell(std::string name) { menuCell_ = std::move(name); }
@@ -101,6 +107,9 @@ class MonthPageModel {
 
   private:
     void lookOfButtons(const LunarYearList& lunar, bool lunarCaptions);
+    void chooseDay(int day);
+    // The pane is emptied when the list's day or keys differ from these.
+    void emptyPaneUnlessSameList(DateValue day, const std::vector<std::string>& keys);
 
     DateValue date_ = EarliestViewDay();
     std::vector<std::string> monthDates_;
@@ -110,6 +119,7 @@ class MonthPageModel {
     int selectedDay_ = -1;
     int raisedDay_ = 0;
     std::vector<std::string> listRows_;
+    std::string paneText_;
     std::string menuCell_;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
@@ -434,6 +436,48 @@ TEST_F(MonthPageTest, HoverPreviewsEachNewDayOnceAndDocksTheMiniCalendar) {
     EXPECT_FALSE(RemembersMiniCalendarPlace(false, {900, 0, 175, 230}, main));
     EXPECT_EQ(PreviewHeight(314), 300);
     EXPECT_EQ(PreviewHeight(230), 230);
+}
+
+TEST_F(MonthPageTest, TheTextPaneIsEmptiedWhenItsDaysListChanges) {
+    add({.subject = "九日", .start = D(2012, 4, 9), .content = "九日的说明"});
+    add({.subject = "每天", .start = D(2012, 4, 1), .end = D(2012, 4, 1), .daily = "√",
+         .content = "每天的说明"});
+    make();
+    show(D(2012, 4, 9));
+    ASSERT_EQ(rows(), (std::vector<std::string>{"九日", "每天"}));
+    page->rowClicked(0);
+    EXPECT_EQ(page->model().paneText(), "九日的说明");
+    EXPECT_EQ(page->textPane()->toPlainText(), QStringLiteral("九日的说明"));
+    // A rebuild of the same day and records keeps it.
+    show(D(2012, 4, 9));
+    EXPECT_EQ(page->textPane()->toPlainText(), QStringLiteral("九日的说明"));
+    // Each of these shows another list: the pane is empty after it.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"another day", [&] { page->clickDay(10); }},
+        {"next month", [&] {
+             page->stepMonth(1);
+             page->buildNow();
+         }},
+        {"previous month", [&] {
+             page->stepMonth(-1);
+             page->buildNow();
+         }},
+        {"a filter box", [&] {
+             page->findChild<QCheckBox*>("CheckBox10")->click();
+             page->buildNow();
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        show(D(2012, 4, 9));
+        page->findChild<QCheckBox*>("CheckBox10")->setChecked(true);
+        boxes.daily = true;
+        show(D(2012, 4, 9));
+        page->rowClicked(1);
+        ASSERT_EQ(page->textPane()->toPlainText(), QStringLiteral("每天的说明")) << what;
+        step();
+        EXPECT_EQ(page->textPane()->toPlainText(), QString()) << what;
+        EXPECT_EQ(page->model().paneText(), "") << what;
+    }
 }
 
 }  // namespace
