@@ -1,5 +1,5 @@
 // The day agenda "单日[日程查询]" without widgets: the agenda's day, its rebuild (the clamp to the
-// earliest day, then the engine's query for the day), the five columns of each row, the
+// earliest day, then the engine's query for the day shown), the five columns of each row, the
 // DayAgendaKeys and display subjects, and the texts of the date display, weekday line and
 // "【今天】".
 #pragma once
@@ -36,8 +36,8 @@ class DayAgendaModel {
     // The picker: no rebuild by itself.
     void setDay(DateValue day) { day_ = DateOf(day); }
 
-    // Before the earliest day the day becomes the earliest and the list keeps what it showed:
-    // true when that happened (the rebuild stops there).
+    // Before the earliest day the day becomes the earliest: true when that happened (the
+    // rebuild then lists the earliest day).
     bool clamp();
     // The day query with the fill flag: rows, keys and subjects from the engine's query.
     void collect(const ScheduleTable& schedule, const LunarYearList& lunar, DateValue now,

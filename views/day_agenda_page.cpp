@@ -200,11 +200,9 @@ void DayAgendaPage::pageShown() {
 void DayAgendaPage::rebuild() {
     ScheduleTable& table = links_.env.table;
     list_->setColumnWidth(3, TimeColumnWidth(table.asText(Field::Time)));
-    if (model_.clamp()) {
-        // Nothing before the earliest day: the picker goes there, the list stays as it was.
-        setDay(model_.day());
-        return;
-    }
+    // Nothing before the earliest day: the picker goes there, and the list is that day's (a
+    // list left from the day before would stand under a date it does not belong to).
+    if (model_.clamp()) setDay(model_.day());
     const DateValue now = links_.env.clock().now();
     SetTextColour(today_, model_.isToday(now) ? QColor(255, 0, 0) : QColor(0, 0, 0));
     weekday_->setText(Q(model_.weekdayLine(links_.env.lunar)));
@@ -234,7 +232,8 @@ void DayAgendaPage::openSelected() {
     const std::vector<size_t> rows = selectedRows();
     std::optional<size_t> row;
     if (!rows.empty()) row = rows.front();
-    editor::OpenDayAgendaRow(links_.env, *editor, model_.keys(), row);
+    if (editor::OpenDayAgendaRow(links_.env, *editor, model_.keys(), row) && links_.showEditor)
+        links_.showEditor();
 }
 
 void DayAgendaPage::deleteSelected() {

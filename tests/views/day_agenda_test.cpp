@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -155,10 +156,20 @@ TEST_F(DayAgendaTest, NavigationDateTextsAndTheClamp) {
     w<QAbstractButton>("SpeedButton3")->click();  // "<<日"
     EXPECT_EQ(page->model().day(), D(2010, 4, 15));
     EXPECT_EQ(page->model().rows().size(), 1u);
-    // One day further back is turned into the earliest day again; the list keeps its rows.
+    // One day further back is turned into the earliest day again, and listed.
     w<QAbstractButton>("SpeedButton3")->click();
     EXPECT_EQ(page->model().day(), D(2010, 4, 15));
     EXPECT_EQ(T(w<QAbstractButton>("SpeedButton22")->text()), "2010-04-15");
+    EXPECT_EQ(rowCount(), 1);
+    // A day picked before it from a day with other records: the list is the earliest day's,
+    // not the one it showed before.
+    add({.subject = "别日", .start = D(2011, 3, 1)});
+    page->showDay(D(2011, 3, 1));
+    ASSERT_EQ(page->model().subjects(), std::vector<std::string>{"别日"});
+    w<QDateEdit>("DateTimePicker3")->setDate(QDate(2009, 3, 1));
+    EXPECT_EQ(page->model().day(), D(2010, 4, 15));
+    EXPECT_EQ(w<QDateEdit>("DateTimePicker3")->date(), QDate(2010, 4, 15));
+    EXPECT_EQ(page->model().subjects(), std::vector<std::string>{"一次"});
     EXPECT_EQ(rowCount(), 1);
 
     w<QAbstractButton>("SpeedButton4")->click();   // "日>>"
