@@ -91,6 +91,9 @@ void AlertDispatcher::raiseStep() {
     window_.replaceRows(plan.subjects);
     window_.setPaneText("");
     window_.setPaneText(plan.text);
+    // The text shown belongs to a row: that row is the selected one (unless the user chose
+    // another), so the pane and the selection say the same and later ticks keep it.
+    window_.selectShownRow(plan.row);
     if (!plan.raise) return;
     if (window_.hooks().restartScanTimer) window_.hooks().restartScanTimer(10000);
     window_.armRise();

@@ -127,11 +127,13 @@ RaisePlan PlanRaise(const PendingAlerts& pending, const std::vector<std::string>
         if (const ScheduleRecord* record = FindRecord(table, pending.rows[i].key)) {
             plan.text = record->text(Field::Content);
             plan.sound = ResolveSound(record, sources);
+            plan.row = static_cast<int>(i);
             break;
         }
         if (pending.rows[i].key == kCountdownKey) {
             plan.text = std::string(kCountdownKey);
             plan.sound = ResolveSound(nullptr, sources);
+            plan.row = static_cast<int>(i);
             break;
         }
     }

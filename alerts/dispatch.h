@@ -53,6 +53,7 @@ struct RaisePlan {
     bool refill = false;                // replace the window's list by `subjects`
     std::vector<std::string> subjects;  // the queued subjects, in order
     std::string text;                   // the text pane after the refill
+    int row = -1;                       // the row whose text that is (-1: none)
     std::string sound;                  // the resolved sound of the row shown
     bool raise = false;                 // sound is a wave or MP3: rise, play, beep
 };

@@ -267,6 +267,12 @@ void ReminderWindow::keepPaneOnSelection() {
     setPaneText(selectionText_);
 }
 
+void ReminderWindow::selectShownRow(int row) {
+    if (row < 0 || row >= list_->count() || list_->currentRow() >= 0) return;
+    selectQuietly(row);
+    selectionText_ = paneText_;
+}
+
 void ReminderWindow::appendRow(const std::string& subject) {
     const bool wasFilling = filling_;
     filling_ = true;

@@ -83,6 +83,9 @@ class ReminderWindow : public QDialog {
     // After a scan tick walked the rows through the pane: while a row is selected, the pane
     // shows that row's text again.
     void keepPaneOnSelection();
+    // The pane shows this row's text: with no row selected, it becomes the selected row
+    // (quietly: the sound goes on, no link is followed).
+    void selectShownRow(int row);
     // The time bar under the list ("提醒时间: ...").
     void setTimeBar(const std::string& text);
     // Arms the 100 ms rise timer; rise() is what it runs.

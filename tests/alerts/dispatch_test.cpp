@@ -143,6 +143,7 @@ TEST_F(Steps, RaisePlanLooksPastADeletedRecordAndRaisesCountdownRows) {
     plan = PlanRaise(pending, {}, table, files.sources("/snd/default.wav"));
     EXPECT_TRUE(plan.raise);
     EXPECT_EQ(plan.text, "开会");
+    EXPECT_EQ(plan.row, 1);  // the row whose text is shown
     PendingAlerts countdown;
     countdown.append("喝水", std::string(kCountdownKey));
     plan = PlanRaise(countdown, {}, table, files.sources("/snd/default.wav"));

@@ -284,9 +284,22 @@ TEST_F(Window, AReminderWithoutNotesShowsAnEmptyWhitePaneAfterOneWithNotes) {
 }
 
 TEST_F(Window, ThePaneStaysOnTheSelectedRowThroughScanTicks) {
-    show({Spec("甲", "甲的内容"), Spec("乙", "乙的内容")});
+    // Risen with two rows: the first row's text shows, and that row is the selected one, so
+    // the next ticks (whose action step walks every row through the pane) keep showing it.
+    std::vector<std::string> keys;
+    for (const RecordSpec& spec : {Spec("甲", "甲的内容"), Spec("乙", "乙的内容")}) {
+        keys.push_back(AddRecord(world.table, spec, 200 + static_cast<uint32_t>(keys.size())));
+        world.lists.pending.append(spec.subject, keys.back());
+    }
     world.alerts().dispatcher().afterScan();
-    // Nothing selected: every tick leaves the last row's text, as the action step walks the rows.
+    EXPECT_EQ(win().listRows(), (std::vector<std::string>{"甲", "乙"}));
+    EXPECT_EQ(win().paneText(), "甲的内容");
+    EXPECT_EQ(find<QListWidget>("CheckListBox1")->currentRow(), 0);
+    world.alerts().dispatcher().afterScan();
+    EXPECT_EQ(win().paneText(), "甲的内容");
+    EXPECT_EQ(find<QListWidget>("CheckListBox1")->currentRow(), 0);
+    // The user's choice of another row stands.
+    win().selectRow(1);
     world.alerts().dispatcher().afterScan();
     EXPECT_EQ(win().paneText(), "乙的内容");
     win().selectRow(0);
