@@ -1,5 +1,7 @@
 #include "views/search_model.h"
 
+#include "engine/view_protocol.h"
+
 namespace quillet::views {
 
 SearchSnapshot TakeSearchSnapshot(const ScheduleTable& table) {
@@ -7,6 +9,7 @@ SearchSnapshot TakeSearchSnapshot(const ScheduleTable& table) {
     const size_t n = table.recordCount();
     s.entries.reserve(n);
     s.keys.reserve(n);
+    s.shown.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const ScheduleRecord& r = table.record(i);
         std::string entry;
@@ -15,6 +18,7 @@ SearchSnapshot TakeSearchSnapshot(const ScheduleTable& table) {
         entry.append(kSubjectStart).append(subject).append(kSubjectEnd);
         s.entries.push_back(std::move(entry));
         s.keys.push_back(r.text(Field::Key));
+        s.shown.push_back(DisplaySubject(r));
     }
     return s;
 }

@@ -17,8 +17,11 @@ inline constexpr std::string_view kSubjectStart = ">";
 inline constexpr std::string_view kSubjectEnd = "　";
 
 struct SearchSnapshot {
-    std::vector<std::string> entries;  // ">" + 主题 + "　", in stored order
+    std::vector<std::string> entries;  // ">" + 主题 + "　", in stored order: what is searched
     std::vector<std::string> keys;     // 标记, line for line
+    // What a row shows, line for line: the display subject, as the other lists show it (the
+    // anchors are for the search only).
+    std::vector<std::string> shown;
 };
 SearchSnapshot TakeSearchSnapshot(const ScheduleTable& table);
 

@@ -30,7 +30,7 @@ class SearchRows : public QAbstractListModel {
         if (role != Qt::DisplayRole || index.row() < 0 ||
             static_cast<size_t>(index.row()) >= rowMap_.size())
             return {};
-        return Q(snapshot_.entries[rowMap_[index.row()]]);
+        return Q(snapshot_.shown[rowMap_[index.row()]]);
     }
     void reset(const std::function<void()>& change) {
         beginResetModel();
@@ -87,12 +87,11 @@ SearchWindow::SearchWindow(SearchLinks links, QWidget* parent)
 
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("ListBox1"));
-    list_->setFont(PageFont(11));
+    // The interface's font, rows as high as its lines (a CJK line is taller than a Latin one).
     list_->setGeometry(10, 42, 356, 282);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setUniformItemSizes(true);
-    list_->setStyleSheet(QStringLiteral("QListView::item { height: 13px; }"));
     rows_ = new SearchRows(snapshot_, rowMap_, this);
     list_->setModel(rows_);
     list_->installEventFilter(this);
@@ -105,6 +104,7 @@ SearchWindow::SearchWindow(SearchLinks links, QWidget* parent)
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
+    edit_->installEventFilter(this);
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -165,13 +165,18 @@ void SearchWindow::openSelected(bool waitForScan) {
     }
     const size_t n =
         static_cast<size_t>(row) < rowMap_.size() ? rowMap_[row] : snapshot_.keys.size();
+    bool opened = false;
     if (n < snapshot_.keys.size() && links_.view.env.table.locate(snapshot_.keys[n])) {
         editor::EditorCommands* editor =
             links_.view.editorCommands ? links_.view.editorCommands() : nullptr;
-        if (editor) editor->load();
+        if (editor) {
+            editor->load();
+            opened = true;
+        }
     }
     // Closed also when the record is gone.
     close();
+    if (opened && links_.view.showEditor) links_.view.showEditor();
 }
 
 void SearchWindow::deleteSelected() {
@@ -187,7 +192,21 @@ void SearchWindow::deleteSelected() {
     if (links_.view.tableChanged) links_.view.tableChanged();
 }
 
+void SearchWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Escape closes the window, as it closes a dialog, wherever the focus is in it.
+    if ((watched == list_ || watched == edit_) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         deleteSelected();

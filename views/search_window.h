@@ -1,7 +1,7 @@
 // SearchWindow: "按主题搜索日程", the modal window that finds records by subject while the user
 // types (Edit1) and lists them (ListBox1) from the snapshot taken when it opens; a double click
 // or "修改此项日程" opens a record in the editor, "删除选择的日程" or the Delete key deletes the
-// selected ones, says how many and opens the window again on a fresh snapshot.
+// selected ones, says how many and opens the window again on a fresh snapshot; Escape closes it.
 #pragma once
 
 #include <QPixmap>
@@ -53,6 +53,7 @@ class SearchWindow : public QWidget {
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void takeSnapshot();

@@ -39,8 +39,9 @@ TEST_F(SearchTest, AnchorsOfTheSnapshot) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("按主题搜索日程"));
     EXPECT_TRUE(window->isModal());
     EXPECT_EQ(window->searchText()->text(), QStringLiteral(">"));
+    // The rows show the subjects; the anchors are the search's alone.
     EXPECT_EQ(Texts(window->shownRows()),
-              (std::vector<std::string>{">会议　", ">周会　", ">会议记录　"}));
+              (std::vector<std::string>{"会议", "周会", "会议记录"}));
     struct Case {
         std::string text;
         std::vector<size_t> rows;
@@ -82,7 +83,27 @@ TEST_F(SearchTest, OpenAndDeleteWithTheReopen) {
     EXPECT_FALSE(window->isVisible());
     // 100 ms later it is back on a fresh snapshot.
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 2000));
-    EXPECT_EQ(Texts(window->shownRows()), std::vector<std::string>{">其他　"});
+    EXPECT_EQ(Texts(window->shownRows()), std::vector<std::string>{"其他"});
+}
+
+TEST_F(SearchTest, RowsReadAsTheOtherListsInTheInterfaceFontAndEscapeCloses) {
+    add({.subject = "急事", .start = D(2012, 4, 5), .content = "【紧急】\n【较急】"});
+    make();
+    // The display subject with its priority stars, found by the subject's own text.
+    EXPECT_EQ(Texts(window->shownRows()).front(), "★★★急事");
+    EXPECT_EQ(shownFor(">急"), std::vector<std::string>{"★★★急事"});
+    // The window's own font, and rows tall enough for its lines.
+    QListView* list = window->resultList();
+    EXPECT_EQ(list->font(), window->font());
+    const QFontMetrics metrics(list->font());
+    EXPECT_GE(list->visualRect(list->model()->index(0, 0)).height(), metrics.height());
+    // Escape closes it, from the search text and from the list alike.
+    QTest::keyClick(window->searchText(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    window->open();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace
