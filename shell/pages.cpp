@@ -30,6 +30,11 @@ views::ViewLinks MakeViewLinks(ProgramState& s, MainWindow& w) {
     links.editorCommands = [&w]() -> editor::EditorCommands* {
         return w.hooks().editorCommands ? w.hooks().editorCommands() : nullptr;
     };
+    // Whatever view opened a record, the editor is what the user looks at next.
+    links.showEditor = [&w] {
+        w.form1show();
+        w.showEditorPage();
+    };
     links.restartMiniCalendarRefresh = [&w](int ms) { RestartMiniCalendarRefresh(w, ms); };
     links.lunarCaptions = [&w] { return w.lunarCaptions(); };
     links.openDeskCalendar = [&w] { w.showDeskCalendar(); };

@@ -322,11 +322,17 @@ void DeskCalendar::openRow(int block, int row) {
     if (static_cast<size_t>(row) >= b.keys.size()) return;  // none, or the festival row
     if (links_.bringMainWindow) links_.bringMainWindow();
     const DateValue date = model_.blockDate(block, links_.view.env.clock().now());
+    bool opened = false;
     if (editor::EditorCommands* editor =
             links_.view.editorCommands ? links_.view.editorCommands() : nullptr)
-        editor::OpenDayAgendaRow(links_.view.env, *editor, b.keys, static_cast<size_t>(row));
+        opened =
+            editor::OpenDayAgendaRow(links_.view.env, *editor, b.keys, static_cast<size_t>(row));
     if (links_.monthPageShowing && links_.monthPageShowing() && links_.setMonthPageDate)
         links_.setMonthPageDate(date);
+    if (!opened) return;
+    // The editor in front, the desk calendar behind it.
+    if (links_.view.showEditor) links_.view.showEditor();
+    lower();
 }
 
 void DeskCalendar::pauseRemembered(bool resume) {

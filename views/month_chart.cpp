@@ -294,7 +294,10 @@ void MonthChart::modify() {
     editor::EditorCommands* editor =
         links_.view.editorCommands ? links_.view.editorCommands() : nullptr;
     if (!editor) return;
-    editor::OpenDayAgendaRow(links_.view.env, *editor, {key}, size_t{0});
+    if (!editor::OpenDayAgendaRow(links_.view.env, *editor, {key}, size_t{0})) return;
+    // The editor in front, the chart behind it: it must not hide what was opened.
+    if (links_.view.showEditor) links_.view.showEditor();
+    lower();
 }
 
 void MonthChart::closeEvent(QCloseEvent* event) {
@@ -306,7 +309,11 @@ void MonthChart::closeEvent(QCloseEvent* event) {
 
 bool MonthChart::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
+        // A refresh of the chart on show: the column the user (or the opening) raised in
+        // this month stays raised; stepping and the boxes start flat.
+        const int raised = model_.highlightedColumn();
         show1m(model_.chartDate(links_.view.env.clock().now()));
+        model_.highlightColumn(raised);
         next_->setFocus();
     }
     return QWidget::event(event);

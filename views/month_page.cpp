@@ -379,6 +379,8 @@ void MonthPage::showSelection() {
     for (DayButton* b : buttons_) b->setAutoRaise(b->day() != model_.raisedDay());
     list_->clear();
     for (const std::string& subject : model_.listRows()) list_->addItem(Q(subject));
+    // Another day's or month's list: the pane no longer shows a record of it.
+    if (memo_->toPlainText() != Q(model_.paneText())) memo_->setPlainText(Q(model_.paneText()));
     dateButton_->setText(Q(model_.dateText()));
     SetTextColour(today_,
                   model_.isToday(links_.env.clock().now()) ? QColor(255, 0, 0) : QColor(0, 0, 0));
@@ -430,13 +432,13 @@ void MonthPage::rowClicked(int row) {
     // The located record stays the table's current record, so the list grid shows it too.
     ScheduleTable& table = links_.env.table;
     if (table.locate(keys[row])) {
-        const std::vector<std::string> lines = SplitLines(table.text(Field::Content));
-        QString text;
-        for (const std::string& line : lines) {
-            if (!text.isEmpty()) text += '\n';
-            text += Q(line);
+        std::string text;
+        for (const std::string& line : SplitLines(table.text(Field::Content))) {
+            if (!text.empty()) text += '\n';
+            text += line;
         }
-        memo_->setPlainText(text);
+        model_.setPaneText(std::move(text));
+        memo_->setPlainText(Q(model_.paneText()));
     }
 }
 
@@ -480,8 +482,9 @@ void MonthPage::openSelected() {
     if (!editor) return;
     const std::vector<size_t> rows = selectedRows();
     list_->setEnabled(false);
-    editor::OpenMonthPageRows(links_.env, *editor, model_.listKeys(), rows);
+    const bool opened = editor::OpenMonthPageRows(links_.env, *editor, model_.listKeys(), rows);
     list_->setEnabled(true);
+    if (opened && links_.showEditor) links_.showEditor();
 }
 
 void MonthPage::deleteSelected() {

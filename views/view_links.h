@@ -18,6 +18,9 @@ struct ViewLinks {
     editor::EditorEnvironment& env;
     // The editor page's commands (open for change, quick add); null while there is none.
     std::function<editor::EditorCommands*()> editorCommands;
+    // A record was opened in the editor from this view: the main window comes to the front
+    // on its editor page, so that the user sees what was opened.
+    std::function<void()> showEditor;
     // A command of this view changed records: the other views and the mini calendar rebuild
     // from the table (the view rebuilds itself).
     std::function<void()> tableChanged;

@@ -4,10 +4,12 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include "views/mini_calendar.h"
 #include "shell_fixture.h"
+#include "views/month_chart.h"
 #include "views/month_page.h"
 #include "x_server.h"
 
@@ -64,6 +66,34 @@ TEST_F(MonthPageOnX, RealPointerSelectsADayPreviewsItAndOpensTheDayMenu) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return month->dayMenu()->isVisible(); }, 5000));
     EXPECT_EQ(month->model().menuCell(), "ph12");
     month->dayMenu()->close();
+}
+
+TEST_F(MonthPageOnX, ARecordOpenedFromTheChartShowsInTheEditorInFrontOfTheChart) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    {
+        ScheduleTable stored;
+        AddOneOff(stored, "会议", EncodeDate(2026, 3, 12));
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    }
+    Start();
+    main().form1show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    main().upperNotebook()->setCurrentIndex(1);
+    main().showMonthChart();
+    auto& chart = static_cast<views::MonthChart&>(shell->monthChart());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::StandsAbove(chart.winId(), main().winId()); }, 5000));
+    // The mark of the 12th, then "修改".
+    chart.clickCell(0, 11);
+    ASSERT_EQ(chart.model().selectedKey(), "会议-key");
+    chart.findChild<QPushButton*>("chartModifyButton")->click();
+    EXPECT_EQ(main().upperNotebook()->currentIndex(), 0);
+    EXPECT_EQ(editorPage()->model().form().subject, "会议");
+    // The window manager now stacks the main window above the chart.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return test::StandsAbove(main().winId(), chart.winId()); }, 5000));
+    chart.close();
 }
 
 }  // namespace
