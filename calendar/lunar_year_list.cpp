@@ -91,6 +91,8 @@ LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) 
 
     LunarYearList list(PrivateTag{});
     list.base_ = static_cast<int64_t>(std::floor(*header));
+    // A lunar year begins in January or February of the Gregorian year of the same number.
+    const int headerYear = DecodeDate(*header).year;
     list.months_.reserve(lines.size() * 13);
     int32_t total = 0;
     size_t i = 1;
@@ -112,11 +114,29 @@ LunarYearList::ParseResult LunarYearList::Parse(std::vector<std::string> lines) 
         if (at.size() < 6) return fail(lineNo, "行太短");
         for (size_t p = 1; p <= 4; ++p)
             if (!isDigitAt(p)) return fail(lineNo, "年份不是四位数字");
+        const int year = std::stoi(line.substr(0, 4));
+        // Each line counts on from the end of the one before: a repeated, missing or swapped
+        // line shifts every later day, and a wrong label names the wrong year.
+        if (list.months_.empty()) {
+            if (year != headerYear)
+                return fail(lineNo, "第一个年份 " + line.substr(0, 4) + " 与第一行的日期 " +
+                                        FormatDateSep(*header, "-") + " 不在同一年");
+        } else if (year != list.months_.back().year + 1) {
+            return fail(lineNo, "年份 " + line.substr(0, 4) + " 不是上一行 " +
+                                    std::to_string(list.months_.back().year) + " 的下一年");
+        }
+        // The leap field is one character in brackets: "[13]" or "[1" is no leap month.
         const int leap = ch(6).size() == 1 ? LeapMonthOfChar(ch(6)[0]) : -1;
-        if (leap < 0) return fail(lineNo, "闰月字符不是数字或 A、B、C");
+        if (ch(5) != "[" || at.size() < 7 || ch(7) != "]" || leap < 0)
+            return fail(lineNo, "闰月栏不是 [0] 到 [9] 或 [A]、[B]、[C]");
         const size_t lastPos = leap == 0 ? 30 : 32;
         if (at.size() < lastPos) return fail(lineNo, "行太短，缺少月份");
-        const int year = std::stoi(line.substr(0, 4));
+        // Twelve or thirteen months and the "x" of a year without a leap month: anything
+        // further is not a list line (trailing blanks aside).
+        size_t chars = at.size();
+        while (chars > lastPos && (line[at[chars - 1]] == ' ' || line[at[chars - 1]] == '\t'))
+            --chars;
+        if (chars > 32) return fail(lineNo, "行太长，月份多于十三个");
         for (size_t pos = 8; pos <= lastPos; pos += 2) {
             const int length = ch(pos) == "0" ? 29 : 30;
             int listMonth = static_cast<int>(pos - 6) / 2;

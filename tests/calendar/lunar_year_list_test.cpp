@@ -72,6 +72,8 @@ TEST_F(ListFile, MalformedFilesFallBackToTheShippedListAndNameTheLine) {
         int line;
     };
     const std::string h = "2010-02-14:2010-01-01\r\n";
+    std::string halfAMillionMonths;
+    for (int i = 0; i < 500000; ++i) halfAMillionMonths += i % 2 ? "0," : "1,";
     const Bad cases[] = {
         {"empty file", "", 0},
         {"only blank lines", "\r\n  \r\n", 1},
@@ -87,6 +89,16 @@ TEST_F(ListFile, MalformedFilesFallBackToTheShippedListAndNameTheLine) {
         {"leap year without its 13th month", h + "2010[4]1,0,1,0,1,0,0,1,0,1,0,1,", 2},
         {"year not four digits", h + "201[0]]1,0,1,0,1,0,0,1,0,1,0,1,x", 2},
         {"undecodable bytes", h + k2010 + "\r\n2011[0]\x81\x20" + "1,0,1,1,0,1,0,0,1,0,1,0,x", 3},
+        // Lines that read one by one but do not follow on: every later day would be wrong.
+        {"a year line repeated", h + k2010 + "\r\n" + k2010 + "\r\n" + k2011, 3},
+        {"two year lines swapped", h + k2011 + "\r\n" + k2010, 2},
+        {"a year missing", h + k2010 + "\r\n2012[4]1,0,1,1,0,1,0,1,0,1,0,1,0", 3},
+        {"a year label far off", h + k2010 + "\r\n7905[0]1,0,1,1,0,1,0,0,1,0,1,0,x", 3},
+        {"first year not the header's", h + "7905[0]1,0,1,0,1,0,0,1,0,1,0,1,x", 2},
+        {"leap field of two digits", h + "2010[13]1,0,1,0,1,0,0,1,0,1,0,1,0", 2},
+        {"leap field without brackets", h + "2010(0)1,0,1,0,1,0,0,1,0,1,0,1,x", 2},
+        {"a line of half a million months", h + k2010 + "\r\n2011[0]" + halfAMillionMonths, 3},
+        {"fourteen months", h + "2010[4]1,0,1,1,0,1,0,1,0,1,0,1,0,1", 2},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,16 +203,18 @@ TEST(LunarYearListParse, LaterHeaderAndOddMonthCharacters) {
     EXPECT_EQ(GregorianToLunar(*later.list, D(2011, 2, 2)), kNoLunarDate);
     EXPECT_EQ(GregorianToLunar(*later.list, D(2011, 2, 3)), "2011年01月初一");
     // A header before 2010-02-14 starts the conversion there: the lower bound follows the list.
-    const std::vector<std::string> earlierLines = {"2010-01-16:",
+    const std::vector<std::string> earlierLines = {"2009-01-26:",
                                                    "2009[0]1,0,1,0,1,0,0,1,0,1,0,1,x"};
     const auto earlier = LunarYearList::Parse(earlierLines);
-    ASSERT_TRUE(earlier.list);
-    EXPECT_EQ(earlier.list->firstDay(), D(2010, 1, 16));
-    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2010, 1, 15)), kNoLunarDate);
-    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2010, 1, 16)), "2009年01月初一");
-    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2010, 2, 14)), "2009年01月三十");
-    EXPECT_EQ(GregorianToLunar(earlier.list->text(), D(2010, 1, 16)), "2009年01月初一");
-    EXPECT_EQ(GregorianToLunar(earlier.list->text(), D(2010, 1, 15)), kNoLunarDate);
+    ASSERT_TRUE(earlier.list) << earlier.problem->reason;
+    EXPECT_EQ(earlier.list->firstDay(), D(2009, 1, 26));
+    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2009, 1, 25)), kNoLunarDate);
+    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2009, 1, 26)), "2009年01月初一");
+    EXPECT_EQ(GregorianToLunar(*earlier.list, D(2009, 2, 24)), "2009年01月三十");
+    EXPECT_EQ(GregorianToLunar(earlier.list->text(), D(2009, 1, 26)), "2009年01月初一");
+    EXPECT_EQ(GregorianToLunar(earlier.list->text(), D(2009, 1, 25)), kNoLunarDate);
+    // Blanks after the last month are no part of the line.
+    EXPECT_TRUE(LunarYearList::Parse({"2010-02-14", std::string(k2010) + "  \t"}).list);
     // Any character other than "0" at a month position is a 30-day month, also a wide one.
     const auto wide = LunarYearList::Parse({"2010-02-14", "2010[0]中,0,1,0,1,0,0,1,0,1,0,1,x"});
     ASSERT_TRUE(wide.list);
