@@ -32,10 +32,42 @@ int ClampSkipTime(int seconds) {
 SettingsFile::SettingsFile(const fs::path& programFolder)
     : folder_(programFolder), ini_(programFolder / kSettingsFileName) {}
 
+namespace {
+
+// What stands in the file's place when it is not a regular file, in words for the message.
+std::string KindOfSpecialFile(const fs::path& file) {
+    std::error_code ec;
+    switch (fs::status(file, ec).type()) {
+        case fs::file_type::fifo:
+            return "命名管道（FIFO）";
+        case fs::file_type::directory:
+            return "文件夹";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "设备文件";
+        case fs::file_type::socket:
+            return "套接字";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 FileResult SettingsFile::open() {
     FileResult r = ini_.load();
     fileRead_ = r.ok;
-    return r;
+    problem_.clear();
+    if (r) return r;
+    // Said once at start-up; every save while it lasts fails with the same words, so that it
+    // is not said again at each one.
+    const std::string kind = KindOfSpecialFile(ini_.path());
+    problem_ = "设置文件 " + ini_.path().string() +
+               (kind.empty() ? " 无法读取（" + r.message + "）"
+                             : " 是" + kind + "，不是普通文件，不能读取") +
+               "。\n这次使用默认设置；设置也不会保存到那里，以免覆盖它。\n请把它删除或改名，"
+               "再重新启动 Quillet。";
+    return FileResult::Fail(problem_);
 }
 
 void SettingsFile::loadStartup(Settings& s) const {
@@ -103,6 +135,7 @@ FileResult SettingsFile::reread() {
     // When the file cannot be read now, what was read before is the best there is; but a
     // file never read is left alone, so that a passing read error costs no settings.
     if (fileRead_) return {};
+    if (!problem_.empty()) return FileResult::Fail(problem_);
     return FileResult::Fail("设置文件 " + ini_.path().string() +
                             " 无法读取，未保存设置，以免覆盖其中的内容：" + r.message);
 }

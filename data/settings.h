@@ -153,8 +153,9 @@ class SettingsFile {
     const std::filesystem::path& path() const { return ini_.path(); }
     const std::filesystem::path& programFolder() const { return folder_; }
 
-    // Reads the file (a missing one is empty). An unreadable file reads as defaults and the
-    // reason is reported.
+    // Reads the file (a missing one is empty). An unreadable file, or anything but a regular
+    // file in its place (a FIFO is never waited on), reads as defaults and the message says
+    // what it is; the saves then fail with that same message and leave the file alone.
     FileResult open();
 
     // The start-up keys in their load order into settings: skiptime clamped, a sound file
@@ -183,6 +184,7 @@ class SettingsFile {
     // The contents came from the file (or there was none). While not, a save would put
     // defaults over settings that merely could not be read.
     bool fileRead_ = false;
+    std::string problem_;  // why the last open could not read the file
 };
 
 }  // namespace quillet

@@ -20,16 +20,17 @@ void ReadAddress(const IniFile& ini, std::string_view key, std::string& address)
 
 }  // namespace
 
-void LoadSettings(ProgramState& state) {
+std::string LoadSettings(ProgramState& state) {
     SettingsFile& file = File(state);
     // A file that cannot be read gives the defaults; the settings layer keeps it unchanged.
-    file.open();
+    const FileResult opened = file.open();
     SettingsValues& v = state.settings;
     static_cast<Settings&>(v) = file.load();
     ReadAddress(file.ini(), "helpurl", v.helpUrl);
     ReadAddress(file.ini(), "downloadurl", v.downloadUrl);
     ReadAddress(file.ini(), "feedbackurl", v.feedbackUrl);
     ReadAddress(file.ini(), "bannerurl", v.bannerUrl);
+    return opened.message;
 }
 
 bool SaveGeneralSettings(ProgramState& state, std::string& error) {

@@ -39,8 +39,9 @@ bool SaveDirect(ProgramState& state, std::string& error);
 void CloseSchedule(ProgramState& state);
 
 // vq.ini: every key into the settings values (defaults for missing or unreadable ones), the
-// general save and the view-filter save, and the autorun key read on its own.
-void LoadSettings(ProgramState& state);
+// general save and the view-filter save, and the autorun key read on its own. LoadSettings
+// gives why the file could not be read ("" when it was, or is not there).
+std::string LoadSettings(ProgramState& state);
 bool SaveGeneralSettings(ProgramState& state, std::string& error);
 bool SaveViewFilterSettings(ProgramState& state, std::string& error);
 bool ReadAutorunSetting(ProgramState& state);

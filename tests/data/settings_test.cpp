@@ -229,25 +229,39 @@ TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNotOverwrittenByTheSaves) {
     EXPECT_NE(ReadBytes(ini()).find("skiptime=40\r\n"), std::string::npos);
 }
 
-TEST_F(SettingsTest, AFifoOrADeviceInPlaceOfTheFileIsReportedAndLeftAlone) {
-    // Reading either would never end; they are refused like an unreadable file: defaults,
-    // a message naming the file, and no save replaces what is there.
-    for (const bool fifo : {true, false}) {
-        fs::remove(ini());
-        if (fifo) {
+TEST_F(SettingsTest, AFifoAFolderOrADeviceInPlaceOfTheFileIsSaidAndLeftAlone) {
+    // Reading a FIFO or a device would never end; they and a folder are refused like an
+    // unreadable file: defaults, a message naming the file and what it is, and no save
+    // replaces what is there. The saves fail with the open's own words, so it is said once.
+    struct Case {
+        const char* what;
+        fs::file_type type;
+        const char* kind;
+    };
+    for (const Case c : {Case{"fifo", fs::file_type::fifo, "命名管道"},
+                         Case{"folder", fs::file_type::directory, "文件夹"},
+                         Case{"device", fs::file_type::symlink, "设备文件"}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ini());
+        if (c.type == fs::file_type::fifo)
             ASSERT_EQ(::mkfifo(ini().c_str(), 0600), 0);
-        } else {
+        else if (c.type == fs::file_type::directory)
+            fs::create_directory(ini());
+        else
             fs::create_symlink("/dev/zero", ini());
-        }
         SettingsFile file(dir.path());
         const FileResult opened = file.open();
         EXPECT_FALSE(opened);
-        EXPECT_NE(opened.message.find("vq.ini"), std::string::npos) << opened.message;
-        EXPECT_NE(opened.message.find("不是普通文件"), std::string::npos) << opened.message;
+        EXPECT_NE(opened.message.find(ini().string() + " 是" + c.kind), std::string::npos)
+            << opened.message;
+        EXPECT_NE(opened.message.find("不会保存"), std::string::npos) << opened.message;
         EXPECT_EQ(file.load(), DefaultSettings(dir.path()));
-        EXPECT_FALSE(file.saveGeneral(file.load()));
-        EXPECT_EQ(fs::symlink_status(ini()).type(),
-                  fifo ? fs::file_type::fifo : fs::file_type::symlink);
+        const FileResult general = file.saveGeneral(file.load());
+        const FileResult filters = file.saveViewFilters(file.load());
+        EXPECT_FALSE(general);
+        EXPECT_EQ(general.message, opened.message);
+        EXPECT_EQ(filters.message, opened.message);
+        EXPECT_EQ(fs::symlink_status(ini()).type(), c.type);
     }
 }
 
