@@ -15,6 +15,12 @@ class Dialogs {
     // A modal information box with an OK button.
     virtual void information(const std::string& text, const std::string& title) = 0;
 
+    // An information box that does not wait for its answer: it stays open while the program
+    // goes on (timers, reminders) and closes with its OK button.
+    virtual void notice(const std::string& text, const std::string& title) {
+        information(text, title);
+    }
+
     // A modal question titled "提示" with Yes and No; true when the user answers Yes.
     virtual bool question(const std::string& text) = 0;
 

@@ -25,6 +25,17 @@ void QtDialogs::information(const std::string& text, const std::string& title) {
     QMessageBox::information(QApplication::activeWindow(), Q(title), Q(text));
 }
 
+void QtDialogs::notice(const std::string& text, const std::string& title) {
+    // A window of its own rather than one over the active window: the main window may be
+    // hidden in the tray, and the box must not go with it.
+    auto* box = new QMessageBox(QMessageBox::Information, Q(title), Q(text), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 std::optional<std::string> QtDialogs::password(const std::string& text) {
     bool ok = false;
     const QString typed = QInputDialog::getText(QApplication::activeWindow(), Q("Quillet"), Q(text),

@@ -1,5 +1,5 @@
 // QtDialogs: the message boxes and file dialog of the program, as Qt's modal dialogs over the
-// active window.
+// active window, and the notices as boxes of their own that nothing waits for.
 #pragma once
 
 #include "platform/dialogs.h"
@@ -9,6 +9,7 @@ namespace quillet {
 class QtDialogs final : public Dialogs {
   public:
     void information(const std::string& text, const std::string& title) override;
+    void notice(const std::string& text, const std::string& title) override;
     bool question(const std::string& text) override;
     std::optional<std::string> openFile(const std::vector<std::string>& filters,
                                         const std::string& startFolder) override;

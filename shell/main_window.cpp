@@ -699,7 +699,12 @@ void MainWindow::saveGeneralSettings() {
 void MainWindow::saveViewFilterSettings() {
     if (!settingsLoaded_ || !writesAllowed_) return;
     std::string error;
-    if (!SaveViewFilterSettings(s_, error)) message(Q(error));
+    if (SaveViewFilterSettings(s_, error)) {
+        settingsError_.clear();
+        return;
+    }
+    if (error != settingsError_) message(Q(error));
+    settingsError_ = error;
 }
 
 void MainWindow::saveSize() {
@@ -832,7 +837,24 @@ void MainWindow::openWebPage(const std::string& address) {
 
 void MainWindow::message(const QString& text) {
     if (text.isEmpty() || quiet_) return;
+    if (startupNotices_.hold(S(text))) return;
     s_.services.dialogs.information(S(text), "Quillet");
+}
+
+void MainWindow::showStartupNotices(bool wait) {
+    for (const std::string& text : startupNotices_.release()) {
+        if (quiet_) break;
+        if (wait)
+            s_.services.dialogs.information(text, "Quillet");
+        else
+            s_.services.dialogs.notice(text, "Quillet");
+    }
+}
+
+void MainWindow::sayBeforeEnd(const QString& text) {
+    // The quit timer starts after these are answered: a box still open would end with it.
+    showStartupNotices(true);
+    message(text);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include "data/table_files.h"
 #include "engine/clock_jump.h"
+#include "engine/startup_notices.h"
 #include "shell/banner.h"
 #include "shell/page_hooks.h"
 
@@ -207,6 +208,11 @@ class MainWindow : public QWidget {
     void setTaskbarButton(bool shown);
     void terminate();
     void message(const QString& text);
+    // The notices start-up held: shown without waiting once the reminders run (wait false),
+    // otherwise one after the other before the program goes on to its end.
+    void showStartupNotices(bool wait);
+    // Start-up's last word before this copy ends: what it held, then the text, each answered.
+    void sayBeforeEnd(const QString& text);
     void openWebPage(const std::string& address);
     void showEndingMessage(const QString& text);
     void endProgram(bool interactive);
@@ -284,7 +290,9 @@ class MainWindow : public QWidget {
     bool saveFailing_ = false;      // the last save failed: the tray warns
     bool saveFailureTold_ = false;  // the user has been told of this failure streak
     bool quiet_ = false;            // ending with nobody to answer: no message boxes
-    std::string settingsError_;     // the last failure of the general settings save
+    std::string settingsError_;     // the last failure of a settings save (or of the read)
+    // What start-up has to say, held while it runs, until the timers do.
+    StartupNotices startupNotices_;
     bool alertMemoryRead_ = false;  // only a copy that read the memory file writes it
     ClockJumpWatch jumpWatch_;
     std::unique_ptr<MissedWindow> missedWindow_;

@@ -31,6 +31,16 @@ void MainWindow::runStartup() {
     if (startupDone_) return;
     startupDone_ = true;
     startupTimer_.stop();
+    // Nothing said on the way waits for an answer before the reminders run: the notices are
+    // held and shown once the timers are going (or before the end, when this copy ends).
+    startupNotices_.begin();
+    struct ShowHeldAtEnd {
+        MainWindow* window;
+        ~ShowHeldAtEnd() {
+            if (window->startupNotices_.holding())
+                window->showStartupNotices(!window->scanTimer_.isActive());
+        }
+    } showHeldAtEnd{this};
     try {
         // Program folder: the executable's, or the per-user folder for a read-only install.
         s_.exeFolder = s_.exePath.parent_path();
@@ -58,6 +68,8 @@ void MainWindow::runStartup() {
 
         const bool replacement = s_.exeName == "newvq";
         const bool installed = s_.exeName == "vq";
+        // The replacement copy runs no reminders and ends soon: its messages wait as before.
+        if (replacement) showStartupNotices(true);
         if (replacement && !handOverReplacement()) return;
         if (installed) finishPreviousUpdate();
 
@@ -101,7 +113,11 @@ void MainWindow::runStartup() {
         reportOpened(opened);
         if (writesAllowed_) offerRescueFiles();
 
-        LoadSettings(s_);
+        if (const std::string unread = LoadSettings(s_); !unread.empty()) {
+            // Said once: the saves fail with the same words while it lasts.
+            message(Q(unread));
+            settingsError_ = unread;
+        }
         settingsLoaded_ = true;
         loadSettingsIntoControls();
 
@@ -131,6 +147,8 @@ void MainWindow::runStartup() {
         placeMiniCalendar(false);
 
         if (peers_.search) alerts_->window().setPicture(peers_.search->picture());
+        // The reminders run: what start-up found is said now, and nothing waits for it.
+        showStartupNotices(!regularCopy_);
         releaseMemorySoon();
     } catch (const std::exception& e) {
         message(QString::fromUtf8(e.what()));
@@ -140,7 +158,7 @@ void MainWindow::runStartup() {
 void MainWindow::showEndingMessage(const QString& text) {
     // Start-up cannot go on: say why, then end without writing anything, so that neither the
     // table nor the settings are overwritten by a copy that never read them.
-    message(text);
+    sayBeforeEnd(text);
     tableOpen_ = false;
     writesAllowed_ = false;
     startQuitTimer(300);
@@ -209,7 +227,7 @@ void MainWindow::offerRescueFiles() {
 
 bool MainWindow::testSingleInstance() {
     if (s_.services.beacons.exists(std::string(kInstanceTitle))) {
-        message(Q(kSecondCopyMessage));
+        sayBeforeEnd(Q(kSecondCopyMessage));
         s_.services.beacons.postClose(std::string(kShowMainWindowTitle));
         // This copy only announces itself and ends; it reads and writes nothing of the
         // running copy's (the autorun entry and vq.ini stay as the running copy keeps them).
@@ -221,7 +239,7 @@ bool MainWindow::testSingleInstance() {
     });
     if (!claimed) {
         // Another copy took the title in the meantime.
-        message(Q(kSecondCopyMessage));
+        sayBeforeEnd(Q(kSecondCopyMessage));
         s_.services.beacons.postClose(std::string(kShowMainWindowTitle));
         startQuitTimer(500);
         return false;

@@ -20,10 +20,16 @@ class FakeDialogs final : public Dialogs {
         std::string text;  // the message; for OpenFile the start folder, for SaveFile the
                            // start folder and the proposed name joined by "/"
         std::vector<std::string> filters;
+        bool waited = true;  // false for a notice, which nothing waits for
     };
 
     void information(const std::string& text, const std::string& title) override {
         shown.push_back({Kind::Information, title, text, {}});
+        if (whileInformationShown) whileInformationShown(shown.back());
+    }
+    void notice(const std::string& text, const std::string& title) override {
+        shown.push_back({Kind::Information, title, text, {}, false});
+        if (whileInformationShown) whileInformationShown(shown.back());
     }
     bool question(const std::string& text) override {
         shown.push_back({Kind::Question, kQuestionTitle, text, {}});
@@ -86,6 +92,8 @@ class FakeDialogs final : public Dialogs {
     std::deque<std::optional<std::string>> passwords;  // scripted passwords; nullopt = cancel
     std::function<void()> whilePasswordAsked;  // runs while the box is open (timers that fire)
     std::vector<Shown> shown;                  // everything shown, in order
+    // Runs as an information box or a notice comes up (what the program is doing then).
+    std::function<void(const Shown&)> whileInformationShown;
 };
 
 }  // namespace quillet

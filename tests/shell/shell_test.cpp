@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -123,9 +124,10 @@ TEST_F(ShellTest, FifosInPlaceOfTheOutsideFilesAreReportedAndStartUpGoesOn) {
     Start();
     EXPECT_TRUE(fake.tray.visible);
     EXPECT_TRUE(main().scanTimer()->isActive());
-    ASSERT_EQ(infos().size(), 1u);
+    ASSERT_EQ(infos().size(), 2u);
     EXPECT_NE(infos()[0].find("RL.txt"), std::string::npos) << infos()[0];
     EXPECT_NE(infos()[0].find("不是普通文件"), std::string::npos) << infos()[0];
+    EXPECT_NE(infos()[1].find("vq.ini 是命名管道"), std::string::npos) << infos()[1];
     EXPECT_EQ(fs::status(down / "新版本.txt").type(), fs::file_type::fifo);
 
     main().aboutTimerTick();  // the splash reads the version file
@@ -135,8 +137,12 @@ TEST_F(ShellTest, FifosInPlaceOfTheOutsideFilesAreReportedAndStartUpGoesOn) {
     main().bannerTick();
     EXPECT_EQ(infos().back(), std::string(kMissingFilesMessage));
     EXPECT_EQ(main().bannerRotation().index(), -1);
-    // vq.ini could not be read, so it is not written over either.
+    // vq.ini could not be read, so it is not written over either, and what was said at the
+    // start is not said again at each save.
+    const size_t said = infos().size();
     main().close();
+    main().close();
+    EXPECT_EQ(infos().size(), said);
     EXPECT_EQ(fs::status(dir / "vq.ini").type(), fs::file_type::fifo);
 }
 
@@ -432,6 +438,49 @@ TEST_F(ShellTest, NoTrayShowsTheWindowSaysWhyAndOffersExit) {
     EXPECT_EQ(ended->count(), 0);
     exit->click();
     EXPECT_EQ(ended->count(), 1);
+}
+
+// What start-up has to say (a damaged alert memory, a malformed lunar list, no tray, a
+// settings file that is no file) never holds back the reminders: each notice comes once the
+// timers run, and nothing waits for its answer. A start-up that ends the program says what it
+// held and its last word before the quit timer runs, and waits for each.
+TEST_F(ShellTest, StartUpNoticesComeAfterTheTimersAndWaitForNobody) {
+    fake.tray.available = false;
+    Write(dir / "vqalerts.txt", "garbage\n");
+    Write(dir / "vqdown" / "RL.txt", "2010-02-14:\r\n2011[0]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
+    fs::create_directory(dir / "vq.ini");
+    std::vector<bool> timersRan;
+    fake.dialogs.whileInformationShown = [&](const auto&) {
+        timersRan.push_back(main().scanTimer()->isActive() && main().secondTimer()->isActive());
+    };
+    Start();
+    const auto& shown = fake.dialogs.shown;
+    ASSERT_EQ(shown.size(), 4u);
+    for (const char* said : {"vqalerts.txt", "RL.txt", "vq.ini 是文件夹", "托盘"}) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& box) {
+            return box.text.find(said) != std::string::npos;
+        });
+        ASSERT_NE(it, shown.end()) << said;
+        EXPECT_FALSE(it->waited) << said;
+    }
+    EXPECT_EQ(timersRan, std::vector<bool>(4, true));
+}
+
+TEST_F(ShellTest, AStartUpThatEndsTheProgramSaysItAllBeforeTheQuitTimer) {
+    Write(dir / "vqdown" / "RL.txt", "2010-02-14:\r\n2011[0]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
+    fs::remove(dir / "user.cds");
+    std::vector<bool> quitting;
+    fake.dialogs.whileInformationShown = [&](const auto&) {
+        quitting.push_back(main().quitTimer()->isActive());
+    };
+    Start();
+    const auto& shown = fake.dialogs.shown;
+    ASSERT_EQ(shown.size(), 2u);  // the lunar list, read before the table, and the last word
+    for (const auto& box : shown) EXPECT_TRUE(box.waited) << box.text;
+    EXPECT_EQ(quitting, std::vector<bool>(2, false));
+    EXPECT_NE(shown.back().text.find("user_bak.cds"), std::string::npos);
+    EXPECT_TRUE(main().quitTimer()->isActive());
+    EXPECT_FALSE(main().scanTimer()->isActive());
 }
 
 TEST_F(ShellTest, ReplacementCopyReplacesVqStartsItAndQuits) {
