@@ -472,6 +472,14 @@ class Planner {
             uid = "quillet-import-" + std::to_string(Fnv(text ? text : ""));
             free(text);
         }
+        // A changed occurrence has its series' UID: it is never taken for the series itself,
+        // whichever comes first in the file.
+        if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY)) {
+            about.uid = OneLine(about.uid);
+            about.reason = "是重复日程中单独改过的一次（RECURRENCE-ID）";
+            plan.skipped.push_back(std::move(about));
+            return;
+        }
         if (known_.count(uid)) {
             ++plan.alreadyThere;
             return;
@@ -501,10 +509,6 @@ class Planner {
         if (icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY)) {
             icalproperty* p = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY);
             reason = "事件中有无法解析的内容：" + OneLine(icalproperty_get_xlicerror(p));
-            return std::nullopt;
-        }
-        if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY)) {
-            reason = "是重复日程中单独改过的一次（RECURRENCE-ID）";
             return std::nullopt;
         }
         if (icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) ||

@@ -85,6 +85,34 @@ TEST(BadInput, EventsThatCannotBeRecordsAreListedWithTheirReasons) {
     }
 }
 
+// A series with one occurrence changed (the override has the series' UID): the override is
+// listed with its reason, before or after its series, and again when the file comes back.
+TEST(BadInput, AnOverrideIsListedWhereverItStandsInTheFile) {
+    const std::string series =
+        Event("weekly-1", "DTSTART:20270106T093000\r\nRRULE:FREQ=WEEKLY\r\n", "例会");
+    const std::string moved = Event(
+        "weekly-1", "RECURRENCE-ID:20270113T093000\r\nDTSTART:20270114T100000\r\n", "例会改期");
+    FakeClock clock;
+    clock.set(EncodeDate(2026, 12, 24));
+    std::vector<ScheduleRecord> table;
+    for (const std::string& text : {Calendar(series + moved), Calendar(moved + series)}) {
+        for (bool again : {false, true}) {
+            SCOPED_TRACE(std::string(text.find("例会改期") < text.find("SUMMARY:例会\r") ? "override first"
+                                                                                    : "series first") +
+                         (again ? ", imported again" : ""));
+            const ImportPlan p = PlanImport(text, again ? table : std::vector<ScheduleRecord>{},
+                                            LunarYearList::BuiltIn(), clock);
+            ASSERT_TRUE(p.ok()) << p.error;
+            EXPECT_EQ(p.records.size(), again ? 0u : 1u);
+            EXPECT_EQ(p.alreadyThere, again ? 1 : 0);
+            ASSERT_EQ(p.skipped.size(), 1u);
+            EXPECT_EQ(p.skipped[0].summary, "例会改期");
+            EXPECT_NE(p.skipped[0].reason.find("RECURRENCE-ID"), std::string::npos);
+            if (!again) table = p.records;
+        }
+    }
+}
+
 TEST(BadInput, HostileTextsAreTamedAndAddressesAreNeverPaths) {
     const std::string longLine(200000, 'x');
     const std::string text =

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -339,54 +340,75 @@ struct Vqcal {
     }
 };
 
-// Another client deletes one occurrence of our weekly event (an EXDATE, by plain HTTP): the
-// next sync lists it as left on the server, and every later one, by the program's service and
-// by vqcal sync, ends well and leaves the other client's version as it is.
-TEST_P(ServerSync, AnotherClientsExdateOnOurEventIsLeftAloneByLaterSyncs) {
+// Another client deletes one occurrence of one of our weekly events (an EXDATE) and moves one
+// of another (an override beside it), by plain HTTP: the next sync lists both as left on the
+// server, and every later one, by the program's service and by vqcal sync, ends well and
+// leaves the other client's versions as they are, also after the records change here.
+TEST_P(ServerSync, AnotherClientsExdateOrOverrideIsLeftAloneByLaterSyncs) {
     const fs::path scratch = Scratch("exdate-" + NameOf(GetParam()));
     CalDavServer server(scratch / "server", GetParam());
     START_OR_SKIP(server);
     ProgramFolder a(scratch / "a");
     const std::string url = server.calendarUrl();
-    a.put({Make("例会", Day(2027, 1, 6), Day(2027, 1, 6), "每周", "三")});
+    a.put({Make("例会", Day(2027, 1, 6), Day(2027, 1, 6), "每周", "三"),
+           Make("周报", Day(2027, 1, 8), Day(2027, 1, 8), "每周", "五")});
     SyncReport r = a.sync(url);
     ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(server.storedEvents(), 1);
+    ASSERT_EQ(server.storedEvents(), 2);
 
-    fs::path stored;
-    for (const auto& e :
-         fs::directory_iterator(server.calendarFolder()))
-        if (e.path().extension() == ".ics") stored = e.path();
-    const QUrl eventUrl(QString::fromStdString(url + stored.filename().string()));
-    QtTransport other(eventUrl, kUser, kPassword, nullptr, 10000);
-    HttpRequest get;
-    get.method = "GET";
-    get.url = eventUrl;
-    const HttpResponse got = other.send(get);
-    ASSERT_EQ(got.status, 200);
-    QByteArray text = got.body;
-    text.insert(text.indexOf("END:VEVENT"), "EXDATE:20270113T093000\r\n");
-    HttpRequest put;
-    put.method = "PUT";
-    put.url = eventUrl;
-    put.headers = {{"Content-Type", "text/calendar; charset=utf-8"},
-                   {"If-Match", got.header("ETag")}};
-    put.body = text;
-    ASSERT_EQ(other.send(put).status / 100, 2);
-    const std::string theirs = ReadBytes(stored);
-    ASSERT_NE(theirs.find("EXDATE"), std::string::npos);
+    QtTransport other(QUrl(QString::fromStdString(url)), kUser, kPassword, nullptr, 10000);
+    std::map<fs::path, std::string> theirs;
+    for (const auto& e : fs::directory_iterator(server.calendarFolder())) {
+        if (e.path().extension() != ".ics") continue;
+        const QUrl eventUrl(QString::fromStdString(url + e.path().filename().string()));
+        HttpRequest get;
+        get.method = "GET";
+        get.url = eventUrl;
+        const HttpResponse got = other.send(get);
+        ASSERT_EQ(got.status, 200);
+        QByteArray text = got.body;
+        if (text.contains("SUMMARY:例会")) {
+            text.insert(text.indexOf("END:VEVENT"), "EXDATE:20270113T093000\r\n");
+        } else {
+            const qsizetype uid = text.indexOf("UID:");
+            const QByteArray uidLine = text.mid(uid, text.indexOf("\r\n", uid) - uid);
+            text.insert(text.indexOf("END:VCALENDAR"),
+                        "BEGIN:VEVENT\r\n" + uidLine +
+                            "\r\nDTSTAMP:20270101T000000Z\r\nRECURRENCE-ID:20270115T093000\r\n"
+                            "DTSTART:20270116T100000\r\nSUMMARY:周报改期\r\nEND:VEVENT\r\n");
+        }
+        HttpRequest put;
+        put.method = "PUT";
+        put.url = eventUrl;
+        put.headers = {{"Content-Type", "text/calendar; charset=utf-8"},
+                       {"If-Match", got.header("ETag")}};
+        put.body = text;
+        ASSERT_EQ(other.send(put).status / 100, 2);
+        theirs[e.path()] = ReadBytes(e.path());
+    }
+    ASSERT_EQ(theirs.size(), 2u);
+    auto unchanged = [&] {
+        for (const auto& [file, text] : theirs) EXPECT_EQ(ReadBytes(file), text) << file;
+    };
 
     r = a.sync(url);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.leftOnServer.size(), 1u);
+    EXPECT_EQ(r.leftOnServer.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         r = a.sync(url);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.leftOnServer.empty());
         EXPECT_EQ(r.sent + r.fetched + r.deletedHere + r.deletedThere + r.conflicts, 0);
     }
-    EXPECT_EQ(a.subjects(), std::set<std::string>{"例会"});
-    EXPECT_EQ(ReadBytes(stored), theirs);
+    EXPECT_EQ(a.subjects(), (std::set<std::string>{"例会", "周报"}));
+    unchanged();
+    a.edit([](std::vector<ScheduleRecord>& all) {
+        for (ScheduleRecord& x : all) x.setText(Field::Content, "本机改过");
+    });
+    r = a.sync(url);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.sent, 0);
+    unchanged();
 
     // vqcal sync on a copy of the folder, with the folder's sync state.
     fs::create_directories(scratch / "c");
@@ -397,7 +419,7 @@ TEST_P(ServerSync, AnotherClientsExdateOnOurEventIsLeftAloneByLaterSyncs) {
         run.start(scratch / "c/user.cds", "http://alice@" + url.substr(7), scratch / "c.log");
         ASSERT_EQ(run.wait(), 0) << ReadBytes(scratch / "c.log");
     }
-    EXPECT_EQ(ReadBytes(stored), theirs);
+    unchanged();
     fs::remove_all(scratch);
 }
 

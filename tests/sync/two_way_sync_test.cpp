@@ -234,8 +234,9 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
 }
 
 // Another client makes one of our events into one no record can hold ("delete this one" as an
-// EXDATE, "end the series" as an UNTIL): it is listed once and then left alone by every later
-// sync, whatever either side does meanwhile, and the server's version is never overwritten.
+// EXDATE, "end the series" as an UNTIL, "change only this one" as an override beside it): it
+// is listed once and then left alone by every later sync, whatever either side does
+// meanwhile, and the server's version is never overwritten.
 TEST(TwoWaySync, AnEventMadeUnholdableThereIsLeftAloneByEveryLaterSync) {
     struct Case {
         const char* name;
@@ -251,6 +252,16 @@ TEST(TwoWaySync, AnEventMadeUnholdableThereIsLeftAloneByEveryLaterSync) {
          [](std::string t) {
              const size_t rule = t.find("RRULE:");
              t.insert(t.find("\r\n", rule), ";UNTIL=20270301T000000Z");
+             return t;
+         }},
+        {"override",
+         [](std::string t) {
+             const size_t uid = t.find("UID:");
+             const std::string uidLine = t.substr(uid, t.find("\r\n", uid) - uid);
+             t.insert(t.find("END:VCALENDAR"),
+                      "BEGIN:VEVENT\r\n" + uidLine +
+                          "\r\nDTSTAMP:20270101T000000Z\r\nRECURRENCE-ID:20270113T093000\r\n"
+                          "DTSTART:20270114T100000\r\nSUMMARY:例会改期\r\nEND:VEVENT\r\n");
              return t;
          }},
     };
