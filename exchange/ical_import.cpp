@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -50,6 +51,84 @@ std::string CheckText(std::string_view text) {
     if (body.size() < 13 || !StartsWithNoCase(body.substr(body.size() - 13), "END:VCALENDAR"))
         return "文件不完整（结尾缺少 END:VCALENDAR）";
     return "";
+}
+
+// The parser keeps a line's first hundred parameters and reads the rest as its value. A line
+// with more than a few dozen (no real one has) keeps one of each standard parameter and none
+// of the others (which a reader may ignore), so that parameters never become text.
+constexpr size_t kMostParameters = 40;
+
+bool StandardParameter(std::string_view name) {
+    static const char* const kNames[] = {
+        "ALTREP", "CN",       "CUTYPE", "DELEGATED-FROM", "DELEGATED-TO", "DIR",
+        "ENCODING", "FMTTYPE", "FBTYPE", "LANGUAGE",     "MEMBER",       "PARTSTAT",
+        "RANGE",  "RELATED",  "RELTYPE", "ROLE",          "RSVP",         "SENT-BY",
+        "TZID",   "VALUE",    "CHARSET", "DISPLAY",       "EMAIL",        "FEATURE",
+        "LABEL"};
+    for (const char* n : kNames)
+        if (name.size() == std::strlen(n) && StartsWithNoCase(name, n)) return true;
+    return false;
+}
+
+// The line (unfolded) rewritten when it has too many parameters; nothing when it is fine.
+std::optional<std::string> TamedLine(std::string_view line) {
+    size_t at = 0;
+    while (at < line.size() && line[at] != ';' && line[at] != ':') ++at;
+    if (at >= line.size() || line[at] == ':') return std::nullopt;
+    std::vector<std::string_view> params;
+    while (at < line.size() && line[at] == ';') {
+        const size_t from = ++at;
+        bool quoted = false;
+        while (at < line.size() && (quoted || (line[at] != ';' && line[at] != ':'))) {
+            if (line[at] == '"') quoted = !quoted;
+            ++at;
+        }
+        params.push_back(line.substr(from, at - from));
+    }
+    if (params.size() <= kMostParameters) return std::nullopt;
+    const std::string_view name = line.substr(0, line.find(';'));
+    std::string out(name);
+    std::set<std::string> seen;
+    for (std::string_view p : params) {
+        const std::string_view pname = p.substr(0, p.find('='));
+        std::string upper(pname);
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!StandardParameter(pname) || !seen.insert(upper).second) continue;
+        out += ';';
+        out += p;
+    }
+    out += line.substr(at);  // ":" and the value (nothing when the line has none)
+    return out;
+}
+
+// The text with every line of too many parameters tamed.
+std::string TameParameters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        // One content line with its folded continuations.
+        size_t end = at;
+        std::string unfolded;
+        for (;;) {
+            size_t nl = text.find('\n', end);
+            if (nl == std::string_view::npos) nl = text.size();
+            std::string_view piece = text.substr(end, nl - end);
+            if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+            if (end != at) piece.remove_prefix(1);  // the folding blank
+            unfolded += piece;
+            end = nl < text.size() ? nl + 1 : nl;
+            if (end >= text.size() || (text[end] != ' ' && text[end] != '\t')) break;
+        }
+        if (const auto tamed = TamedLine(unfolded)) {
+            out += *tamed;
+            out += "\r\n";
+        } else {
+            out += text.substr(at, end - at);
+        }
+        at = end;
+    }
+    return out;
 }
 
 // One line of text: control characters become blanks, blanks at the ends go.
@@ -662,7 +741,7 @@ ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& 
     ImportPlan plan;
     plan.error = CheckText(text);
     if (!plan.ok()) return plan;
-    const std::string owned(text);
+    const std::string owned = TameParameters(text);
     icalcomponent* root = icalparser_parse_string(owned.c_str());
     if (!root) {
         plan.error = "无法解析这个 iCalendar 文件";

@@ -113,6 +113,31 @@ TEST(BadInput, AnOverrideIsListedWhereverItStandsInTheFile) {
     }
 }
 
+// Thousands of parameters on a line (more than the parser holds): never read as its value.
+TEST(BadInput, ParametersNeverBecomeTheSubject) {
+    std::string many, quoted;
+    for (int i = 0; i < 3000; ++i) many += ";X-P" + std::to_string(i) + "=v" + std::to_string(i);
+    for (int i = 0; i < 200; ++i) quoted += ";ALTREP=\"cid:a;b:" + std::to_string(i) + "\"";
+    struct Case {
+        std::string summaryLine, subject;
+    } cases[] = {
+        {"SUMMARY" + many + ":真的主题", "真的主题"},
+        {"SUMMARY;LANGUAGE=zh" + many + ";LANGUAGE=en:真的主题", "真的主题"},
+        {"SUMMARY" + quoted + ":引号里的冒号", "引号里的冒号"},
+        // Folded in the middle of the parameters.
+        {"SUMMARY" + many.substr(0, 30000) + "\r\n " + many.substr(30000) + ":折行", "折行"},
+    };
+    for (const Case& c : cases) {
+        const ImportPlan p = Plan(Calendar("BEGIN:VEVENT\r\nUID:p1\r\nDTSTAMP:20261224T000000Z\r\n" +
+                                           c.summaryLine + "\r\nDTSTART:20261225T090000\r\n" +
+                                           "END:VEVENT\r\n"));
+        ASSERT_TRUE(p.ok()) << p.error;
+        ASSERT_EQ(p.records.size(), 1u) << c.subject;
+        EXPECT_EQ(p.records[0].text(Field::Subject), c.subject);
+        EXPECT_EQ(p.records[0].date(Field::Time), EncodeTime(9, 0, 0));
+    }
+}
+
 TEST(BadInput, HostileTextsAreTamedAndAddressesAreNeverPaths) {
     const std::string longLine(200000, 'x');
     const std::string text =
