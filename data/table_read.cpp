@@ -3,6 +3,7 @@
 // UTF-16 file, other page sizes, an index or a column order of another writer's) is read with
 // the same rows; anything SQLite reports while the rows are read makes the file damaged, never
 // a shorter table.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -80,13 +81,16 @@ FileResult CheckLayout(sqlite3* db, const fs::path& file) {
         if (rc != SQLITE_DONE) return ReadFail(file, ReadReason(db, rc));
     }
     if (columns.empty()) return ReadFail(file, "没有 schedule 表，不是日程文件");
-    for (size_t i = 0; i < kFieldCount; ++i) {
-        if (i >= columns.size() || columns[i] != kFields[i].name)
-            return ReadFail(file, "字段布局不符：第 " + std::to_string(i + 1) + " 个字段应为 " +
-                                      std::string(kFields[i].name));
+    // Every field once, by name: another writer may keep them in another order, which the
+    // statements (that name the columns) read the same.
+    for (const FieldInfo& f : kFields) {
+        if (std::count(columns.begin(), columns.end(), f.name) != 1)
+            return ReadFail(file, "字段布局不符：缺少字段 " + std::string(f.name));
     }
-    if (columns.size() > kFieldCount)
-        return ReadFail(file, "字段布局不符：多出字段 " + columns[kFieldCount]);
+    if (columns.size() > kFieldCount) {
+        for (const std::string& c : columns)
+            if (!FieldByName(c)) return ReadFail(file, "字段布局不符：多出字段 " + c);
+    }
 
     Stmt st;
     if (sqlite3_prepare_v2(db, "SELECT name, type, width FROM fields ORDER BY rowid", -1,

@@ -190,6 +190,33 @@ TEST_F(VqcalEngine, BadFilesAndArguments) {
     EXPECT_EQ(ReadFile(garbage), "not a table");
 }
 
+// Whatever SQLite reads, vqcal reads: files of other shapes give the agenda of the rows the
+// program wrote (the WAL file one more, the row only its -wal holds).
+TEST_F(VqcalEngine, TablesOfOtherShapesGiveTheSameAgenda) {
+    const fs::path fixtures = QUILLET_TABLE_FIXTURES;
+    const std::string expected = Exec({"agenda", (fixtures / "small.cds").string(), "2026-01-01",
+                                       "2026-12-31"})
+                                     .out;
+    ASSERT_FALSE(expected.empty());
+    for (const char* name : {"wal.cds", "utf16.cds", "page-512.cds", "page-65536.cds",
+                             "extra-index.cds", "column-order.cds", "hot-journal.cds"}) {
+        for (const char* side : {"", "-wal", "-journal"}) {
+            const fs::path from = fixtures / (std::string(name) + side);
+            if (fs::exists(from))
+                fs::copy_file(from, dir_ / from.filename(), fs::copy_options::overwrite_existing);
+        }
+        const Outcome r = Exec({"agenda", (dir_ / name).string(), "2026-01-01", "2026-12-31"});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        if (std::string(name) == "wal.cds") {
+            EXPECT_NE(r.out.find("2026-03-01\t后加　－－(99)\t后加的一条"), std::string::npos);
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
+                      std::count(expected.begin(), expected.end(), '\n') + 1);
+        } else {
+            EXPECT_EQ(r.out, expected) << name;
+        }
+    }
+}
+
 // Another program that writes into the file or cuts it short while vqcal reads it: each run
 // prints a whole agenda, or says in one line that the file cannot be read, never a crash.
 TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {

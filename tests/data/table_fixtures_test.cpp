@@ -1,5 +1,6 @@
-// Damaged table files (tests/data/files, made by make_damaged_tables.py from healthy.cds): a
-// damaged page never reads as a shorter table; the start-up open repairs from the backup, or
+// Table files of other shapes (tests/data/files, made by make_shaped_tables.py from small.cds)
+// read with the rows SQLite reads. Damaged ones (made by make_damaged_tables.py from
+// healthy.cds): a damaged page never reads as a shorter table; the start-up open repairs from the backup, or
 // salvages every row SQLite still reads and keeps the damaged files aside; no save puts a
 // table that lost records over a file.
 #include <gtest/gtest.h>
@@ -46,6 +47,42 @@ bool InOrderWithin(const std::vector<ScheduleRecord>& part,
         if (at++ >= whole.size()) return false;
     }
     return true;
+}
+
+// The file with its -wal or -journal beside it, as a writer left them, in dir.
+fs::path CopyShaped(const std::string& name, const fs::path& dir) {
+    for (const char* side : {"", "-wal", "-journal"}) {
+        const fs::path from = kFiles / (name + side);
+        if (fs::exists(from))
+            fs::copy_file(from, dir / (name + side), fs::copy_options::overwrite_existing);
+    }
+    return dir / name;
+}
+
+TEST(ShapedTables, AreReadWithTheRowsSqliteReads) {
+    TempFolder dir;
+    for (const char* name : {"wal.cds", "utf16.cds", "page-512.cds", "page-65536.cds",
+                             "extra-index.cds", "column-order.cds", "hot-journal.cds"}) {
+        const fs::path f = CopyShaped(name, dir.path());
+        std::vector<ScheduleRecord> records;
+        ASSERT_TRUE(LoadTableFile(f, records)) << name;
+        const std::string expected = testing::QueryText(
+            f, "SELECT group_concat(\"标记\" || '|' || \"主题\" || '|' || \"开始日期\", ';') FROM "
+               "(SELECT * FROM schedule ORDER BY rowid)");
+        std::string read;
+        for (const ScheduleRecord& r : records) {
+            if (!read.empty()) read += ';';
+            read += r.text(Field::Key) + "|" + r.text(Field::Subject) + "|" +
+                    r.asText(Field::StartDate);
+        }
+        EXPECT_EQ(read, expected) << name;
+        // A row committed in the -wal file only, and a cut save played back.
+        if (std::string(name) == "wal.cds") EXPECT_EQ(records.size(), 7u);
+        if (std::string(name) == "hot-journal.cds") {
+            EXPECT_EQ(records.size(), 6u);
+            EXPECT_EQ(records[0].text(Field::Subject), "日程 0 例会");
+        }
+    }
 }
 
 TEST(DamagedTables, EveryDamageIsAnErrorNamingTheFile) {
