@@ -140,9 +140,10 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecor
     if (sqlite3_prepare_v2(db, RowsFromSql().c_str(), -1, &st.handle, nullptr) != SQLITE_OK)
         return ReadFail(file, ReadReason(db, sqlite3_errcode(db)));
     sqlite3_bind_int64(st.handle, 1, std::numeric_limits<sqlite3_int64>::min());
-    long long expected = 0;
-    if (PragmaInt(db, "SELECT count(*) FROM schedule", expected) && expected > 0)
-        records.reserve(static_cast<size_t>(expected));
+    long long expected = -1;
+    if (!PragmaInt(db, "SELECT count(*) FROM schedule", expected))
+        return ReadFail(file, ReadReason(db, sqlite3_errcode(db)));
+    records.reserve(static_cast<size_t>(expected));
     int rc;
     sqlite3_int64 last = 0;
     while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
@@ -157,31 +158,64 @@ FileResult ReadRows(sqlite3* db, const fs::path& file, std::vector<ScheduleRecor
     if (rc != SQLITE_DONE) return ReadFail(file, ReadReason(db, rc));
     // The table's own count walks its pages another way; rows that one walk finds and the
     // other does not are damage too.
-    long long counted = -1;
-    if (!PragmaInt(db, "SELECT count(*) FROM schedule", counted) ||
-        counted != static_cast<long long>(records.size()))
+    if (expected != static_cast<long long>(records.size()))
         return ReadFail(file, "文件已损坏（表中的记录数与读到的不符）");
     return {};
+}
+
+// The writer gives every record with a key and a window one made_days row, in stored order.
+bool HasMadeDaysRow(const ScheduleRecord& r) {
+    return !r.text(Field::Key).empty() && r.date(Field::StartDate) && r.date(Field::EndDate);
 }
 
 // Gives each record the days kept for its key. A file without the table (written before it
 // existed, or by an older copy) leaves the records to take the days of their windows; a table
 // that cannot be read whole makes the file damaged unless tolerant (a salvage takes what reads).
+// The rows are matched in step with the records, as the writer wrote them; rows in any other
+// order, a key two records share or a record without its row are matched by key instead.
 FileResult ReadMadeDays(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records,
                         bool tolerant = false) {
+    const std::string inOrder = std::string(kMadeDaysSelect) + " ORDER BY rowid";
     Stmt st;
-    if (sqlite3_prepare_v2(db, kMadeDaysSelect, -1, &st.handle, nullptr) != SQLITE_OK) return {};
-    std::unordered_map<std::string, ScheduleRecord::KeptDays> kept;
+    if (sqlite3_prepare_v2(db, inOrder.c_str(), -1, &st.handle, nullptr) != SQLITE_OK) return {};
+    auto daysOf = [&st] {
+        return KeptDaysOf(sqlite3_column_int64(st.handle, 1), sqlite3_column_int64(st.handle, 2),
+                          StoredDate(ColumnText(st.handle, 3)),
+                          StoredDate(ColumnText(st.handle, 4)));
+    };
+    auto keyOf = [&st] {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle, 0));
+        return std::string_view(p ? p : "",
+                                static_cast<size_t>(sqlite3_column_bytes(st.handle, 0)));
+    };
+    size_t next = 0;
+    bool inStep = true;
     int rc;
-    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
-        const auto start = StoredDate(ColumnText(st.handle, 3));
-        const auto end = StoredDate(ColumnText(st.handle, 4));
-        const auto days = KeptDaysOf(sqlite3_column_int64(st.handle, 1),
-                                     sqlite3_column_int64(st.handle, 2), start, end);
-        if (days) kept[ColumnText(st.handle, 0)] = *days;
+    while (inStep && (rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+        const std::string_view key = keyOf();
+        const auto days = daysOf();
+        while (next < records.size() && records[next].text(Field::Key) != key &&
+               !HasMadeDaysRow(records[next]))
+            ++next;
+        if (!days || key.empty() || next >= records.size() ||
+            records[next].text(Field::Key) != key) {
+            inStep = false;
+            break;
+        }
+        records[next++].setKeptDays(*days);
     }
+    if (inStep) {
+        if (rc != SQLITE_DONE && !tolerant) return ReadFail(file, ReadReason(db, rc));
+        for (; next < records.size(); ++next)
+            if (HasMadeDaysRow(records[next])) inStep = false;
+        if (inStep) return {};
+    }
+    // By key: the last row of a key holds.
+    sqlite3_reset(st.handle);
+    std::unordered_map<std::string, ScheduleRecord::KeptDays> kept;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW)
+        if (const auto days = daysOf()) kept[std::string(keyOf())] = *days;
     if (rc != SQLITE_DONE && !tolerant) return ReadFail(file, ReadReason(db, rc));
-    if (kept.empty()) return {};
     for (ScheduleRecord& r : records) {
         const auto it = kept.find(r.text(Field::Key));
         if (it != kept.end()) r.setKeptDays(it->second);
