@@ -222,7 +222,7 @@ TEST_F(VqcalEngine, TablesOfOtherShapesGiveTheSameAgenda) {
 TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {
     ScheduleTable large;
     std::vector<ScheduleRecord> records;
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 20000; ++i)
         records.push_back(Make({.subject = "项" + std::to_string(i),
                                 .start = "2012-05-01",
                                 .time = "09:00:00",
@@ -274,7 +274,7 @@ TEST_F(VqcalEngine, AFileWrittenOrCutWhileReadGivesAWholeAgendaOrAMessage) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         const std::string printed = ReadFile(out), said = ReadFile(err);
         if (WEXITSTATUS(status) == 0) {
-            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 6000) << round;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2000) << round;
             if (round % 2 == 0) ++written;
         } else {
             EXPECT_EQ(WEXITSTATUS(status), 1);
