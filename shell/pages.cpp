@@ -289,6 +289,8 @@ std::unique_ptr<views::MiniCalendar> MakeMiniCalendar(ProgramState& s, MainWindo
         if (w.hooks().openDeskCalendarAt) w.hooks().openDeskCalendarAt(day);
     };
     links.rebuildViews = view.tableChanged;
+    // A reminder that rises stands above every other window of the program.
+    links.windowsAbove = [&w]() -> std::vector<QWidget*> { return {&w.alerts().window()}; };
     auto mini = std::make_unique<views::MiniCalendar>(std::move(links), s.settings);
     views::MiniCalendar* window = mini.get();
     w.hooks().restartMiniCalendarRefresh = [window](int ms) { window->requestRefresh(ms); };

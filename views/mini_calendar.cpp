@@ -43,16 +43,21 @@ ScreenRect Rect(const QRect& r) {
 }
 
 // A list line: black, the text in grey and then again in its priority colour; a selected
-// line on a barely lighter black.
+// line on a blue that reads on the black, in a lighter frame. Lines are as high as the font's.
 class LineDelegate : public QStyledItemDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    LineDelegate(const int& lineHeight, QObject* parent)
+        : QStyledItemDelegate(parent), lineHeight_(lineHeight) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QString text = index.data(Qt::DisplayRole).toString();
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         painter->save();
         painter->fillRect(option.rect, selected ? ToQColor(kMiniLineSelected) : QColor(Qt::black));
+        if (selected) {
+            painter->setPen(ToQColor(kMiniLineSelectedFrame));
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
         painter->setFont(option.font);
         painter->setPen(ToQColor(MiniLineColour(T(text))));
         painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -60,8 +65,11 @@ class LineDelegate : public QStyledItemDelegate {
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(option.rect.width(), kMiniCalendarLineHeight);
+        return QSize(option.rect.width(), lineHeight_);
     }
+
+  private:
+    const int& lineHeight_;
 };
 
 struct HeaderSpec {
@@ -168,11 +176,13 @@ void MiniCalendar::build() {
     list_->setObjectName(QStringLiteral("ListBox1"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Lines beyond what the screen's height leaves room for are reached by scrolling.
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setUniformItemSizes(true);
     list_->setFont(PageFont(14));
-    list_->setItemDelegate(new LineDelegate(list_));
+    lineHeight_ = MiniLineHeight(QFontMetrics(list_->font()).height());
+    list_->setItemDelegate(new LineDelegate(lineHeight_, list_));
     QPalette pal = list_->palette();
     pal.setColor(QPalette::Base, Qt::black);
     pal.setColor(QPalette::Text, Qt::white);
@@ -225,8 +235,11 @@ void MiniCalendar::setContent(const DayPreview& header, const std::vector<std::s
 // Size and place
 
 void MiniCalendar::sizeForLines(int lines, int maxHeight) {
-    int h = ChangheHeight(lines);
-    if (maxHeight > 0 && h > maxHeight) h = maxHeight;
+    int h = MiniCalendarHeight(lines, lineHeight_);
+    // Never taller than the screen: what does not fit is scrolled to.
+    const int screenHeight = availableArea().height;
+    if (maxHeight <= 0 || (screenHeight > 0 && screenHeight < maxHeight)) maxHeight = screenHeight;
+    if (maxHeight > 0 && h > maxHeight) h = std::max(maxHeight, ChangheHeight(0));
     // A window out of sight stays out of sight at its new height.
     const int old = where_.height();
     const bool docked = where_.top() == DockedTop(screenTop_, old);
@@ -354,10 +367,19 @@ void MiniCalendar::screensChanged() {
     if (to) moveTo(to->x, to->y);
 }
 
+ScreenRect MiniCalendar::availableArea() const {
+    if (links_.availableArea) return links_.availableArea();
+    // The screen of the main window (where the hover docks), else the primary one.
+    QScreen* screen = nullptr;
+    if (links_.mainWindowFrame) screen = QGuiApplication::screenAt(links_.mainWindowFrame().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? Rect(screen->availableGeometry()) : ScreenRect{};
+}
+
 void MiniCalendar::rememberPosition() {
     if (!placesItself_ || !links_.mainWindowFrame) return;
     if (RemembersMiniCalendarPlace(settings_.alwaysShowCalendar, Rect(where_),
-                                   Rect(links_.mainWindowFrame()))) {
+                                   Rect(links_.mainWindowFrame()), dockedByHover_)) {
         settings_.calendarTop = where_.top();
         settings_.calendarLeft = where_.left();
     }
@@ -390,12 +412,14 @@ void MiniCalendar::refresh() {
     keys_ = content.list.keys;
     setContent(content.header, content.list.subjects);
     sizeForLines(static_cast<int>(lines_.size()));
-    // Docked beside the main window by a day preview: back to the remembered place.
+    // Docked beside the main window by a day preview (on either side): back to the
+    // remembered place.
     if (placesItself_ && links_.mainWindowFrame) {
         const QRect main = links_.mainWindowFrame();
-        if (where_.top() > main.top() && where_.left() < main.left())
+        if (dockedByHover_ || (where_.top() > main.top() && where_.left() < main.left()))
             moveTo(settings_.calendarLeft.value_or(where_.left()), settings_.calendarTop);
     }
+    dockedByHover_ = false;
 }
 
 void MiniCalendar::previewDay(const DayPreview& preview) {
@@ -403,10 +427,15 @@ void MiniCalendar::previewDay(const DayPreview& preview) {
     // The lines are another day's: the list commands find no record behind them.
     keys_.clear();
     setContent(preview, preview.subjects);
-    sizeForLines(static_cast<int>(lines_.size()), 300);
+    // As tall as the day's lines need, up to the screen's height.
+    const ScreenRect area = availableArea();
+    sizeForLines(static_cast<int>(lines_.size()),
+                 PreviewHeight(MiniCalendarHeight(static_cast<int>(lines_.size()), lineHeight_),
+                               area.height));
     if (!placesItself_ || !links_.mainWindowFrame) return;
-    const ScreenRect docked =
-        DockBesideMainWindow(Rect(links_.mainWindowFrame()), where_.width(), where_.height());
+    const ScreenRect docked = DockBesideMainWindow(Rect(links_.mainWindowFrame()), where_.width(),
+                                                   where_.height(), area);
+    dockedByHover_ = true;
     moveTo(docked.left, docked.top);
 }
 
@@ -418,7 +447,16 @@ void MiniCalendar::clockTick() {
     messageStep(QCursor::pos());
     // Re-asserted once a second, never over a menu that is open.
     if (placesItself_ && isVisible() && !QApplication::activePopupWidget() && !isActiveWindow())
-        raise();
+        raiseBelowOthers();
+}
+
+void MiniCalendar::raiseBelowOthers() {
+    raise();
+    // The reminder window stays above: a mini calendar moved over it must not cover its
+    // buttons.
+    if (!links_.windowsAbove) return;
+    for (QWidget* w : links_.windowsAbove())
+        if (w && w->isVisible()) w->raise();
 }
 
 void MiniCalendar::messageStep(const QPoint& cursor) {
@@ -434,6 +472,7 @@ void MiniCalendar::messageStep(const QPoint& cursor) {
             moveTo(step.left, step.top);
             raise();
             activateWindow();
+            raiseBelowOthers();
             requestRefresh(100);
         }
     }
@@ -497,7 +536,9 @@ void MiniCalendar::moveEvent(QMoveEvent* event) {
     // The user moved the window (a drag through the window manager). The manager's answer to
     // a place above the screen is not a new place: what was asked stays what is meant.
     if (applying_ || shrunk_ || !placesItself_ || !isVisible() || isTuckedAway()) return;
-    if (event->pos() != where_.topLeft()) where_.moveTopLeft(event->pos());
+    if (event->pos() == where_.topLeft()) return;
+    where_.moveTopLeft(event->pos());
+    dockedByHover_ = false;  // the user's place now
 }
 
 void MiniCalendar::paintEvent(QPaintEvent*) {
@@ -519,6 +560,7 @@ void MiniCalendar::mousePressEvent(QMouseEvent* event) {
 void MiniCalendar::mouseMoveEvent(QMouseEvent* event) {
     if (dragFrom_ && event->buttons().testFlag(Qt::LeftButton)) {
         const QPoint to = event->globalPosition().toPoint() - *dragFrom_;
+        dockedByHover_ = false;
         moveTo(to.x(), to.y());
         return;
     }

@@ -47,6 +47,12 @@ struct MiniCalendarLinks {
     std::function<std::optional<QRect>(const QWidget&)> realGeometry;
     // Whether the windowing system lets the window place itself; unset, it asks the platform.
     std::optional<bool> placesItself;
+    // The screen's area without its panels, where the window must stay; unset, that of the
+    // main window's screen.
+    std::function<ScreenRect()> availableArea;
+    // Windows of the program that stand above this one whenever they show (the reminder
+    // window): raised again after every raise of this one.
+    std::function<std::vector<QWidget*>()> windowsAbove;
 };
 
 // The header lines: white text of a pixel size, centred; the day line drawn embossed.
@@ -90,6 +96,9 @@ class MiniCalendar : public QWidget {
     // Shrunk to its strip, the other way to show only the strip.
     bool shrunkToStrip() const { return shrunk_; }
     bool placesItself() const { return placesItself_; }
+    // Docked beside the main window by the month page's hover (until the next refresh).
+    bool dockedByHover() const { return dockedByHover_; }
+    int lineHeight() const { return lineHeight_; }
 
     // changhe: sized for n list lines (at most maxHeight when given), with its rounded shape.
     void sizeForLines(int lines, int maxHeight = 0);
@@ -141,6 +150,9 @@ class MiniCalendar : public QWidget {
     bool isTuckedAway() const;  // where_ shows at most the strip
     std::vector<ScreenRect> screens() const;
     size_t primaryScreen() const;
+    ScreenRect availableArea() const;
+    // raise(), and then the windows that must stay above this one.
+    void raiseBelowOthers();
     int screenTop() const { return screenTop_; }
     std::optional<int> selectedRow() const;
     std::vector<size_t> selectedRows() const;
@@ -172,6 +184,8 @@ class MiniCalendar : public QWidget {
     bool inStep_ = false;
     bool hooked_ = false;
     bool toldWhyNormal_ = false;
+    bool dockedByHover_ = false;
+    int lineHeight_ = kMiniCalendarLineHeight;
     bool shown_ = false;              // placed and shown by the placement (the copy with the title)
     std::optional<QPoint> dragFrom_;  // a move the window does itself (no system move)
 };

@@ -1,5 +1,8 @@
 #include "views/mini_calendar_model.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/text.h"
 
 namespace quillet::views {
@@ -8,6 +11,32 @@ int ChangheHeight(int lines) {
     const int h = 172 + 13 * lines;
     if (h < 230) return 230;
     return lines > 6 ? h + 12 : h;
+}
+
+namespace {
+
+double Linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double Luminance(const Rgb& c) {
+    return 0.2126 * Linear(c.red) + 0.7152 * Linear(c.green) + 0.0722 * Linear(c.blue);
+}
+
+}  // namespace
+
+double ContrastRatio(const Rgb& a, const Rgb& b) {
+    const double la = Luminance(a) + 0.05, lb = Luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+int MiniLineHeight(int fontLineHeight) {
+    return std::max(kMiniCalendarLineHeight, fontLineHeight);
+}
+
+int MiniCalendarHeight(int lines, int lineHeight) {
+    // Below the last line the same few pixels changhe leaves below its 13-pixel lines.
+    return std::max(ChangheHeight(lines), kMiniCalendarListTop + lines * lineHeight + 11);
 }
 
 Rgb MiniLineColour(const std::string& line) {

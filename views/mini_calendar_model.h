@@ -20,12 +20,23 @@ inline constexpr int kMiniCalendarStrip = 3;
 // The list box starts below the header buttons.
 inline constexpr int kMiniCalendarListTop = 161;
 inline constexpr int kMiniCalendarLineHeight = 14;
-// List line colours: the plain text, the selected line's fill.
+// List line colours: the plain text, the selected line's fill: a muted blue that the grey,
+// red and olive texts all read on, and that stands out from the black of the other lines.
 inline constexpr Rgb kMiniLineText{166, 166, 166};
-inline constexpr Rgb kMiniLineSelected{22, 22, 22};
+inline constexpr Rgb kMiniLineSelected{36, 64, 120};
+// The selected line's frame, lighter still.
+inline constexpr Rgb kMiniLineSelectedFrame{120, 160, 230};
+
+// The contrast of two colours as the accessibility guidelines reckon it (1 to 21).
+double ContrastRatio(const Rgb& a, const Rgb& b);
 
 // changhe: 230 for up to four lines, else 172 + 13 n, and 12 more beyond six lines.
 int ChangheHeight(int lines);
+// A list line as high as the list font's lines are (a CJK face's are taller than a Latin
+// one's), at least the 14 pixels of the design.
+int MiniLineHeight(int fontLineHeight);
+// The window's height for n lines of that height: changhe's, or more when the lines need it.
+int MiniCalendarHeight(int lines, int lineHeight);
 
 // The colour a list line is written in last: red for "★★", olive for "★", else the plain grey.
 Rgb MiniLineColour(const std::string& line);

@@ -254,19 +254,32 @@ Rgb RowColour(const ScheduleTable& schedule, const std::vector<std::string>& key
     return colour;
 }
 
-ScreenRect DockBesideMainWindow(const ScreenRect& mainWindow, int miniWidth, int miniHeight) {
-    return ScreenRect{mainWindow.left - miniWidth,
-                      mainWindow.top + mainWindow.height - miniHeight + 2, miniWidth, miniHeight};
+ScreenRect DockBesideMainWindow(const ScreenRect& mainWindow, int miniWidth, int miniHeight,
+                                const ScreenRect& available) {
+    const int areaRight = available.left + available.width;
+    const int areaBottom = available.top + available.height;
+    const int mainRight = mainWindow.left + mainWindow.width;
+    int left = mainWindow.left - miniWidth;
+    if (left < available.left) {
+        // No room on the left: the right side where it fits there, else the roomier side.
+        if (mainRight + miniWidth <= areaRight ||
+            areaRight - mainRight > mainWindow.left - available.left)
+            left = mainRight;
+    }
+    left = std::max(available.left, std::min(left, areaRight - miniWidth));
+    int top = mainWindow.top + mainWindow.height - miniHeight + 2;
+    top = std::max(available.top, std::min(top, areaBottom - miniHeight));
+    return ScreenRect{left, top, miniWidth, miniHeight};
 }
 
 bool RemembersMiniCalendarPlace(bool alwaysShow, const ScreenRect& mini,
-                                const ScreenRect& mainWindow) {
-    if (!alwaysShow) return false;
+                                const ScreenRect& mainWindow, bool dockedByHover) {
+    if (!alwaysShow || dockedByHover) return false;
     return (mini.top < mainWindow.top && mini.top > -10) || mini.left > mainWindow.left;
 }
 
-int PreviewHeight(int changheHeight) {
-    return std::min(changheHeight, 300);
+int PreviewHeight(int wantedHeight, int availableHeight) {
+    return availableHeight > 0 ? std::min(wantedHeight, availableHeight) : wantedHeight;
 }
 
 }  // namespace quillet::views

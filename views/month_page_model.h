@@ -130,18 +130,22 @@ class MonthPageModel {
 Rgb RowColour(const ScheduleTable& schedule, const std::vector<std::string>& keys, size_t rowCount,
               size_t row, std::string_view rowText);
 
-// The mini calendar docked against the main window's left edge, its bottom 2 pixels below the
-// main window's bottom, for the hover.
+// The mini calendar docked beside the main window for the hover, its bottom 2 pixels below the
+// main window's bottom: against the main window's left edge where it fits there, else against
+// its right edge, else on the side with more room; always wholly inside the available area of
+// the screen (the screen without its panels).
 struct ScreenRect {
     int left = 0, top = 0, width = 0, height = 0;
     friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
-ScreenRect DockBesideMainWindow(const ScreenRect& mainWindow, int miniWidth, int miniHeight);
+ScreenRect DockBesideMainWindow(const ScreenRect& mainWindow, int miniWidth, int miniHeight,
+                                const ScreenRect& available);
 // Whether the hover remembers the mini calendar's place first ("总是显示小日历" ticked and the
-// window neither docked beside the main window nor hidden above the screen).
+// window neither docked beside the main window by a hover nor hidden above the screen).
 bool RemembersMiniCalendarPlace(bool alwaysShow, const ScreenRect& mini,
-                                const ScreenRect& mainWindow);
-// The hover's height of the mini calendar: changhe's height for the lines, at most 300.
-int PreviewHeight(int changheHeight);
+                                const ScreenRect& mainWindow, bool dockedByHover = false);
+// The hover's height of the mini calendar: its height for the lines, at most the height of the
+// screen's available area, so that every line of a long day shows (beyond that a scroll bar).
+int PreviewHeight(int wantedHeight, int availableHeight);
 
 }  // namespace quillet::views

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -105,11 +106,12 @@ TEST_F(ViewsInShellTest, HoverFillsAndDocksTheMiniCalendar) {
     ASSERT_EQ(mini.records().size(), 10);
     EXPECT_EQ(mini.header().value(0), QStringLiteral("2026年03月"));
     EXPECT_EQ(mini.header().value(1), QStringLiteral("12 号"));
-    // Ten lines would make it 314 pixels high; the hover caps it at 300.
-    EXPECT_EQ(mini.height(), 300);
+    // Ten lines, each shown: taller than the 300 pixels of the design.
+    EXPECT_GE(mini.height(), views::kMiniCalendarListTop + 10 * mini.lineHeight());
+    // The main window at the screen's left edge: docked on its right, inside the screen.
     const QRect m = main().frameGeometry();
-    EXPECT_EQ(mini.x(), m.x() - mini.width());
-    EXPECT_EQ(mini.y(), m.y() + m.height() - 300 + 2);
+    EXPECT_GT(mini.x(), m.x());
+    EXPECT_TRUE(mini.screen()->availableGeometry().contains(mini.geometry()));
     month()->hoverDay(13);
     EXPECT_EQ(mini.height(), 230);
 }

@@ -3,10 +3,12 @@
 // hidden at the top edge but for its strip.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 
 #include "shell_fixture.h"
 #include "views/mini_calendar.h"
+#include "views/month_page.h"
 #include "x_server.h"
 
 namespace quillet::test {
@@ -100,6 +102,73 @@ TEST_F(ShellOnX, TheHiddenMiniCalendarIsOffScreenButForItsStripAndDropsUnderTheP
         },
         5000));
     EXPECT_GE(mini.place().height(), 230);
+}
+
+TEST_F(ShellOnX, ARisingReminderStandsAboveTheMiniCalendarMovedOverIt) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    Start();
+    views::MiniCalendar& mini = shell->miniCalendar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
+    ReminderWindow& reminder = shell->reminderWindow();
+    reminder.rise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reminder));
+    // The user brings the mini calendar down from its strip and drags it over the reminder.
+    mini.messageStep(QPoint(mini.place().left() + 20, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(mini).height() > 100; }, 5000));
+    const QRect over = reminder.frameGeometry();
+    ASSERT_TRUE(test::XDoTool({QStringLiteral("windowmove"), QString::number(mini.winId()),
+                               QString::number(over.right() - 150),
+                               QString::number(over.top() + 20)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(mini).intersects(onScreen(reminder)); },
+                                5000));
+    mini.messageStep(QPoint(5, 700));  // the pointer elsewhere: the calendar stays put
+    // Its once-a-second raise, and a drop under the pointer, keep it under the reminder.
+    for (int tick = 0; tick < 3; ++tick) {
+        mini.clockTick();
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return test::StandsAbove(reminder.winId(), mini.winId()); }, 3000));
+    reminder.closeAlerts();
+}
+
+TEST_F(ShellOnX, TheHoverDocksTheMiniCalendarInsideTheScreenBesideAMainWindowAtTheEdge) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    {
+        ScheduleTable stored;
+        AddOneOff(stored, "one", EncodeDate(2026, 3, 12));
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    }
+    Start();
+    // The main window near the screen's left edge: no room for the calendar on its left.
+    main().move(60, 30);
+    main().form1show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(main()).left() < 175; }, 5000));
+    main().lowerNotebook()->setCurrentIndex(3);
+    auto* month = qobject_cast<views::MonthPage*>(main().lowerNotebook()->widget(3));
+    ASSERT_TRUE(month);
+    month->buildNow();
+    views::DayButton* twelve = month->dayButton(12);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(twelve));
+    const QPoint c = twelve->mapToGlobal(twelve->rect().center());
+    ASSERT_TRUE(test::XDoTool(
+        {QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y())}));
+    views::MiniCalendar& mini = shell->miniCalendar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mini.records().size() == 1; }, 5000));
+    const QRect area = mini.screen()->availableGeometry();
+    const QRect frame = main().frameGeometry();
+    // As the X server has it: wholly on the screen, beside the main window, not over it.
+    const auto docked = [&] {
+        const QRect r = onScreen(mini);
+        return r.isValid() && area.contains(r) && !r.intersects(frame) &&
+               r.height() == mini.place().height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(docked, 5000))
+        << "at " << onScreen(mini).x() << "," << onScreen(mini).y() << " main "
+        << frame.x() << "-" << frame.right();
+    // The pointer off the windows again for the tests after this one.
+    test::XDoTool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include "platform/session_platform.h"
 #include "tests/views/views_fixture.h"
+#include "views/page_widgets.h"
 
 namespace quillet::views::test {
 namespace {
@@ -177,13 +180,15 @@ class MiniCalendarTest : public ::testing::Test, public ViewFixture {
     Settings settings;
     std::unique_ptr<MiniCalendar> mini;
     std::optional<QRect> real;  // what the "display server" says; nothing: trust the toolkit
+    QRect mainFrame{200, 150, 700, 500};
     int viewRebuilds = 0;
     int mainShown = 0;
     std::vector<DateValue> deskOpened;
 
     void make() {
         MiniCalendarLinks l{links()};
-        l.mainWindowFrame = [] { return QRect(200, 150, 700, 500); };
+        l.mainWindowFrame = [this] { return mainFrame; };
+        l.availableArea = [] { return ScreenRect{0, 0, 1280, 800}; };
         l.overMonthGrid = [](const QPoint&) { return false; };
         l.showMainWindowOnEditor = [this] { ++mainShown; };
         l.openDeskCalendarAt = [this](DateValue d) { deskOpened.push_back(d); };
@@ -215,11 +220,12 @@ TEST_F(MiniCalendarTest, ShowsTodayWithItsRecordsAndItsHeightByLineCount) {
               (std::vector<std::string>{"2012年04月", "05 号", "农:三月十五 ", "星期四 "}));
     EXPECT_EQ(mini->height(), 230);
     EXPECT_EQ(mini->width(), 175);
-    // Seven records make it 275 high; placed at the top edge, the default left of the screen.
+    // Seven records make it 275 high, or more where the font's lines need it; placed at the
+    // top edge, the default left of the screen.
     todayRecords(5);
     mini->refresh();
     EXPECT_EQ(mini->records().size(), 7);
-    EXPECT_EQ(mini->height(), 275);
+    EXPECT_EQ(mini->height(), std::max(275, 161 + 7 * mini->lineHeight() + 11));
     EXPECT_EQ(mini->place().topLeft(), QPoint(1280 - 175 - 87, 0));
     EXPECT_GE(scanRestarts, 2);  // each refresh pushes the scan away
 }
@@ -292,13 +298,82 @@ TEST_F(MiniCalendarTest, PositionMemoryAndTheDayPreview) {
     // A preview docks it beside the main window, without records behind its lines.
     DayPreview p{"2012年04月", "12 号", "农:三月廿二", "星期四 ", {"a", "b", "c"}};
     mini->previewDay(p);
-    EXPECT_EQ(mini->place(), QRect(200 - 175, 150 + 500 - 230 + 2, 175, 230));
+    const int h = mini->place().height();
+    EXPECT_GE(h, 230);
+    EXPECT_EQ(mini->place(), QRect(200 - 175, 150 + 500 - h + 2, 175, h));
     EXPECT_TRUE(mini->keys().empty());
     mini->clockTick();
     EXPECT_EQ(settings.calendarLeft, 900);  // a docked window is never remembered
     // The refresh brings today back, at the remembered place.
     mini->refresh();
     EXPECT_EQ(mini->header().value(1), QStringLiteral("05 号"));
+    EXPECT_EQ(mini->place().topLeft(), QPoint(900, 40));
+}
+
+TEST_F(MiniCalendarTest, LinesAsHighAsTheFontsAndALongDayShownWhole) {
+    make();
+    mini->placeWindow(false);
+    // Rows as high as the list font's lines: a CJK line is not cut at its foot.
+    const int fontLine = QFontMetrics(mini->list()->font()).height();
+    EXPECT_GE(mini->lineHeight(), fontLine);
+    // A day of twenty lines: more than the 300 pixels of the design, every line in view.
+    DayPreview p{"2012年04月", "12 号", "农:三月廿二", "星期四 ", {}};
+    for (int i = 0; i < 20; ++i) p.subjects.push_back("会议第" + std::to_string(i) + "项");
+    mini->previewDay(p);
+    QApplication::processEvents();  // the list lays its rows out
+    QListWidget* list = mini->list();
+    ASSERT_EQ(list->count(), 20);
+    EXPECT_GE(list->visualItemRect(list->item(0)).height(), fontLine);
+    EXPECT_LE(list->visualItemRect(list->item(19)).bottom(), list->viewport()->height());
+    EXPECT_LE(mini->place().bottom(), 800);
+    // More lines than the screen's height holds: the list scrolls to the rest.
+    for (int i = 20; i < 60; ++i) p.subjects.push_back("会议第" + std::to_string(i) + "项");
+    mini->previewDay(p);
+    QApplication::processEvents();
+    EXPECT_EQ(mini->place().height(), 800);
+    EXPECT_EQ(mini->place().top(), 0);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MiniCalendarTest, TheSelectedLineReadsOnTheBlack) {
+    // Every text colour on the selected fill, and the fill against the black of the others.
+    for (const Rgb& text : {kMiniLineText, kUrgentColour, kFairlyUrgentColour})
+        EXPECT_GE(ContrastRatio(text, kMiniLineSelected), 2.5);
+    EXPECT_GE(ContrastRatio(kMiniLineSelected, Rgb{}), 2.0);
+    // As drawn: the selected line's fill is that colour, the others stay black.
+    todayRecords(3);
+    make();
+    mini->placeWindow(false);
+    mini->refresh();
+    QListWidget* list = mini->list();
+    list->setCurrentRow(1);
+    const QImage shot = list->viewport()->grab().toImage();
+    const QRect selected = list->visualItemRect(list->item(1));
+    const QRect other = list->visualItemRect(list->item(2));
+    const QPoint inside(selected.right() - 4, selected.center().y());
+    EXPECT_EQ(shot.pixelColor(inside), ToQColor(kMiniLineSelected));
+    EXPECT_EQ(shot.pixelColor(other.right() - 4, other.center().y()), QColor(Qt::black));
+}
+
+TEST_F(MiniCalendarTest, TheHoverDocksOnTheSideWithRoomAndTheRefreshTakesItBack) {
+    todayRecords(2);
+    make();
+    mini->placeWindow(false);
+    mini->refresh();
+    mini->move(900, 40);
+    mini->clockTick();
+    ASSERT_EQ(settings.calendarLeft, 900);
+    // The main window at the screen's left edge: no room on its left, so on its right.
+    mainFrame = QRect(10, 100, 700, 500);
+    mini->previewDay({"2012年04月", "12 号", "农:三月廿二", "星期四 ", {"a"}});
+    EXPECT_TRUE(mini->dockedByHover());
+    EXPECT_EQ(mini->place().topLeft(), QPoint(710, 100 + 500 - mini->height() + 2));
+    // Docked there, it is not the user's place.
+    mini->clockTick();
+    EXPECT_EQ(settings.calendarLeft, 900);
+    EXPECT_EQ(settings.calendarTop, 40);
+    mini->refresh();
+    EXPECT_FALSE(mini->dockedByHover());
     EXPECT_EQ(mini->place().topLeft(), QPoint(900, 40));
 }
 
