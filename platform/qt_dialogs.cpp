@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 namespace quillet {
@@ -32,6 +33,11 @@ void QtDialogs::notice(const std::string& text, const std::string& title) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    // Several at once stand a little apart, so that the ones underneath are seen to be there.
+    static QList<QPointer<QMessageBox>> open;
+    open.removeIf([](const QPointer<QMessageBox>& b) { return b.isNull() || !b->isVisible(); });
+    if (!open.isEmpty()) box->move(open.back()->pos() + QPoint(32, 32));
+    open.append(box);
     box->raise();
     box->activateWindow();
 }
