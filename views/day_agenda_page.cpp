@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -82,11 +81,8 @@ void DayAgendaPage::build() {
     back_ = FlatButton("SpeedButton3", QStringLiteral("<<日"));
     forward_ = FlatButton("SpeedButton4", QStringLiteral("日>>"));
     dateDisplay_ = FlatButton("SpeedButton22", QString());
-    picker_ = new QDateEdit;
-    picker_->setObjectName(QStringLiteral("DateTimePicker3"));
-    picker_->setCalendarPopup(true);
-    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker_->setFixedWidth(22);  // drop-down only: the date shows in the display beside it
+    // Drop-down only: the date shows in the display beside it.
+    picker_ = new DatePopupButton("DateTimePicker3", false);
     today_ = FlatButton("SpeedButton32", QStringLiteral("【今天】"));
     weekday_ = new QLabel;
     weekday_->setObjectName(QStringLiteral("Label12"));
@@ -153,7 +149,7 @@ void DayAgendaPage::wire() {
     connect(forward_, &QToolButton::clicked, this, [this] { showDay(model_.day() + 1); });
     connect(dateDisplay_, &QToolButton::clicked, this, [this] { showDay(model_.day() + 1); });
     connect(today_, &QToolButton::clicked, this, [this] { showDay(links_.env.clock().now()); });
-    connect(picker_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connect(picker_, &DatePopupButton::picked, this, [this](const QDate& d) {
         model_.setDay(FromQDate(d));
         rebuild();
     });
@@ -182,7 +178,6 @@ void DayAgendaPage::boxClicked() {
 
 void DayAgendaPage::setDay(DateValue day) {
     model_.setDay(day);
-    const QSignalBlocker block(picker_);
     picker_->setDate(ToQDate(model_.day()));
     dateDisplay_->setText(Q(model_.dateText()));
 }

@@ -10,13 +10,14 @@
 #include "views/view_links.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QTableView;
 class QToolButton;
 
 namespace quillet::views {
+
+class DatePopupButton;
 
 class DayAgendaPage : public QWidget {
     Q_OBJECT
@@ -26,6 +27,7 @@ class DayAgendaPage : public QWidget {
     const DayAgendaModel& model() const { return model_; }
     QTableView* list() const { return list_; }
     QMenu* listMenu() const { return listMenu_; }
+    DatePopupButton* picker() const { return picker_; }
 
     // The picker's date alone (start-up sets it to today); no rebuild.
     void setDay(DateValue day);
@@ -60,7 +62,7 @@ class DayAgendaPage : public QWidget {
     QToolButton* back_ = nullptr;
     QToolButton* forward_ = nullptr;
     QToolButton* dateDisplay_ = nullptr;
-    QDateEdit* picker_ = nullptr;
+    DatePopupButton* picker_ = nullptr;
     QToolButton* today_ = nullptr;
     QLabel* weekday_ = nullptr;
     QCheckBox* stopped_ = nullptr;

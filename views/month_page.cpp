@@ -194,22 +194,12 @@ void MonthPage::build() {
     dateButton_ = FlatButton("SpeedButton23", QString());
     SetTextColour(dateButton_, Qt::red);
     dateButton_->setContextMenuPolicy(Qt::CustomContextMenu);
-    picker_ = FlatButton("DateTimePicker4", QString(), QStringLiteral("单击回到本月"));
-    picker_->setPopupMode(QToolButton::MenuButtonPopup);
-    picker_->setFixedWidth(21 + 12);
-    auto* calendarMenu = new QMenu(picker_);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("monthCalendar"));
-    auto* calendarAction = new QWidgetAction(calendarMenu);
-    calendarAction->setDefaultWidget(calendar);
-    calendarMenu->addAction(calendarAction);
-    picker_->setMenu(calendarMenu);
-    connect(calendarMenu, &QMenu::aboutToShow, this,
-            [this, calendar] { calendar->setSelectedDate(ToQDate(model_.date())); });
-    connect(calendar, &QCalendarWidget::clicked, this, [this, calendarMenu](const QDate& d) {
-        calendarMenu->close();
-        showDate(FromQDate(d));
-    });
+    // Its click goes back to this month; its arrow opens the calendar.
+    picker_ = new DatePopupButton("DateTimePicker4", true, QStringLiteral("单击回到本月"));
+    connect(picker_->popup(), &QMenu::aboutToShow, this,
+            [this] { picker_->setDate(ToQDate(model_.date())); });
+    connect(picker_, &DatePopupButton::picked, this,
+            [this](const QDate& d) { showDate(FromQDate(d)); });
     dateRow->addWidget(dateButton_, 1);
     dateRow->addWidget(picker_);
     column->addLayout(dateRow);

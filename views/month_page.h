@@ -21,6 +21,8 @@ class QPlainTextEdit;
 
 namespace quillet::views {
 
+class DatePopupButton;
+
 // A day button: flat, raised while its day is selected; its caption lines in the day's text
 // colour and its dot in the upper right corner.
 class DayButton : public QToolButton {
@@ -56,6 +58,7 @@ class MonthPage : public QWidget {
     QPlainTextEdit* textPane() const { return memo_; }
     QMenu* dayMenu() const { return dayMenu_; }
     QMenu* recordMenu() const { return recordMenu_; }
+    DatePopupButton* picker() const { return picker_; }
     QTimer* buildTimer() { return &buildTimer_; }
     int builds() const { return builds_; }
 
@@ -109,7 +112,7 @@ class MonthPage : public QWidget {
 
     std::array<DayButton*, kDayButtons> buttons_{};
     QToolButton* dateButton_ = nullptr;
-    QToolButton* picker_ = nullptr;
+    DatePopupButton* picker_ = nullptr;
     QToolButton* back_ = nullptr;
     QToolButton* forward_ = nullptr;
     QToolButton* today_ = nullptr;

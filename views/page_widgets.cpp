@@ -1,8 +1,13 @@
 #include "views/page_widgets.h"
 
+#include <QCalendarWidget>
+#include <QMenu>
 #include <QPainter>
+#include <QWidgetAction>
 #include <QRadialGradient>
 #include <array>
+
+#include "editor/date_calendar.h"
 
 namespace quillet::views {
 
@@ -69,6 +74,32 @@ const QPixmap& DotPicture(DayDot dot) {
                                                     DrawDot(DayDot::LightRed), DrawDot(DayDot::Red),
                                                     DrawDot(DayDot::DarkRed)};
     return pictures[static_cast<size_t>(dot)];
+}
+
+DatePopupButton::DatePopupButton(const char* name, bool ownAction, const QString& hint,
+                                 QWidget* parent)
+    : QToolButton(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setAutoRaise(true);
+    if (!hint.isEmpty()) setToolTip(hint);
+    setPopupMode(ownAction ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+    setFixedWidth(ownAction ? 21 + 12 : 22);
+    popup_ = new QMenu(this);
+    calendar_ = new QCalendarWidget;
+    calendar_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Calendar"));
+    editor::StyleDateCalendar(*calendar_);
+    auto* action = new QWidgetAction(popup_);
+    action->setDefaultWidget(calendar_);
+    popup_->addAction(action);
+    setMenu(popup_);
+    connect(popup_, &QMenu::aboutToShow, this, [this] {
+        if (date_.isValid()) calendar_->setSelectedDate(date_);
+    });
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) {
+        popup_->close();
+        date_ = d;
+        emit picked(d);
+    });
 }
 
 QFont PageFont(int pixelSize) {

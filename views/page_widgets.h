@@ -10,6 +10,9 @@
 #include <QPixmap>
 #include <QString>
 #include <QToolButton>
+
+class QCalendarWidget;
+class QMenu;
 #include <string>
 #include <string_view>
 
@@ -46,5 +49,29 @@ const QPixmap& DotPicture(DayDot dot);
 
 // The 宋体-style face the calendar pages use, 14 or 12 pixels high.
 QFont PageFont(int pixelSize);
+
+// A date picker that is only its drop-down button, with the program's calendar in Chinese as
+// its pop-up: the same on every page. Drop-down only, a click opens the calendar; with its
+// own action, a click on the button is clicked() and its arrow opens the calendar.
+class DatePopupButton : public QToolButton {
+    Q_OBJECT
+  public:
+    DatePopupButton(const char* name, bool ownAction, const QString& hint = {},
+                    QWidget* parent = nullptr);
+    QDate date() const { return date_; }
+    // The date the calendar opens on; no signal.
+    void setDate(const QDate& date) { date_ = date; }
+    QCalendarWidget* calendar() const { return calendar_; }
+    QMenu* popup() const { return popup_; }
+
+  signals:
+    // The user picked a day in the calendar (the pop-up is closed by then).
+    void picked(const QDate& date);
+
+  private:
+    QDate date_;
+    QCalendarWidget* calendar_ = nullptr;
+    QMenu* popup_ = nullptr;
+};
 
 }  // namespace quillet::views

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,8 @@
 
 #include "tests/views/views_fixture.h"
 #include "views/day_agenda_page.h"
+#include "views/month_page.h"
+#include "views/page_widgets.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views::test {
@@ -166,9 +169,9 @@ TEST_F(DayAgendaTest, NavigationDateTextsAndTheClamp) {
     add({.subject = "别日", .start = D(2011, 3, 1)});
     page->showDay(D(2011, 3, 1));
     ASSERT_EQ(page->model().subjects(), std::vector<std::string>{"别日"});
-    w<QDateEdit>("DateTimePicker3")->setDate(QDate(2009, 3, 1));
+    emit page->picker()->calendar()->clicked(QDate(2009, 3, 1));  // picked in its calendar
     EXPECT_EQ(page->model().day(), D(2010, 4, 15));
-    EXPECT_EQ(w<QDateEdit>("DateTimePicker3")->date(), QDate(2010, 4, 15));
+    EXPECT_EQ(page->picker()->date(), QDate(2010, 4, 15));
     EXPECT_EQ(page->model().subjects(), std::vector<std::string>{"一次"});
     EXPECT_EQ(rowCount(), 1);
 
@@ -226,6 +229,35 @@ TEST_F(DayAgendaTest, DeleteAndOpenActOnTheSelectedRowsByKey) {
     page->list()->clearSelection();
     menuItem("删除 (del键)")->trigger();
     EXPECT_EQ(table.recordCount(), 3u);
+}
+
+TEST_F(DayAgendaTest, BothPagesDatePopUpsAreTheSameChineseCalendarUnderAnyLocale) {
+    const QLocale system;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    make();
+    MonthPage month(links(), boxes);
+    const QList<QCalendarWidget*> calendars = {
+        page->picker()->calendar(), month.picker()->calendar(),
+        editor.findChild<QDateEdit*>("DateTimePicker1")->calendarWidget(),
+        editor.findChild<QDateEdit*>("DateTimePicker2")->calendarWidget()};
+    for (QCalendarWidget* c : calendars) {
+        ASSERT_TRUE(c);
+        c->setSelectedDate(QDate(2027, 1, 8));
+        c->setCurrentPage(2027, 1);
+        EXPECT_EQ(c->locale().language(), QLocale::Chinese) << T(c->objectName());
+        // What it shows: the month by its Chinese name, weekdays from Monday, no week numbers.
+        const auto* monthButton = c->findChild<QToolButton*>("qt_calendar_monthbutton");
+        ASSERT_TRUE(monthButton);
+        EXPECT_EQ(T(monthButton->text()), "一月") << T(c->objectName());
+        EXPECT_EQ(c->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        EXPECT_EQ(c->firstDayOfWeek(), Qt::Monday);
+        EXPECT_EQ(c->horizontalHeaderFormat(), calendars[0]->horizontalHeaderFormat());
+    }
+    // Both pages' pickers are the same kind of drop-down button, with no text field beside it.
+    EXPECT_EQ(page->picker()->width(), 22);
+    EXPECT_TRUE(page->picker()->text().isEmpty());
+    EXPECT_TRUE(month.picker()->text().isEmpty());
+    QLocale::setDefault(system);
 }
 
 }  // namespace
