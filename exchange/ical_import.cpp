@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,8 @@
 #include "data/utf8.h"
 #include "engine/occurrence.h"
 #include "exchange/ical_export.h"
+#include "exchange/vcalendar1.h"
+#include "exchange/windows_zones.h"
 
 namespace quillet::exchange {
 namespace {
@@ -200,8 +203,63 @@ struct Moment {
     bool isDate = false;
 };
 
-// A date-time as a local day and time; why not, in reason.
-std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::string& reason) {
+// The machine's time of a moment in UTC.
+icaltimetype MachineTime(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    icaltimetype t = icaltime_null_time();
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    return t;
+}
+
+long MachineOffset(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    return local.tm_gmtoff;
+}
+
+// The zone a TZID names: the file's own VTIMEZONE of that name, else the zone of that name
+// (a Windows name read through the CLDR table).
+icaltimezone* ZoneNamed(icalproperty* prop, const char* name) {
+    for (icalcomponent* c = icalproperty_get_parent(prop); c; c = icalcomponent_get_parent(c))
+        if (icalcomponent_isa(c) == ICAL_VCALENDAR_COMPONENT) {
+            if (icaltimezone* own = icalcomponent_get_timezone(c, name)) return own;
+            break;
+        }
+    const std::string_view windows = ZoneOfWindowsName(name);
+    const std::string zone = windows.empty() ? std::string(name) : std::string(windows);
+    return icaltimezone_get_builtin_timezone(zone.c_str());
+}
+
+// Whether the zone and the machine's are apart by the same offset over ten years from t (the
+// span a recurring record is read for): then its times are the machine's times moved once.
+bool SameOffsetsFrom(icaltimezone* zone, icaltimetype t) {
+    icaltimetype utc = t;
+    icaltimezone_convert_time(&utc, zone, icaltimezone_get_utc_timezone());
+    const std::time_t start = icaltime_as_timet(utc);
+    long apart = 0;
+    for (int step = 0; step <= 10 * 24; ++step) {  // about every fifteen days
+        const std::time_t when = start + static_cast<std::time_t>(step) * 15 * 86400 + 3600;
+        icaltimetype there = icaltime_from_timet_with_zone(when, 0, icaltimezone_get_utc_timezone());
+        int daylight = 0;
+        const long zoneOffset = icaltimezone_get_utc_offset_of_utc_time(zone, &there, &daylight);
+        const long difference = MachineOffset(when) - zoneOffset;
+        if (step == 0) apart = difference;
+        if (difference != apart) return false;
+    }
+    return true;
+}
+
+// A date-time as a local day and time; why not, in reason. A time of another zone is the
+// machine's time of the same moment (a recurring one only where the two zones keep the same
+// offsets over its span, and its day stays the same); what changed goes to changes.
+std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::string& reason,
+                                  std::string* changes = nullptr) {
     icaltimetype t = icalproperty_get_dtstart(prop);
     if (icalproperty_isa(prop) == ICAL_DTEND_PROPERTY) t = icalproperty_get_dtend(prop);
     if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) {
@@ -210,9 +268,32 @@ std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::strin
     }
     if (icalparameter* tzid = icalproperty_get_first_parameter(prop, ICAL_TZID_PARAMETER)) {
         const char* name = icalparameter_get_tzid(tzid);
-        if (!name || LocalZoneName() != name) {
-            reason = std::string("时区 ") + OneLine(name ? name : "") + " 不是本机的时区";
-            return std::nullopt;
+        const std::string local = LocalZoneName();
+        const std::string_view windows = name ? ZoneOfWindowsName(name) : std::string_view();
+        const bool here = name && (local == name || (!windows.empty() && local == windows));
+        if (!here && !t.is_date) {
+            icaltimezone* zone = name ? ZoneNamed(prop, name) : nullptr;
+            if (!zone) {
+                reason = std::string("时区 ") + OneLine(name ? name : "") + " 无法识别";
+                return std::nullopt;
+            }
+            if (recurring && !SameOffsetsFrom(zone, t)) {
+                reason = std::string("时区 ") + OneLine(name) +
+                         " 与本机的时区相差的时间会变（夏令时），重复的日程无法换成本机的时间";
+                return std::nullopt;
+            }
+            icaltimetype utc = t;
+            icaltimezone_convert_time(&utc, zone, icaltimezone_get_utc_timezone());
+            const icaltimetype mine = MachineTime(icaltime_as_timet(utc));
+            if (recurring && (mine.year != t.year || mine.month != t.month || mine.day != t.day)) {
+                reason = std::string("时区 ") + OneLine(name) +
+                         " 的时间换成本机的时间后落在另一天，重复规则无法跟着换";
+                return std::nullopt;
+            }
+            if (changes && changes->find("时区") == std::string::npos)
+                *changes += std::string(changes->empty() ? "" : "；") + "时间从时区 " +
+                            OneLine(name) + " 换成了本机的时间";
+            t = mine;
         }
     } else if (icaltime_is_utc(t)) {
         if (recurring) {
@@ -417,9 +498,19 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             return m;
         case ICAL_WEEKLY_RECURRENCE: {
             unsigned bits = 0;
-            if (rr.interval != 1 || !byMonthDay.empty() || !byMonth.empty() || !bySetPos.empty() ||
-                !plainDays(bits))
+            if (!byMonthDay.empty() || !byMonth.empty() || !bySetPos.empty() || !plainDays(bits))
                 break;
+            if (rr.interval > 1) {
+                // Every other (or n-th) week on DTSTART's weekday is every 7n days.
+                if (rr.interval > 14 || (bits != 0 && bits != (1u << weekday))) {
+                    reason = rr.interval > 14 ? "间隔超过 14 周"
+                                              : "隔几周重复的规则只能落在开始日期的星期几";
+                    return std::nullopt;
+                }
+                m.daily = std::to_string(7 * rr.interval);
+                return m;
+            }
+            if (rr.interval != 1) break;
             if (byDay.empty()) bits = 1u << weekday;
             for (int w = 1; w <= 7; ++w)
                 if (bits == (1u << w)) m.weekly = kGlyphs[w];
@@ -521,6 +612,31 @@ int LeadDays(icalcomponent* ev) {
     return -seconds / 86400;
 }
 
+// The first alarm's lead before the start, in seconds (positive: before); nothing when there
+// is no alarm, or it is not one before the start (an absolute time, one after the start or
+// its end).
+struct Lead {
+    bool present = false;
+    std::optional<int> seconds;
+};
+Lead AlarmLead(icalcomponent* ev) {
+    Lead out;
+    icalcomponent* alarm = icalcomponent_get_first_component(ev, ICAL_VALARM_COMPONENT);
+    if (!alarm) return out;
+    icalproperty* p = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!p) return out;
+    out.present = true;
+    const icaltriggertype t = icalproperty_get_trigger(p);
+    if (!icaltime_is_null_time(t.time)) return out;
+    if (icalparameter* rel = icalproperty_get_first_parameter(p, ICAL_RELATED_PARAMETER);
+        rel && icalparameter_get_related(rel) == ICAL_RELATED_END)
+        return out;
+    const int seconds = icaldurationtype_as_int(t.duration);
+    if (seconds > 0) return out;
+    out.seconds = -seconds;
+    return out;
+}
+
 uint64_t Fnv(std::string_view s) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
@@ -564,9 +680,10 @@ class Planner {
             return;
         }
         std::string reason;
+        std::string changes;
         std::optional<ScheduleRecord> r;
         try {
-            r = record(ev, reason);
+            r = record(ev, reason, changes);
         } catch (const std::exception&) {
             // A value our date helpers refuse: this event only is left out.
             r.reset();
@@ -580,14 +697,24 @@ class Planner {
         }
         known_.insert(uid);
         r->setImportedUid(uid);
+        if (!changes.empty())
+            plan.changed.push_back({OneLine(about.uid), r->text(Field::Subject), changes});
         plan.records.push_back(std::move(*r));
     }
 
   private:
-    std::optional<ScheduleRecord> record(icalcomponent* ev, std::string& reason) {
+    std::optional<ScheduleRecord> record(icalcomponent* ev, std::string& reason,
+                                         std::string& changes) {
+        auto note = [&](const std::string& what) {
+            changes += (changes.empty() ? "" : "；") + what;
+        };
         if (icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY)) {
             icalproperty* p = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY);
             reason = "事件中有无法解析的内容：" + OneLine(icalproperty_get_xlicerror(p));
+            return std::nullopt;
+        }
+        if (const char* unread = XValue(ev, kUnread)) {
+            reason = OneLine(unread);
             return std::nullopt;
         }
         if (icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) ||
@@ -609,15 +736,21 @@ class Planner {
         // A lunar rule kept aside for a calendar server that refuses RSCALE rules.
         const char* keptRule = rrule ? nullptr : XValue(ev, xprop::kRule);
         const bool recurring = rrule != nullptr || keptRule != nullptr;
-        const auto start = LocalMoment(dtstart, recurring, reason);
+        auto start = LocalMoment(dtstart, recurring, reason, &changes);
         if (!start) return std::nullopt;
         DateValue endDay = start->day;
         if (icalproperty* dtend = icalcomponent_get_first_property(ev, ICAL_DTEND_PROPERTY)) {
-            const auto end = LocalMoment(dtend, recurring, reason);
+            const auto end = LocalMoment(dtend, recurring, reason, &changes);
             if (!end) return std::nullopt;
             // A whole-day end is the day after the last one.
             endDay = end->isDate ? end->day - 1 : end->day;
             if (!end->isDate && end->time == 0 && end->day > start->day) endDay = end->day - 1;
+            if (!start->isDate && !end->isDate && end->day > start->day &&
+                end->day + end->time < start->day + start->time + 1) {
+                // Less than a day over midnight (23:50 to 00:30): one reminder, on its day.
+                endDay = start->day;
+                note("结束时间在第二天，只在开始的那天提醒");
+            }
         } else if (icalproperty* dur =
                        icalcomponent_get_first_property(ev, ICAL_DURATION_PROPERTY)) {
             const int seconds = icaldurationtype_as_int(icalproperty_get_duration(dur));
@@ -656,22 +789,54 @@ class Planner {
         r.setText(Field::Subject, subject);
         std::string content;
         if (const char* d = icalcomponent_get_description(ev)) content = Lines(d);
+        if (const char* where = icalcomponent_get_location(ev); where && !OneLine(where).empty()) {
+            content += (content.empty() ? "" : "\r\n") + ("地点：" + OneLine(where));
+            note("地点写进了内容");
+        }
         if (!m.tag.empty() && getzy(content).month == -1)
             content += (content.empty() ? "" : "\r\n") + m.tag;
         r.setText(Field::Content, content);
 
         DateValue windowStart = start->day, windowEnd = endDay;
+        DateValue time = start->isDate ? EncodeTime(12, 0, 0) : start->time;
+        // An event of whole days has no time: noon, as a new record of the editor.
+        if (start->isDate) note("全天的事件，提醒时间定为 12:00");
+        const bool oneDayKind = !m.daily.empty() || !m.weekly.empty();
         if (m.lunar) {
             // A lunar record's window ends on the day itself; its advance notice comes first.
             windowEnd = start->day;
             windowStart = start->day - LeadDays(ev);
-        } else if (!m.daily.empty() || !m.weekly.empty()) {
-            windowEnd = windowStart;  // one day, as the roll keeps these kinds
+        } else {
+            if (oneDayKind) {
+                if (windowEnd != windowStart) note("只在开始的那天提醒");
+                windowEnd = windowStart;  // one day, as the roll keeps these kinds
+            }
+            // The alarm's lead: whole days as days of advance notice (the window starts
+            // earlier), less than a day as an earlier time.
+            const Lead lead = AlarmLead(ev);
+            if (lead.seconds && *lead.seconds > 0) {
+                const int s = *lead.seconds;
+                if (s % 86400 == 0 && s <= 366 * 86400 && !oneDayKind) {
+                    windowStart -= s / 86400;
+                    note("提前 " + std::to_string(s / 86400) + " 天的提醒成了提前 " +
+                         std::to_string(s / 86400) + " 天开始提醒");
+                } else if (const long at = std::lround(time * 86400) - s;
+                           s < 86400 && !start->isDate && at >= 0) {
+                    time = EncodeTime(static_cast<int>(at / 3600), static_cast<int>(at / 60 % 60),
+                                      static_cast<int>(at % 60));
+                    const int minutes = s / 60;
+                    note("提前 " + std::to_string(minutes) + " 分钟的提醒成了提醒时间提前 " +
+                         std::to_string(minutes) + " 分钟");
+                } else {
+                    note("提醒的提前时间无法保留");
+                }
+            } else if (lead.present && !lead.seconds) {
+                note("提醒的时间无法保留（只在日程的时间提醒）");
+            }
         }
         r.setDate(Field::StartDate, windowStart);
         r.setDate(Field::EndDate, windowEnd);
-        // An event of whole days has no time: noon, as a new record of the editor.
-        r.setDate(Field::Time, start->isDate ? EncodeTime(12, 0, 0) : start->time);
+        r.setDate(Field::Time, time);
         r.setText(Field::Yearly, m.yearly);
         r.setText(Field::Monthly, m.monthly);
         r.setText(Field::Daily, m.daily);
@@ -741,7 +906,14 @@ ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& 
     ImportPlan plan;
     plan.error = CheckText(text);
     if (!plan.ok()) return plan;
-    const std::string owned = TameParameters(text);
+    std::string owned;
+    if (IsVCalendar1(text)) {
+        owned = VCalendar1AsICalendar(text, plan.error);
+        if (!plan.ok()) return plan;
+        owned = TameParameters(owned);
+    } else {
+        owned = TameParameters(text);
+    }
     icalcomponent* root = icalparser_parse_string(owned.c_str());
     if (!root) {
         plan.error = "无法解析这个 iCalendar 文件";
@@ -794,7 +966,17 @@ std::string DescribeImport(const ImportPlan& plan, size_t maxListed) {
         if (!e.uid.empty()) s += "（UID " + e.uid + "）";
         s += "：" + e.reason + "\n";
     }
+    listed = 0;
+    for (const SkippedEvent& e : plan.changed) {
+        if (listed++ == maxListed) {
+            s += "……另有 " + std::to_string(plan.changed.size() - maxListed) + " 条有改动\n";
+            break;
+        }
+        s += "有改动：" + (e.summary.empty() ? std::string("（无主题）") : e.summary) + "：" +
+             e.reason + "\n";
+    }
     s += "导入 " + std::to_string(plan.records.size()) + " 条日程";
+    if (!plan.changed.empty()) s += "（其中 " + std::to_string(plan.changed.size()) + " 条有改动）";
     if (plan.alreadyThere > 0) s += "，" + std::to_string(plan.alreadyThere) + " 条已经导入过";
     if (!plan.skipped.empty()) s += "，" + std::to_string(plan.skipped.size()) + " 条无法导入";
     return s;

@@ -30,6 +30,8 @@ struct ImportPlan {
     std::string error;                    // the whole file was refused: why (nothing else is set)
     std::vector<ScheduleRecord> records;  // new records, keys made, in file order
     std::vector<SkippedEvent> skipped;
+    // Events imported with something changed or dropped on the way (reason: what, in words).
+    std::vector<SkippedEvent> changed;
     int alreadyThere = 0;  // events imported before (or exported from these records)
     bool ok() const { return error.empty(); }
 };
