@@ -125,10 +125,16 @@ void DayAgendaPage::build() {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
-    list_->verticalHeader()->setDefaultSectionSize(18);
+    // Rows as high as the font's lines need, at least the design's 18 pixels.
+    list_->verticalHeader()->setDefaultSectionSize(
+        std::max(18, QFontMetrics(list_->font()).height() + 4));
     list_->horizontalHeader()->setHighlightSections(false);
     const int widths[5] = {216, 84, 84, 70, 198};
     for (int c = 0; c < 5; ++c) list_->setColumnWidth(c, widths[c]);
+    // The last column takes the width that is left: the vertical scroll bar, when it comes,
+    // narrows it instead of bringing a horizontal one.
+    list_->horizontalHeader()->setMinimumSectionSize(40);
+    list_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->installEventFilter(this);
     column->addWidget(list_, 1);

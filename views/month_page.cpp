@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -28,11 +30,99 @@ namespace quillet::views {
 
 namespace {
 
-// Button geometry: rows of eight, the last row of seven one pixel lower.
-constexpr int kLefts[8] = {3, 63, 123, 183, 241, 301, 361, 418};
-constexpr int kTops[4] = {3, 57, 111, 163};
+// Button geometry: rows of eight 60 x 54 buttons side by side (the last row 53 high), none
+// over another, so that a raised button's frame and its dot are never under a neighbour.
+constexpr int kLefts[8] = {1, 61, 121, 181, 241, 301, 361, 421};
+constexpr int kTops[4] = {3, 57, 111, 165};
 constexpr int kGridWidth = 481;
 constexpr int kGridHeight = 219;
+
+// Lays its widgets out in a row, and on further rows when the width is short, so that the side
+// panel never needs more width than the page leaves it beside the day grid.
+class FlowLayout : public QLayout {
+  public:
+    explicit FlowLayout(QWidget* parent = nullptr) : QLayout(parent) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(4);
+    }
+    ~FlowLayout() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+    QLayoutItem* takeAt(int i) override {
+        return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        QSize s;
+        for (QLayoutItem* item : items_) {
+            s.rwidth() += item->sizeHint().width() + spacing();
+            s.setHeight(std::max(s.height(), item->sizeHint().height()));
+        }
+        return s;
+    }
+    QSize minimumSize() const override {
+        QSize s;
+        for (QLayoutItem* item : items_) s = s.expandedTo(item->minimumSize());
+        return s;
+    }
+    void setGeometry(const QRect& r) override {
+        QLayout::setGeometry(r);
+        place(r, true);
+    }
+
+  private:
+    int place(const QRect& r, bool apply) const {
+        int x = r.x(), y = r.y(), line = 0;
+        for (QLayoutItem* item : items_) {
+            const QSize s = item->sizeHint();
+            if (x > r.x() && x + s.width() > r.right() + 1) {
+                x = r.x();
+                y += line + spacing();
+                line = 0;
+            }
+            if (apply) item->setGeometry(QRect(QPoint(x, y), s));
+            x += s.width() + spacing();
+            line = std::max(line, s.height());
+        }
+        return y + line - r.y();
+    }
+    QList<QLayoutItem*> items_;
+};
+
+// The record list shows whole rows only: the height a row does not fill stays empty below
+// the last one instead of showing half a row.
+class WholeRowList : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+    int rowHeight() const { return QFontMetrics(font()).height() + 2; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QListWidget::resizeEvent(event);
+        fitRows();
+    }
+    void updateGeometries() override {
+        QListWidget::updateGeometries();
+        fitRows();
+    }
+
+  private:
+    void fitRows() {
+        if (fitting_) return;
+        fitting_ = true;
+        int room = contentsRect().height();
+        if (horizontalScrollBar()->isVisible()) room -= horizontalScrollBar()->height();
+        const int spare = room > rowHeight() ? room % rowHeight() : 0;
+        if (viewportMargins().bottom() != spare) setViewportMargins(0, 0, 0, spare);
+        fitting_ = false;
+    }
+    bool fitting_ = false;
+};
 
 // The decorative picture behind the day grid and the side panel: a quiet wash of our own.
 class PicturePanel : public QWidget {
@@ -76,7 +166,9 @@ class RecordRowDelegate : public QStyledItemDelegate {
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 14);
+        // As high as the font's lines (a CJK line is taller than the design's 12 pixels).
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
+                     QFontMetrics(option.font).height() + 2);
     }
 
   private:
@@ -215,7 +307,7 @@ void MonthPage::build() {
     navRow->addWidget(forward_);
     column->addLayout(navRow);
 
-    auto* boxRow = new QHBoxLayout;
+    auto* boxRow = new FlowLayout;
     periodic_ = new QCheckBox(QStringLiteral("多日循环"));
     periodic_->setObjectName(QStringLiteral("CheckBox8"));
     periodic_->setToolTip(QStringLiteral("包含周期(年月周)"));
@@ -230,7 +322,7 @@ void MonthPage::build() {
     boxRow->addWidget(stopped_);
     column->addLayout(boxRow);
 
-    list_ = new QListWidget;
+    list_ = new WholeRowList;
     list_->setObjectName(QStringLiteral("ListBox2"));
     list_->setToolTip(QStringLiteral("双击显示内容"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -246,6 +338,9 @@ void MonthPage::build() {
     memo_->setObjectName(QStringLiteral("Memo6"));
     memo_->setReadOnly(true);
     column->addWidget(memo_, 2);
+    // The side panel takes what the fixed grid leaves (its boxes wrap when that is little).
+    side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    side->setMinimumWidth(140);
     row->addWidget(side, 1);
 
     dayMenu_ = new QMenu(this);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -94,6 +99,88 @@ TEST_F(MonthPageOnX, ARecordOpenedFromTheChartShowsInTheEditorInFrontOfTheChart)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return test::StandsAbove(main().winId(), chart.winId()); }, 5000));
     chart.close();
+}
+
+// The calendar pages as laid out on a real X server (and again at 200 % scale, see the
+// CMake file): nothing over anything else, no text cut by the control it is in.
+class CalendarPagesOnX : public ShellTest {
+  protected:
+    static void ExpectApart(const std::vector<QWidget*>& widgets) {
+        for (size_t i = 0; i < widgets.size(); ++i)
+            for (size_t j = i + 1; j < widgets.size(); ++j)
+                EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
+                    << T(widgets[i]->objectName()) << " over " << T(widgets[j]->objectName());
+    }
+    static std::string T(const QString& s) { return s.toStdString(); }
+    // A control whose caption fits it, and which lies wholly inside its parent.
+    static void ExpectWhole(QWidget* w, const QString& caption) {
+        const int needed = w->fontMetrics().horizontalAdvance(caption);
+        EXPECT_LE(needed, w->width()) << T(w->objectName());
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << T(w->objectName());
+    }
+};
+
+TEST_F(CalendarPagesOnX, TheMonthPageAndTheDayAgendaAreLaidOutWithoutOverlap) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    {
+        ScheduleTable stored;
+        for (int i = 0; i < 7; ++i)
+            AddOneOff(stored, "会议" + std::to_string(i), EncodeDate(2026, 3, 8));
+        for (int i = 0; i < 40; ++i)
+            AddOneOff(stored, "今日事项" + std::to_string(i), EncodeDate(2026, 3, 10));
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    }
+    Start();
+    main().form1show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    main().lowerNotebook()->setCurrentIndex(3);
+    auto* month = qobject_cast<views::MonthPage*>(main().lowerNotebook()->widget(3));
+    ASSERT_TRUE(month);
+    month->buildNow();
+    month->clickDay(8);
+    QTest::qWait(50);
+
+    // The day grid keeps its whole width beside the side panel: column 8 and its dots show.
+    QWidget* grid = month->dayButton(1)->parentWidget();
+    QWidget* side = month->findChild<QWidget*>("Image3");
+    ASSERT_TRUE(side);
+    EXPECT_EQ(grid->width(), 481);
+    EXPECT_GE(side->geometry().left(), grid->geometry().right() + 1);
+    EXPECT_LE(month->dayButton(8)->geometry().right(), grid->width() - 1);
+    // No button over another, whether raised or not, and their captions whole.
+    std::vector<QWidget*> buttons;
+    for (int day = 1; day <= 31; ++day) buttons.push_back(month->dayButton(day));
+    for (const char* name : {"deskCalendarButton", "monthChartButton"}) {
+        auto* b = month->findChild<QToolButton*>(name);
+        ASSERT_TRUE(b);
+        ExpectWhole(b, b->text());
+        buttons.push_back(b);
+    }
+    ExpectApart(buttons);
+    // The side panel's controls inside it.
+    for (const char* name : {"CheckBox8", "CheckBox10", "CheckBox7"}) {
+        auto* box = month->findChild<QCheckBox*>(name);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(side->rect().contains(box->geometry())) << name;
+        EXPECT_GE(box->width(), box->sizeHint().width()) << name;
+    }
+    // The record list: rows as high as the font's lines, and only whole rows in view.
+    QListWidget* list = month->recordList();
+    ASSERT_EQ(list->count(), 7);
+    const int row = list->visualItemRect(list->item(0)).height();
+    EXPECT_GE(row, list->fontMetrics().height());
+    EXPECT_EQ(list->viewport()->height() % row, 0) << list->viewport()->height() << " / " << row;
+
+    // The day agenda with more rows than it shows: a vertical scroll bar, no horizontal one.
+    main().lowerNotebook()->setCurrentIndex(2);
+    auto* agenda = main().lowerNotebook()->widget(2)->findChild<QTableView*>("elist");
+    ASSERT_TRUE(agenda);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agenda->model()->rowCount() == 40; }, 3000));
+    QTest::qWait(50);
+    EXPECT_TRUE(agenda->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(agenda->horizontalScrollBar()->isVisible())
+        << agenda->horizontalHeader()->length() << " wide in " << agenda->viewport()->width();
+    EXPECT_GE(agenda->rowHeight(0), agenda->fontMetrics().height());
 }
 
 }  // namespace

@@ -34,9 +34,12 @@ bool PrivateXServer::start() {
         return false;
     }
     // Xvfb picks a free display itself and names it on its standard output.
+    // 1280 x 800, or as large as QUILLET_TEST_SCREEN says (a run at 200 % needs twice that).
+    QString size = QString::fromLocal8Bit(qgetenv("QUILLET_TEST_SCREEN"));
+    if (size.isEmpty()) size = QStringLiteral("1280x800");
     server_.start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
                    QStringLiteral("tcp")});
     if (!server_.waitForStarted(5000)) {
         why_ = "Xvfb did not start";

@@ -82,7 +82,11 @@ TEST_F(DayAgendaTest, ListsTheRecordsOfTheDayWithTheirFiveColumns) {
     const int widths[] = {216, 84, 84, 70, 198};
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(T(page->list()->model()->headerData(c, Qt::Horizontal).toString()), titles[c]);
-        EXPECT_EQ(header.sectionSize(c), widths[c]) << c;
+        // The last column takes the room that is left.
+        if (c < 4)
+            EXPECT_EQ(header.sectionSize(c), widths[c]) << c;
+        else
+            EXPECT_GE(header.sectionSize(c), 40);
     }
 
     // A window of three days, both ends included.

@@ -56,8 +56,8 @@ TEST_F(MonthPageTest, DayButtonsSitInRowsOfEight) {
     make();
     struct Case {
         int day, left, top, height;
-    } cases[] = {{1, 3, 3, 54},      {5, 241, 3, 54},  {8, 418, 3, 54},   {9, 3, 57, 54},
-                 {20, 183, 111, 54}, {25, 3, 163, 53}, {31, 361, 163, 53}};
+    } cases[] = {{1, 1, 3, 54},      {5, 241, 3, 54},  {8, 421, 3, 54},   {9, 1, 57, 54},
+                 {20, 181, 111, 54}, {25, 1, 165, 53}, {31, 361, 165, 53}};
     for (const Case& c : cases) {
         DayButton* b = page->dayButton(c.day);
         EXPECT_EQ(T(b->objectName()), DayButtonName(c.day));
