@@ -2,9 +2,11 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "core/date_text.h"
 #include "engine/occurrence_query.h"
@@ -53,6 +55,10 @@ std::optional<Occurrence> FirstOccurrence(const ScheduleRecord& record, const Lu
                          if (!first && !hits.empty()) first = hits.front();
                      });
     return first;
+}
+
+std::string TwoDigits(int v) {
+    return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
 }
 
 icaltimetype Floating(DateValue day, DateValue time) {
@@ -283,6 +289,51 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const Lu
     free(text);
     icalcomponent_free(cal);
     return result;
+}
+
+std::string WithOccurrenceDates(const std::string& text, const ScheduleRecord& record,
+                                const LunarYearList& lunar, DateValue now, DateValue until) {
+    std::string reason;
+    const auto rule = RuleOfRecord(record, lunar, now, reason);
+    const size_t end = text.find("END:VEVENT");
+    if (!rule || !rule->endAnchored || rule->rrule.empty() || end == std::string::npos)
+        return text;
+    // The event is the window's last day: the days after the first one, from a month ago on
+    // (the days before are past for every calendar).
+    ScheduleTable one;
+    one.assign({record});
+    CompiledSchedule compiled;
+    std::set<DateValue> days;
+    const DateValue first = rule->end;
+    const DateValue from = std::max(first + 1, DateOf(now) - 31);
+    if (until >= from)
+        QueryOccurrences(one, compiled, from, static_cast<int>(until - from) + 1, lunar, now,
+                         ViewFilters{}, [&](DateValue, const std::vector<Occurrence>& hits) {
+                             for (const Occurrence& o : hits)
+                                 if (o.end > first && o.end <= until) days.insert(o.end);
+                         });
+    if (days.empty()) return text;
+    const ClockTime t = DecodeTime(TimeOfRecord(record));
+    const std::string at =
+        "T" + TwoDigits(t.hour) + TwoDigits(t.minute) + TwoDigits(t.second);
+    // One RDATE of the date-times, folded at 75 octets.
+    std::string line = "RDATE:";
+    std::string folded;
+    size_t left = days.size();
+    for (DateValue d : days) {
+        const CivilDate c = DecodeDate(d);
+        std::string v = std::to_string(c.year) + TwoDigits(c.month) + TwoDigits(c.day) + at;
+        if (--left > 0) v += ',';
+        if (line.size() + v.size() > 74) {
+            folded += line + "\r\n";
+            line = " ";
+        }
+        line += v;
+    }
+    folded += line + "\r\n";
+    std::string out = text;
+    out.insert(end, folded);
+    return out;
 }
 
 }  // namespace quillet::exchange

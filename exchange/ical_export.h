@@ -49,6 +49,14 @@ struct ExportedRule {
 std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& record, const LunarYearList& lunar,
                                          DateValue now, std::string& reason);
 
+// The text of a lunar record's event (as ExportCalendar writes it) and, before its END:VEVENT,
+// an RDATE with every later day our agenda gives it from a month before now up to `until` (the
+// first is DTSTART): for
+// the form in which the rule travels in kRule, so that calendars that cannot read it still
+// show the right days. The text unchanged for the other kinds.
+std::string WithOccurrenceDates(const std::string& eventText, const ScheduleRecord& record,
+                                const LunarYearList& lunar, DateValue now, DateValue until);
+
 // now: the local moment of the export (DTSTAMP, and what an empty date reads as).
 ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const LunarYearList& lunar,
                             DateValue now);

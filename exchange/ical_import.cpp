@@ -717,8 +717,11 @@ class Planner {
             reason = OneLine(unread);
             return std::nullopt;
         }
+        // Beside a rule kept aside (and no RRULE), RDATE lists that rule's days.
+        const bool keptAside = !icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY) &&
+                               XValue(ev, xprop::kRule) != nullptr;
         if (icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) ||
-            icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY) ||
+            (!keptAside && icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY)) ||
             icalcomponent_get_first_property(ev, ICAL_EXRULE_PROPERTY)) {
             reason = "有例外或额外的日子（EXDATE、RDATE、EXRULE）";
             return std::nullopt;

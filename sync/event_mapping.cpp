@@ -47,8 +47,11 @@ std::string FingerprintOf(const ScheduleRecord& record, const LunarYearList& lun
     return text ? Fingerprint(*text) : std::string();
 }
 
-std::string KeepingLunarRuleAside(const std::string& text) {
-    std::string out = text;
+std::string KeepingLunarRuleAside(const std::string& text, const ScheduleRecord& record,
+                                  const LunarYearList& lunar, DateValue now) {
+    if (text.find("RSCALE") == std::string::npos) return text;
+    std::string out =
+        exchange::WithOccurrenceDates(text, record, lunar, now, DateOf(now) + kListedDaysAhead);
     size_t at = 0;
     while ((at = out.find("\nRRULE:", at)) != std::string::npos) {
         const size_t start = at + 1;

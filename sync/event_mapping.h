@@ -27,9 +27,14 @@ std::string Fingerprint(const std::string& eventText);
 std::string FingerprintOf(const ScheduleRecord& record, const LunarYearList& lunar, DateValue now);
 
 // The same event for a server that refuses RSCALE rules (they are newer than most servers'
-// parsers): the RRULE is renamed X-QUILLET-RRULE, which our import reads as the rule. Other
-// calendars then see the event on its next day only. The text unchanged when it has none.
-std::string KeepingLunarRuleAside(const std::string& eventText);
+// parsers): the RRULE is renamed X-QUILLET-RRULE, which our import reads as the rule, and the
+// rule's days up to `until` are listed as RDATEs, so that other calendars show them too. The
+// text unchanged when it has none.
+std::string KeepingLunarRuleAside(const std::string& eventText, const ScheduleRecord& record,
+                                  const LunarYearList& lunar, DateValue now);
+
+// How far ahead the days of a rule kept aside are listed.
+inline constexpr int kListedDaysAhead = 3653;
 
 struct ReadEvent {
     std::optional<ScheduleRecord> record;  // key empty; importedUid is the event's UID

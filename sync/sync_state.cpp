@@ -46,6 +46,10 @@ SyncState LoadSyncState(const std::filesystem::path& file, const std::string& ca
     }
     for (const QJsonValue& v : root.value("reported").toArray()) state.reported.insert(S(v));
     for (const QJsonValue& v : root.value("written").toArray()) state.written.insert(S(v));
+    for (const QJsonValue& v : root.value("listedUntil").toArray()) {
+        const QJsonObject o = v.toObject();
+        state.listedUntil[S(o.value("href"))] = o.value("day").toInt();
+    }
     for (const QJsonValue& v : root.value("refused").toArray()) {
         const QJsonObject o = v.toObject();
         state.refused[S(o.value("uid"))] = S(o.value("fingerprint"));
@@ -73,6 +77,10 @@ std::string SaveSyncState(const std::filesystem::path& file, const SyncState& st
     QJsonArray reported;
     for (const std::string& r : state.reported) reported.append(Q(r));
     root["reported"] = reported;
+    QJsonArray listed;
+    for (const auto& [href, day] : state.listedUntil)
+        listed.append(QJsonObject{{"href", Q(href)}, {"day", day}});
+    root["listedUntil"] = listed;
     QJsonArray written;
     for (const std::string& w : state.written) written.append(Q(w));
     root["written"] = written;

@@ -30,6 +30,9 @@ struct SyncState {
     // The objects this sync wrote after it took the token: each is in the next listing of
     // changes unless it is gone (some servers leave out what came and went since a token).
     std::set<std::string> written;
+    // Events sent with their rule kept aside and its days listed: href → the last day listed
+    // (sent again, the list renewed, once it comes within nine years).
+    std::map<std::string, int> listedUntil;
     // Records the server refused, by UID: the fingerprint of the version refused and said.
     std::map<std::string, std::string> refused;
 };

@@ -33,6 +33,11 @@ class Syncer {
         for (const auto& [href, etag] : server_)
             if (!handledHrefs_.count(href)) newThere(href, etag);
         for (size_t i = 0; i < records_.size(); ++i) newHere(i);
+        // The listed days of events still paired and not sent again.
+        for (const auto& [uid, entry] : out_.state.entries) {
+            const auto it = old_.listedUntil.find(entry.href);
+            if (it != old_.listedUntil.end()) out_.state.listedUntil.emplace(it->first, it->second);
+        }
         // Events listed before and gone since may be listed again if they come back.
         for (const std::string& href : old_.reported)
             if (out_.state.others.count(href)) out_.state.reported.insert(href);
@@ -154,12 +159,25 @@ class Syncer {
             return;
         }
         if (!changedThere && !changedHere) {
+            const auto listed = old_.listedUntil.find(e.href);
+            if (here && listed != old_.listedUntil.end() &&
+                listed->second < static_cast<int>(DateOf(now_)) + kListedDaysAhead - 366) {
+                // Its listed days run out in less than nine years: sent again, listed anew.
+                const auto text = EventText(records_[li->second], lunar_, now_);
+                if (text) {
+                    const PutResult put = putEvent(e.href, *text, records_[li->second], e.etag);
+                    if (!put.refused && !put.preconditionFailed) {
+                        out_.state.entries[e.uid] = {e.uid, e.href, put.etag, e.fingerprint};
+                        return;
+                    }
+                }
+            }
             keep(e);
             return;
         }
         if (!changedThere) {
             const auto text = EventText(records_[li->second], lunar_, now_);
-            const PutResult put = putEvent(e.href, *text, e.etag);
+            const PutResult put = putEvent(e.href, *text, records_[li->second], e.etag);
             if (put.refused) refusedHere(e.uid, records_[li->second], localFp, put);
             if (put.preconditionFailed || put.refused) {
                 keep(e);  // changed there meanwhile: the next sync compares again
@@ -225,11 +243,15 @@ class Syncer {
 
     // --- the moves -------------------------------------------------------------------------
     PutResult putEvent(const std::string& href, const std::string& text,
-                       const std::string& ifMatch) {
+                       const ScheduleRecord& record, const std::string& ifMatch) {
         PutResult put = remote_.put(href, text, ifMatch);
         if (put.refused) {
-            const std::string aside = KeepingLunarRuleAside(text);
-            if (aside != text) put = remote_.put(href, aside, ifMatch);
+            const std::string aside = KeepingLunarRuleAside(text, record, lunar_, now_);
+            if (aside != text) {
+                put = remote_.put(href, aside, ifMatch);
+                if (!put.refused && !put.preconditionFailed)
+                    out_.state.listedUntil[href] = static_cast<int>(DateOf(now_)) + kListedDaysAhead;
+            }
         }
         if (!put.refused && !put.preconditionFailed) out_.state.written.insert(href);
         return put;
@@ -263,7 +285,7 @@ class Syncer {
                 const std::string& href, const SyncEntry* was) {
         const auto text = EventText(r, lunar_, now_);
         if (!text) return;
-        const PutResult put = putEvent(href, *text, "");
+        const PutResult put = putEvent(href, *text, r, "");
         if (put.refused) {
             // The server takes no event of this record: it stays here only, and is offered
             // again at the next sync.

@@ -64,6 +64,14 @@ struct IcalEvent {
     std::string rrule;
 };
 
+int ParseErrorsOf(icalcomponent* c) {
+    int n = icalcomponent_count_properties(c, ICAL_XLICERROR_PROPERTY);
+    for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
+         k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        n += ParseErrorsOf(k);
+    return n;
+}
+
 IcalEvent LibicalDays(const std::string& text) {
     IcalEvent e;
     icalcomponent* cal = icalparser_parse_string(text.c_str());
@@ -124,6 +132,45 @@ TEST(RecurrenceCheck, LibicalGivesOurDaysTo2030ForEveryKind) {
         for (const auto& d : disagree) std::cout << "; " << d;
         std::cout << "\n";
     }
+}
+
+// For a server that refuses RSCALE rules the lunar kinds list their days as RDATEs: DTSTART
+// and those are the days our agenda gives from a month before now on, every one (also where
+// ICU's calendar differs).
+TEST(RecurrenceCheck, TheListedDaysOfALunarRuleAreOurDays) {
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    int checked = 0;
+    for (const auto& c : quillet::testing::KindsFrom2010(lunar)) {
+        const ExportResult x = ExportCalendar({c.record}, lunar, Day(2026, 12, 24));
+        ASSERT_EQ(x.exported, 1);
+        const std::string listed =
+            WithOccurrenceDates(x.text, c.record, lunar, Day(2026, 12, 24), kLast);
+        if (x.text.find("RSCALE=CHINESE") == std::string::npos) {
+            EXPECT_EQ(listed, x.text) << c.name;
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        ++checked;
+        icalcomponent* cal = icalparser_parse_string(listed.c_str());
+        icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+        EXPECT_EQ(ParseErrorsOf(cal), 0);
+        const icaltimetype start = icalcomponent_get_dtstart(ev);
+        std::set<DateValue> days = {EncodeDate(start.year, start.month, start.day)};
+        for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
+            const icaltimetype t = icalproperty_get_rdate(p).time;
+            EXPECT_EQ(t.hour * 60 + t.minute, start.hour * 60 + start.minute);
+            days.insert(EncodeDate(t.year, t.month, t.day));
+        }
+        icalcomponent_free(cal);
+        // The first day, and every one from a month before now on.
+        std::set<DateValue> want;
+        for (DateValue d : OurDays(c.record, *days.begin(), true))
+            if (d == *days.begin() || d >= Day(2026, 12, 24) - 31) want.insert(d);
+        EXPECT_EQ(days, want);
+        EXPECT_GE(days.size(), 2u);
+    }
+    EXPECT_GE(checked, 5);
 }
 
 }  // namespace

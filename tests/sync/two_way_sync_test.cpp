@@ -372,10 +372,47 @@ TEST(TwoWaySync, EveryKindAndStateArrivesUnchangedInTheOtherFolder) {
         }
         EXPECT_EQ(CountsOf(a.sync(server)), (Counts{0, 0, 0, 0, 0, 0}));
         int aside = 0;
-        for (const auto& [href, o] : server.objects)
-            aside += o.data.find("X-QUILLET-RRULE:") != std::string::npos;
+        for (const auto& [href, o] : server.objects) {
+            const bool kept = o.data.find("X-QUILLET-RRULE:") != std::string::npos;
+            aside += kept;
+            // Other calendars see the rule's days listed.
+            EXPECT_EQ(o.data.find("\nRDATE:") != std::string::npos, kept);
+        }
         EXPECT_EQ(aside, refusesRscale ? 5 : 0);
     }
+}
+
+// The days of a lunar rule kept aside are listed ten years ahead, and listed anew by a round
+// a year or more later; rounds in between send nothing.
+TEST(TwoWaySync, TheListedDaysOfARuleKeptAsideAreRenewed) {
+    FakeCalendar server;
+    server.refusesRscale = true;
+    Folder a(1000);
+    for (const quillet::testing::KindCase& k : quillet::testing::KindsFrom2010(Lunar()))
+        if (k.name == "lunar monthly 1st") a.table.assign({k.record});
+    ASSERT_EQ(a.table.recordCount(), 1u);
+    auto firstListed = [&] {
+        const std::string& text = server.objects.begin()->second.data;
+        EXPECT_NE(text.find("\nX-QUILLET-RRULE"), std::string::npos);
+        const size_t at = text.find("\nRDATE:");
+        return at == std::string::npos ? std::string() : text.substr(at + 7, 6);
+    };
+    auto syncAt = [&](DateValue now) {
+        RemoteSyncResult remote = SyncWithRemote(a.table.records(), a.state, server, Lunar(), now);
+        ApplyResult applied = ApplyLocalChanges(a.table, std::move(remote), a.clock, [] { return ""; });
+        a.state = *applied.state;
+        return applied.report;
+    };
+    EXPECT_EQ(syncAt(kNow).sent, 1);
+    EXPECT_EQ(firstListed(), "202612");
+    const int writes = server.writes;
+    syncAt(kNow + 200);
+    EXPECT_EQ(server.writes, writes);
+    syncAt(kNow + 400);
+    EXPECT_GT(server.writes, writes);
+    EXPECT_EQ(firstListed(), "202712");  // from a month before the round
+    const RemoteSyncResult again = SyncWithRemote(a.table.records(), a.state, server, Lunar(), kNow + 401);
+    EXPECT_EQ(CountsOf(again.report), (Counts{0, 0, 0, 0, 0, 0}));
 }
 
 // A sync cut short after any number of writes, with or without its state kept, is completed
