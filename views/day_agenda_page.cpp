@@ -82,7 +82,7 @@ void DayAgendaPage::build() {
     forward_ = FlatButton("SpeedButton4", QStringLiteral("日>>"));
     dateDisplay_ = FlatButton("SpeedButton22", QString());
     // Drop-down only: the date shows in the display beside it.
-    picker_ = new DatePopupButton("DateTimePicker3", false);
+    picker_ = new DatePopupButton("DateTimePicker3");
     today_ = FlatButton("SpeedButton32", QStringLiteral("【今天】"));
     weekday_ = new QLabel;
     weekday_->setObjectName(QStringLiteral("Label12"));

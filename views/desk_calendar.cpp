@@ -1,5 +1,7 @@
 #include "views/desk_calendar.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -30,12 +32,14 @@ constexpr int kColumnLefts[2] = {0, 235};
 const QColor kSkyBlue(166, 202, 240);
 const QColor kTroubleColour(255, 214, 196);
 
-// Rows 13 pixels high, as the lists were drawn for.
+// Rows 13 pixels high, as the lists were drawn for, or as high as the font's lines when
+// those are taller (a CJK face's are): no line cut at its foot.
 class RowHeightDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 13);
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
+                     std::max(13, QFontMetrics(option.font).height()));
     }
 };
 

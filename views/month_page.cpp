@@ -286,10 +286,12 @@ void MonthPage::build() {
     dateButton_ = FlatButton("SpeedButton23", QString());
     SetTextColour(dateButton_, Qt::red);
     dateButton_->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Its click goes back to this month; its arrow opens the calendar.
-    picker_ = new DatePopupButton("DateTimePicker4", true, QStringLiteral("单击回到本月"));
-    connect(picker_->popup(), &QMenu::aboutToShow, this,
-            [this] { picker_->setDate(ToQDate(model_.date())); });
+    // A click goes back to today and opens the calendar there.
+    picker_ = new DatePopupButton("DateTimePicker4", QStringLiteral("单击回到本月"));
+    connect(picker_, &DatePopupButton::opening, this, [this] {
+        goToToday();
+        picker_->setDate(ToQDate(model_.date()));
+    });
     connect(picker_, &DatePopupButton::picked, this,
             [this](const QDate& d) { showDate(FromQDate(d)); });
     dateRow->addWidget(dateButton_, 1);
@@ -394,7 +396,6 @@ void MonthPage::wire() {
     connect(dateButton_, &QToolButton::clicked, this, [this] { stepMonth(1); });
     connect(dateButton_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { dateMenu_->popup(dateButton_->mapToGlobal(pos)); });
-    connect(picker_, &QToolButton::clicked, this, [this] { goToToday(); });
     connect(back_, &QToolButton::clicked, this, [this] { stepMonth(-1); });
     connect(forward_, &QToolButton::clicked, this, [this] { stepMonth(1); });
     connect(today_, &QToolButton::clicked, this, [this] { goToToday(); });

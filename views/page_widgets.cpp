@@ -76,14 +76,16 @@ const QPixmap& DotPicture(DayDot dot) {
     return pictures[static_cast<size_t>(dot)];
 }
 
-DatePopupButton::DatePopupButton(const char* name, bool ownAction, const QString& hint,
-                                 QWidget* parent)
+DatePopupButton::DatePopupButton(const char* name, const QString& hint, QWidget* parent)
     : QToolButton(parent) {
     setObjectName(QString::fromLatin1(name));
     setAutoRaise(true);
     if (!hint.isEmpty()) setToolTip(hint);
-    setPopupMode(ownAction ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
-    setFixedWidth(ownAction ? 21 + 12 : 22);
+    // All of it is the drop-down arrow, drawn as large as the button: no empty face beside it.
+    setPopupMode(QToolButton::InstantPopup);
+    setArrowType(Qt::DownArrow);
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    setFixedWidth(22);
     popup_ = new QMenu(this);
     calendar_ = new QCalendarWidget;
     calendar_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Calendar"));
@@ -93,6 +95,7 @@ DatePopupButton::DatePopupButton(const char* name, bool ownAction, const QString
     popup_->addAction(action);
     setMenu(popup_);
     connect(popup_, &QMenu::aboutToShow, this, [this] {
+        emit opening();
         if (date_.isValid()) calendar_->setSelectedDate(date_);
     });
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) {

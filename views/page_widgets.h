@@ -51,13 +51,12 @@ const QPixmap& DotPicture(DayDot dot);
 QFont PageFont(int pixelSize);
 
 // A date picker that is only its drop-down button, with the program's calendar in Chinese as
-// its pop-up: the same on every page. Drop-down only, a click opens the calendar; with its
-// own action, a click on the button is clicked() and its arrow opens the calendar.
+// its pop-up: the same on every page. A click opens the calendar.
 class DatePopupButton : public QToolButton {
     Q_OBJECT
   public:
-    DatePopupButton(const char* name, bool ownAction, const QString& hint = {},
-                    QWidget* parent = nullptr);
+    explicit DatePopupButton(const char* name, const QString& hint = {},
+                             QWidget* parent = nullptr);
     QDate date() const { return date_; }
     // The date the calendar opens on; no signal.
     void setDate(const QDate& date) { date_ = date; }
@@ -65,6 +64,8 @@ class DatePopupButton : public QToolButton {
     QMenu* popup() const { return popup_; }
 
   signals:
+    // The calendar is about to open (on date() as it is after this signal).
+    void opening();
     // The user picked a day in the calendar (the pop-up is closed by then).
     void picked(const QDate& date);
 

@@ -257,10 +257,17 @@ TEST_F(DayAgendaTest, BothPagesDatePopUpsAreTheSameChineseCalendarUnderAnyLocale
         EXPECT_EQ(c->firstDayOfWeek(), Qt::Monday);
         EXPECT_EQ(c->horizontalHeaderFormat(), calendars[0]->horizontalHeaderFormat());
     }
-    // Both pages' pickers are the same kind of drop-down button, with no text field beside it.
-    EXPECT_EQ(page->picker()->width(), 22);
-    EXPECT_TRUE(page->picker()->text().isEmpty());
-    EXPECT_TRUE(month.picker()->text().isEmpty());
+    // Both pages' pickers are the same drop-down arrow, with no empty face beside it.
+    for (DatePopupButton* picker : {page->picker(), month.picker()}) {
+        EXPECT_EQ(picker->width(), 22);
+        EXPECT_EQ(picker->popupMode(), QToolButton::InstantPopup);
+        EXPECT_EQ(picker->arrowType(), Qt::DownArrow);
+    }
+    // The month page's: a click goes back to today, as its hint says, and opens there.
+    month.showDate(D(2011, 6, 1));
+    emit month.picker()->opening();
+    EXPECT_EQ(month.model().date(), D(2012, 4, 5));
+    EXPECT_EQ(month.picker()->date(), QDate(2012, 4, 5));
     QLocale::setDefault(system);
 }
 

@@ -135,6 +135,10 @@ TEST_F(DeskCalendarTest, ListsRecordsPerDayWithTheFestivalRow) {
     EXPECT_EQ(rows(1)[2].rfind("节~ 元旦", 0), 0u) << rows(1)[2];
     EXPECT_TRUE(desk->model().blocks()[1].isFestivalRow(2));
     EXPECT_EQ(rows(3), (std::vector<std::string>{"每天"}));
+    // Rows as high as the list font's lines: no CJK line cut at its foot.
+    QListView* list = desk->list(0);
+    EXPECT_GE(list->visualRect(list->model()->index(1, 0)).height(),
+              QFontMetrics(list->font()).height());
     EXPECT_EQ(T(desk->header(3)->toolTip()), "无 节日 节气");
     EXPECT_NE(T(desk->header(1)->toolTip()).find("元旦"), std::string::npos);
 
