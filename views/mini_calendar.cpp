@@ -402,6 +402,7 @@ void MiniCalendar::refresh() {
     refresh_.stop();
     rememberPosition();
     if (!settings_.alwaysShowCalendar) {
+        dockedByHover_ = false;
         moveTo(where_.left(), HiddenTop(screenTop_, where_.height()));
         return;
     }
