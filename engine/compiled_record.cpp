@@ -11,8 +11,8 @@
 
 #include "core/date_text.h"
 #include "core/in_parts.h"
-#include "core/large_buffer.h"
 #include "core/text.h"
+#include "engine/parts.h"
 #include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
 
@@ -211,16 +211,13 @@ const std::vector<CompiledRecord>& CompiledSchedule::sync(const ScheduleTable& t
     seen_ = table.lastChange();
     const size_t count = table.recordCount();
     const bool firstSync = records_.empty();
-    ReserveLarge(records_, count);
+    records_.reserve(count);
     records_.resize(count);
     stamps_.resize(count, 0);
     for (DayAnswers& a : dayAnswers_) a.answers.resize(count, -1);
     // A table seen for the first time (a start, a load) is compiled in parts on threads of
     // their own: each writes its own records, and compiling reads nothing shared that changes.
-    constexpr size_t kPerPart = 2500;
-    auto partsFor = [](size_t n) {
-        return std::clamp<size_t>(n / kPerPart, 1, std::min<size_t>(8, Processors()));
-    };
+    auto partsFor = [](size_t n) { return PartsFor(n); };
     if (firstSync) {
         // Every record, without looking for the changed ones first.
         try {

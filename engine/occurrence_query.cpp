@@ -5,7 +5,6 @@
 #include <exception>
 #include <new>
 
-#include "core/large_buffer.h"
 #include "engine/occurrence.h"
 #include "engine/parts.h"
 #include "engine/record_roll.h"
@@ -75,14 +74,11 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
     const auto firstNumber = compiledRange ? static_cast<int32_t>(firstDay) : 0;
 
     std::vector<uint32_t> passing;
-    ReserveLarge(passing, forms.size());
+    passing.reserve(forms.size());
     for (size_t i = 0; i < forms.size(); ++i)
         if (PassesViewFilters(forms[i].filterClass, filters))
             passing.push_back(static_cast<uint32_t>(i));
-    // The runs' room is not cleared here: each part makes its own runs, so that the fresh
-    // pages come in on the parts' threads side by side (on this one alone they cost a large
-    // table's query a third of its time).
-    UnclearedRoom<RecordRun> runs(passing.size());
+    std::vector<RecordRun> runs(passing.size());
     // A large table is run in parts of its records, each on a thread of its own: every record
     // is rolled on its own, and a day's records are the parts' lists of the day one after
     // another.
@@ -198,7 +194,7 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
     // piece costs the waking of the threads that work it.
     startBlock();
     InParts(parts, runs.size(), [&](size_t part, size_t from, size_t to) {
-        for (size_t j = from; j < to; ++j) startRun(passing[j], *new (&runs[j]) RecordRun);
+        for (size_t j = from; j < to; ++j) startRun(passing[j], runs[j]);
         runBlock(part, from, to);
     });
     visitBlock();

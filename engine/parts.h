@@ -11,9 +11,9 @@
 
 namespace quillet {
 
-// Below this many items a part of its own costs more than it saves (the helper threads are
-// kept between pieces of work, so a part need not pay for starting one).
-inline constexpr size_t kItemsPerPart = 1000;
+// Tables people keep (hundreds to a few thousand records) are worked on one thread: a part
+// of its own pays only from this many items, where a large table's query or roll is felt.
+inline constexpr size_t kItemsPerPart = 5000;
 inline constexpr size_t kMostParts = 8;
 
 // How many parts count items are worked in.

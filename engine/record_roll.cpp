@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/date_text.h"
-#include "core/large_buffer.h"
 #include "core/text.h"
 #include "engine/compiled_record.h"
 #include "engine/parts.h"
@@ -186,7 +185,7 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
                                RollRules::kCatchUp);
         if (compiledDay)
             compiled.dayAnswer(CompiledSchedule::DayQuestion::kRollStays, 0, day, lunar, rules);
-        ReserveLarge(passed, count);
+        passed.reserve(count);
         passed.resize(count, 0);
         InParts(parts, count, [&](size_t, size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {

@@ -270,7 +270,7 @@ class MainWindow : public QWidget {
     QTimer startupTimer_, scanTimer_, bannerTimer_, resaveTimer_, secondTimer_, quitTimer_,
         cleanupTimer_, aboutTimer_;
     // A while after a large piece of work (the start-up, a window shown, a scan, a save): the
-    // heap's freed pages and the font files' pages go back to the system (ReleaseIdleMemory).
+    // heap's freed pages go back to the system (ReleaseIdleMemory).
     QTimer memoryTimer_;
     void releaseMemorySoon();
     std::unique_ptr<BannerRotation> rotation_;

@@ -93,8 +93,7 @@ void MainWindow::runStartup() {
         const std::string lunarNotice = lunar.noticeAt(s_.clock.now());
         if (!lunarNotice.empty()) message(Q(lunarNotice));
 
-        // The font pages the windows' making read go before the table comes in, so that the
-        // two are not held at once.
+        // What the windows' making freed goes back before the table comes in.
         ReleaseIdleMemory();
         const OpenResult opened = OpenScheduleAtStart(
             s_, [this](const NewerBackupFound& found) { return chooseNewerBackup(found); });

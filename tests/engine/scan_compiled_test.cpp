@@ -222,7 +222,7 @@ TEST(ScanOnCompiledRecords, ALargeTableLookedAtInPartsWritesWhatTheFieldByFieldS
     std::mt19937 rng(20270102);
     const DateValue center = D("2026-01-14");
     std::vector<ScheduleRecord> records;
-    for (int i = 0; i < 9000; ++i) records.push_back(test::Make(RandomRecord(rng, center, i)));
+    for (int i = 0; i < 12000; ++i) records.push_back(test::Make(RandomRecord(rng, center, i)));
     ScheduleTable compiled;
     compiled.assign(records);
     ScheduleTable reference;
