@@ -3,6 +3,8 @@
 // hidden at the top edge but for its strip.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QListWidget>
 #include <QScreen>
 #include <QTest>
 
@@ -169,6 +171,55 @@ TEST_F(ShellOnX, TheHoverDocksTheMiniCalendarInsideTheScreenBesideAMainWindowAtT
         << frame.x() << "-" << frame.right();
     // The pointer off the windows again for the tests after this one.
     test::XDoTool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
+}
+
+TEST_F(ShellOnX, TheMiniCalendarsSelectedLineShowsOnTheScreen) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    {
+        ScheduleTable stored;
+        for (const char* subject : {"晨会", "午餐", "复盘"})
+            AddOneOff(stored, subject, EncodeDate(2026, 3, 10));
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    }
+    Start();
+    views::MiniCalendar& mini = shell->miniCalendar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
+    mini.refresh();
+    ASSERT_EQ(mini.records().size(), 3);
+    // The pointer on its strip brings it down; over it, it stays down. The second line selected.
+    const int left = mini.place().left();
+    ASSERT_TRUE(test::XDoTool(
+        {QStringLiteral("mousemove"), QString::number(left + 20), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            mini.messageStep(QCursor::pos());
+            return onScreen(mini).height() > 200;
+        },
+        5000));
+    ASSERT_TRUE(test::XDoTool(
+        {QStringLiteral("mousemove"), QString::number(left + 20), QStringLiteral("60")}));
+    // The refreshes a drop asks for have run (each fills the list anew).
+    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mini.refreshTimer()->isActive(); }, 3000));
+    QListWidget* list = mini.list();
+    list->setCurrentRow(1);
+    ASSERT_TRUE(list->item(1)->isSelected());
+    QTest::qWait(200);
+    // What the screen shows at the right end of each line, past its text.
+    auto shown = [&](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        const QPoint at = list->viewport()->mapToGlobal(QPoint(r.right() - 6, r.center().y()));
+        const QImage shot = mini.screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+        return shot.pixelColor(0, 0);
+    };
+    const views::Rgb fill = views::kMiniLineSelected;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shown(1) == QColor(fill.red, fill.green, fill.blue); }, 3000))
+        << shown(1).name().toStdString();
+    // A fill that stands out from the black of the other lines.
+    const QColor seen = shown(1);
+    EXPECT_GE(views::ContrastRatio({seen.red(), seen.green(), seen.blue()}, {}), 2.0);
+    EXPECT_EQ(shown(2), QColor(Qt::black));
 }
 
 }  // namespace
