@@ -13,6 +13,8 @@ namespace quillet::editor {
 namespace {
 
 const std::vector<std::string> kFilters = {"*.ics"};
+// A phone's vCalendar 1.0 files are .vcs.
+const std::vector<std::string> kImportFilters = {"*.ics;*.vcs", "*.ics", "*.vcs"};
 // A message box lists this many of the events or records left out, then counts the rest.
 constexpr size_t kListedInBox = 20;
 
@@ -40,7 +42,7 @@ bool ExportCalendarFile(EditorEnvironment& env, const std::string& startFolder) 
 }
 
 bool ImportCalendarFile(EditorEnvironment& env, const std::string& startFolder) {
-    const auto file = env.dialogs().openFile(kFilters, startFolder);
+    const auto file = env.dialogs().openFile(kImportFilters, startFolder);
     if (!file) return false;
     auto refuse = [&](const std::string& why) {
         env.dialogs().information(*file + "：" + why + "；日程没有改动", kImportCalendarTitle);

@@ -183,11 +183,24 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
             break;
         }
         case Kind::Monthly:
-            out.rrule = "FREQ=MONTHLY;" + MonthDayPart(startDay);
+        case Kind::Quarterly: {
+            const std::string head =
+                k.kind == Kind::Monthly ? "FREQ=MONTHLY;" : "FREQ=MONTHLY;INTERVAL=3;";
+            out.rrule = head + MonthDayPart(startDay);
+            // A window past the 28th is cut at a short month's end ([25, 31] is 25 to 28 in
+            // February; [30, 31] its 28th alone): its days are listed, the month's last as -1.
+            const int endDay = made.end > 0 ? made.end : DecodeDate(out.end).day;
+            const bool toMonthEnd = endDay == 31;
+            if (endDay > 28 && endDay > startDay && (startDay <= 28 || toMonthEnd)) {
+                std::string days;
+                for (int d = startDay; d <= std::min(endDay, 30); ++d)
+                    days += (days.empty() ? "" : ",") + std::to_string(d);
+                if (toMonthEnd) days += ",-1";
+                out.rrule = head + "BYMONTHDAY=" + days;
+                out.everyDay = true;
+            }
             break;
-        case Kind::Quarterly:
-            out.rrule = "FREQ=MONTHLY;INTERVAL=3;" + MonthDayPart(startDay);
-            break;
+        }
         case Kind::Yearly:
             out.rrule = "FREQ=YEARLY;BYMONTH=" + std::to_string(DecodeDate(out.start).month) + ";" +
                         MonthDayPart(startDay);
@@ -236,7 +249,7 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const Lu
             continue;
         }
         const DateValue time = TimeOfRecord(r);
-        const int span = static_cast<int>(rule->end - rule->start);
+        const int span = rule->everyDay ? 0 : static_cast<int>(rule->end - rule->start);
 
         icalcomponent* ev = icalcomponent_new_vevent();
         // A record that came from another calendar keeps that event's UID, so that the other

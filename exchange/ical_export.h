@@ -44,6 +44,9 @@ struct ExportedRule {
     DateValue start = 0;  // the window found
     DateValue end = 0;
     bool endAnchored = false;  // the lunar kinds: the event is the window's last day
+    // The rule gives every day of the window, each a one-day event: a monthly window past the
+    // 28th, whose length changes from month to month.
+    bool everyDay = false;
 };
 // Nothing (with reason set) when the record cannot be written as an event.
 std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& record, const LunarYearList& lunar,

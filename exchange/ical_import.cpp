@@ -363,6 +363,7 @@ struct Mapped {
     std::string yearly, monthly, daily, weekly;
     std::string tag;   // the n-th-weekday tag line to add to 内容
     int startDay = 0;  // made day, monthly / quarterly / yearly
+    int endDay = 0;    // the window's last day of month, where the rule lists its days
     bool lunar = false;
 };
 
@@ -531,6 +532,27 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
                 break;
             }
             if (!byDay.empty()) break;
+            if (bySetPos.empty() && byMonthDay.size() >= 2) {
+                // The days of a window listed (25,...,30,-1: the 25th to the month's end), as
+                // a window past the 28th is written: cut at a short month's end.
+                std::vector<int> run = byMonthDay;
+                const bool toEnd = run.back() == -1;
+                if (toEnd) run.pop_back();
+                bool consecutive = !run.empty() && run.front() >= 1 && run.back() <= 30 &&
+                                   (!toEnd || run.back() == 30);
+                for (size_t i = 1; consecutive && i < run.size(); ++i)
+                    consecutive = run[i] == run[i - 1] + 1;
+                const int first = consecutive ? run.front() : 0;
+                if (consecutive && d.day == std::min(first, DaysInMonth(d.year, d.month))) {
+                    m.startDay = first;
+                    m.endDay = toEnd ? 31 : run.back();
+                    if (rr.interval == 1)
+                        m.monthly = std::string(kMark);
+                    else
+                        m.yearly = std::string(kQuarterly);
+                    return m;
+                }
+            }
             const auto day = MadeStartDay(byMonthDay, bySetPos, d.day, reason);
             if (!day) return std::nullopt;
             if (d.day != std::min(*day, DaysInMonth(d.year, d.month))) {
@@ -814,6 +836,11 @@ class Planner {
                 if (windowEnd != windowStart) note("只在开始的那天提醒");
                 windowEnd = windowStart;  // one day, as the roll keeps these kinds
             }
+            if (m.endDay > 0) {
+                // Each listed day is an event of its own; the window is the first month's.
+                const CivilDate c = DecodeDate(windowStart);
+                windowEnd = windowStart + (std::min(m.endDay, DaysInMonth(c.year, c.month)) - c.day);
+            }
             // The alarm's lead: whole days as days of advance notice (the window starts
             // earlier), less than a day as an earlier time.
             const Lead lead = AlarmLead(ev);
@@ -870,6 +897,7 @@ class Planner {
                 madeEnd = b;
             }
         }
+        if (m.endDay > 0 && madeEnd == 0) madeEnd = m.endDay;
         if (madeStart > 0) {
             if (madeEnd == 0) {
                 madeEnd = std::min(31, madeStart + static_cast<int>(windowEnd - windowStart));

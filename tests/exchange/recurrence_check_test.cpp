@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <set>
@@ -107,7 +108,12 @@ TEST(RecurrenceCheck, LibicalGivesOurDaysTo2030ForEveryKind) {
         ASSERT_FALSE(ours.empty());
         EXPECT_EQ(*ours.begin(), ical.start);
         if (!lunarKind) {
-            EXPECT_EQ(ours, ical.days) << ical.rrule;
+            // A window listed day by day has every day of it as an occurrence.
+            EXPECT_TRUE(std::includes(ical.days.begin(), ical.days.end(), ours.begin(), ours.end()))
+                << ical.rrule;
+            if (ical.rrule.find("BYMONTHDAY=") == std::string::npos ||
+                ical.rrule.find(',') == std::string::npos || ical.rrule.find("BYSETPOS") != std::string::npos)
+                EXPECT_EQ(ours, ical.days) << ical.rrule;
             continue;
         }
         // The rule's lunar month (0 for monthly) and day.
@@ -131,6 +137,56 @@ TEST(RecurrenceCheck, LibicalGivesOurDaysTo2030ForEveryKind) {
                   << disagree.size() << " where libical differs";
         for (const auto& d : disagree) std::cout << "; " << d;
         std::cout << "\n";
+    }
+}
+
+// Every day another calendar shows (each occurrence with its length) is a day our agenda shows,
+// and the other way round, 2026 to 2028, for every kind but the lunar ones (above).
+TEST(RecurrenceCheck, EveryDayOfEveryWindowIsAnAgendaDay) {
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    const DateValue from = Day(2026, 1, 1), to = Day(2028, 12, 31);
+    for (const auto& c : quillet::testing::KindsFrom2010(lunar)) {
+        if (!c.record.isPeriodic()) continue;
+        const ExportResult x = ExportCalendar({c.record}, lunar, Day(2026, 12, 24));
+        if (x.text.find("RSCALE") != std::string::npos) continue;
+        SCOPED_TRACE(c.name);
+        ScheduleTable one;
+        one.assign({c.record});
+        CompiledSchedule compiled;
+        std::set<DateValue> ours, theirs;
+        QueryOccurrences(one, compiled, from, static_cast<int>(to - from) + 1, lunar,
+                         Day(2026, 12, 24), ViewFilters{},
+                         [&](DateValue d, const std::vector<Occurrence>& hits) {
+                             if (!hits.empty()) ours.insert(d);
+                         });
+        icalcomponent* cal = icalparser_parse_string(x.text.c_str());
+        icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+        const icaltimetype start = icalcomponent_get_dtstart(ev);
+        const icaltimetype end = icalcomponent_get_dtend(ev);
+        const int span = icaltime_is_null_time(end)
+                             ? 0
+                             : static_cast<int>(EncodeDate(end.year, end.month, end.day) -
+                                                EncodeDate(start.year, start.month, start.day));
+        const icalrecurrencetype rule =
+            icalproperty_get_rrule(icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY));
+        icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+        for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
+             t = icalrecur_iterator_next(it)) {
+            const DateValue d = EncodeDate(t.year, t.month, t.day);
+            if (d > to) break;
+            for (int i = 0; i <= span; ++i)
+                if (d + i >= from && d + i <= to) theirs.insert(d + i);
+        }
+        icalrecur_iterator_free(it);
+        icalcomponent_free(cal);
+        std::vector<std::string> differ;
+        for (DateValue d : theirs)
+            if (!ours.count(d)) differ.push_back("their " + Text(d));
+        for (DateValue d : ours)
+            if (!theirs.count(d)) differ.push_back("our " + Text(d));
+        std::string all;
+        for (const std::string& d : differ) all += " " + d;
+        EXPECT_TRUE(differ.empty()) << differ.size() << " days differ:" << all;
     }
 }
 
