@@ -122,7 +122,7 @@ std::optional<std::string> Rule(std::string_view value) {
         word = Upper(word);
         if (word[0] == '#') {
             const std::string n = word.substr(1);
-            if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
+            if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
                 return std::nullopt;
             end = n == "0" ? "" : ";COUNT=" + n;
         } else if (word.size() >= 8 && std::isdigit(static_cast<unsigned char>(word[0])) &&
@@ -143,7 +143,7 @@ std::optional<std::string> Rule(std::string_view value) {
             const bool fromEnd = word.back() == '-';
             std::string n = word;
             if (n.back() == '+' || n.back() == '-') n.pop_back();
-            if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
+            if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos)
                 return std::nullopt;
             const std::string v = (fromEnd ? "-" : "") + n;
             if (head.rfind("MP", 0) == 0) position = std::stoi(v);

@@ -108,6 +108,13 @@ TEST(RealFiles, APhonesVCalendar1File) {
     EXPECT_NE(ReasonOf(p, "phone-4").find("COUNT"), std::string::npos);
     EXPECT_NE(ReasonOf(p, "phone-5").find("M? 9 #0"), std::string::npos) << ReasonOf(p, "phone-5");
 
+    // Rules of hostile sizes are listed, never read.
+    std::string hostile = Fixture("phone_vcalendar1.vcs");
+    hostile.replace(hostile.find("RRULE:M? 9 #0"), 13, "RRULE:MD1 99999999999 #99999999999");
+    const ImportPlan listed = Plan(hostile);
+    ASSERT_TRUE(listed.ok()) << listed.error;
+    EXPECT_NE(ReasonOf(listed, "phone-5").find("无法读取"), std::string::npos);
+
     // A charset it cannot read refuses the file with the reason.
     std::string odd = Fixture("phone_vcalendar1.vcs");
     odd.replace(odd.find("CHARSET=GB2312"), 14, "CHARSET=KOI8-R");
