@@ -1,9 +1,11 @@
 // The program vq: the seven windows, the message loop with the main window hidden, and the
 // start-up routine one second later.
 #include <QApplication>
+#include <QMessageBox>
 #include <QObject>
 #include <cstdio>
 
+#include "platform/interface_font.h"
 #include "platform/memory_release.h"
 #include "platform/qt_translations.h"
 #include "platform/services.h"
@@ -32,6 +34,15 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(quillet::shell::AppIcon());
     // Qt's buttons and menus speak the language of the rest of the program.
     quillet::InstallQtChineseTranslations(app);
+    // Without a Chinese font every word is an empty box: say why, in English too, without
+    // holding the start (and the reminders) back.
+    if (const std::string problem = quillet::InterfaceFontProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillet"),
+                                    QString::fromStdString(problem));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
 
     std::unique_ptr<quillet::RealServices> real = quillet::MakeRealServices();
     quillet::shell::ProgramState state(real->services(),
