@@ -25,6 +25,7 @@ CountdownPage::CountdownPage(PlatformServices& services,
     start_->setObjectName(QStringLiteral("CheckBox6"));
     message_ = new QLineEdit(this);
     message_->setObjectName(QStringLiteral("Edit3"));
+    message_->setAccessibleName(QStringLiteral("倒计时提醒的文字"));
     powerOff_ = new QCheckBox(QStringLiteral("关机"), this);
     powerOff_->setObjectName(QStringLiteral("CheckBox12"));
     restart_ = new QCheckBox(QStringLiteral("重启"), this);
@@ -32,7 +33,9 @@ CountdownPage::CountdownPage(PlatformServices& services,
 
     auto* layout = new QGridLayout(this);
     auto* minutesRow = new QHBoxLayout;
-    minutesRow->addWidget(new QLabel(QStringLiteral("倒计时:"), this));
+    auto* minutesLabel = new QLabel(QStringLiteral("倒计时:"), this);
+    minutesLabel->setBuddy(minutes_);
+    minutesRow->addWidget(minutesLabel);
     minutesRow->addWidget(minutes_);
     minutesRow->addWidget(new QLabel(QStringLiteral("分钟"), this));
     minutesRow->addWidget(start_);

@@ -98,6 +98,7 @@ ReminderWindow::ReminderWindow(ScheduleTable& table, AlertListRefs lists,
     minutes_->setValue(10);
     minutes_->setFixedWidth(56);
     auto* after = new QLabel(QStringLiteral("分钟"), this);
+    before->setBuddy(minutes_);
     status_ = new QLabel(QStringLiteral("再提醒开启"), this);
     status_->setObjectName(QStringLiteral("Label2"));
     status_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
@@ -128,6 +129,7 @@ ReminderWindow::ReminderWindow(ScheduleTable& table, AlertListRefs lists,
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("CheckListBox1"));
+    list_->setAccessibleName(QStringLiteral("到期的提醒"));
     list_->setToolTip(QStringLiteral("勾选"));
     list_->setFont(SongFont(16));
     list_->setUniformItemSizes(true);
@@ -137,11 +139,14 @@ ReminderWindow::ReminderWindow(ScheduleTable& table, AlertListRefs lists,
 
     pane_ = new QPlainTextEdit(this);
     pane_->setObjectName(QStringLiteral("Memo1"));
+    pane_->setAccessibleName(QStringLiteral("提醒内容"));
+    pane_->setTabChangesFocus(true);
     pane_->setReadOnly(true);
     pane_->setFont(SongFont(16));
     pane_->viewport()->installEventFilter(this);
 
     timeBar_ = FlatButton(QString(), QStringLiteral("再提醒所勾选的行"), "SpeedButton3", this);
+    timeBar_->setAccessibleName(QStringLiteral("提醒时间"));
     timeBar_->setCursor(Qt::ArrowCursor);
 
     auto* layout = new QVBoxLayout(this);

@@ -120,6 +120,7 @@ void EditorPage::build() {
         subjectRoom_->fontMetrics().horizontalAdvance(QStringLiteral("已满,没有输入(最多80字节)")) +
         4);
     auto* row0 = new QHBoxLayout;
+    subjectLabel_->setBuddy(subject_);
     row0->addWidget(active_);
     row0->addWidget(subjectLabel_);
     row0->addWidget(subject_, 1);
@@ -141,6 +142,9 @@ void EditorPage::build() {
     text_->setAcceptor([this](const QString& t) { return acceptsText(t); });
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setMinimumHeight(70);
+    textLabel->setBuddy(text_);
+    // Tab moves on to the next control (Ctrl+Tab types a tab character, as Qt has it).
+    text_->setTabChangesFocus(true);
     grid->addWidget(textLabel, 1, 0, Qt::AlignTop);
     grid->addWidget(text_, 1, 1, 1, 3);
 
@@ -151,6 +155,7 @@ void EditorPage::build() {
     sound_->setValidator(
         new LimitValidator([this](const QString& t) { return acceptsSound(t); }, sound_));
     soundButton_ = FlatButton("soundButton", "【声音】", "选择提醒声音");
+    soundLabel->setBuddy(sound_);
     auto* row2 = new QHBoxLayout;
     row2->addWidget(sound_, 1);
     row2->addWidget(soundButton_);
@@ -175,6 +180,12 @@ void EditorPage::build() {
     endDisplay_ = FlatButton("SpeedButton21", "", "单击 + 1  天");
     lunarBack_ = FlatButton("SpeedButton34", "<", "单击 - 1  天");
     lunarDisplay_ = FlatButton("SpeedButton33", "", "单击 + 1  天");
+    startPicker_->setAccessibleName("开始日期");
+    endPicker_->setAccessibleName("结束日期");
+    startDisplay_->setAccessibleName("开始日期加一天");
+    endDisplay_->setAccessibleName("结束日期加一天");
+    lunarBack_->setAccessibleName("农历日期减一天");
+    lunarDisplay_->setAccessibleName("农历日期加一天");
     for (QToolButton* b : {startDisplay_, endDisplay_, lunarDisplay_}) SetTextColour(b, Qt::red);
     auto* row3 = new QHBoxLayout;
     row3->addWidget(startLabel_);
@@ -194,6 +205,7 @@ void EditorPage::build() {
     time_ = new QLineEdit(Q(kDefaultTime));
     time_->setObjectName("Edit2");
     time_->setMaximumWidth(80);
+    timeLabel->setBuddy(time_);
     slider_ = new QScrollBar(Qt::Horizontal);
     slider_->setObjectName("ScrollBar1");
     slider_->setRange(0, kSliderMax);
@@ -224,6 +236,7 @@ void EditorPage::build() {
     cycleDays_->setObjectName("SpinEdit4");
     cycleDays_->setRange(1, 99);
     cycleDays_->setToolTip("循环天数");
+    cycleDays_->setAccessibleName("循环天数");
     cycleDaysLabel_ = new QLabel("天");
     cycleDaysLabel_->setObjectName("cycleDaysLabel");
     // The day box keeps its place while hidden, so choosing "天数" moves none of the controls
@@ -256,12 +269,13 @@ void EditorPage::build() {
     grid->addLayout(row5, 5, 0, 1, 4);
 
     // Row 6: commands and their indications.
-    add_ = PictureButton("SpeedButton10", "添加", QStyle::SP_FileDialogNewFolder,
+    // Alt with the underlined letter presses each of the three.
+    add_ = PictureButton("SpeedButton10", "添加(&A)", QStyle::SP_FileDialogNewFolder,
                          "用以上所填内容 添加一项日程");
-    modify_ = PictureButton("SpeedButton9", "修改", QStyle::SP_DialogSaveButton,
+    modify_ = PictureButton("SpeedButton9", "修改(&M)", QStyle::SP_DialogSaveButton,
                             "用以上所填内容 修改以下所选日程项");
-    clear_ =
-        PictureButton("SpeedButton11", "清空", QStyle::SP_DialogResetButton, "清空以上所填的内容");
+    clear_ = PictureButton("SpeedButton11", "清空(&C)", QStyle::SP_DialogResetButton,
+                           "清空以上所填的内容");
     added_ = FlatButton("SpeedButton40", "添加成功");
     modified_ = FlatButton("SpeedButton41", "修改成功");
     for (QToolButton* b : {added_, modified_}) {

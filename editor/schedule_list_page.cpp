@@ -36,6 +36,9 @@ ScheduleListPage::ScheduleListPage(EditorEnvironment& env, std::function<void()>
     model_ = new ScheduleListModel(env_.table, this);
     grid_ = new QTableView;
     grid_->setObjectName("DBGrid1");
+    grid_->setAccessibleName("Quillet列表");
+    // Tab leaves the list for the next control; the arrow keys move between cells.
+    grid_->setTabKeyNavigation(false);
     grid_->setToolTip("双击当前项可以显示内容,del键删除一行");
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -70,7 +73,7 @@ ScheduleListPage::ScheduleListPage(EditorEnvironment& env, std::function<void()>
     auto* buttons = new QHBoxLayout;
     auto* deleteCurrentButton = new QToolButton;
     deleteCurrentButton->setObjectName("deleteCurrentButton");
-    deleteCurrentButton->setText("删除当前行");
+    deleteCurrentButton->setText("删除当前行(&D)");
     auto* deleteExpiredButton = new QToolButton;
     deleteExpiredButton->setObjectName("deleteExpiredButton");
     deleteExpiredButton->setText("删 除 -->");
@@ -80,9 +83,11 @@ ScheduleListPage::ScheduleListPage(EditorEnvironment& env, std::function<void()>
     expiredDays_->setRange(5, 99999);
     expiredDays_->setValue(5);
     auto* after = new QLabel("天的日程");
+    expiredDays_->setAccessibleName("删除过期多少天的日程");
     auto* searchButton = new QToolButton;
     searchButton->setObjectName("searchButton");
-    searchButton->setToolTip("查找日程");
+    searchButton->setToolTip("查找日程 (Ctrl+F)");
+    searchButton->setAccessibleName("查找日程");
     searchButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
     searchButton->setIconSize(QSize(20, 20));
     buttons->addWidget(deleteCurrentButton);

@@ -77,6 +77,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent) {
 
     autorunBox_ = new QCheckBox(this);
     autorunBox_->setObjectName(QStringLiteral("CheckBox1"));
+    autorunBox_->setAccessibleName(QStringLiteral("开机自动运行"));
     autorunBox_->setGeometry(278, 231, 13, 13);
     connect(autorunBox_, &QCheckBox::clicked, this, [this](bool on) {
         if (onAutorunClicked) onAutorunClicked(on);

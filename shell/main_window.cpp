@@ -159,8 +159,11 @@ void MainWindow::buildWindow() {
     hidden->setObjectName(QStringLiteral("hiddenPage"));
     {
         auto* box = new QVBoxLayout(hidden);
-        box->addWidget(new QLabel(QStringLiteral("已提醒:"), hidden));
+        auto* remindedLabel = new QLabel(QStringLiteral("已提醒:"), hidden);
+        box->addWidget(remindedLabel);
         remindedList_ = new QListWidget(hidden);
+        remindedLabel->setBuddy(remindedList_);
+        remindedList_->setAccessibleName(QStringLiteral("已提醒的日程"));
         remindedList_->setObjectName(QStringLiteral("remindedList"));
         box->addWidget(remindedList_, 1);
     }
@@ -206,16 +209,20 @@ QWidget* MainWindow::buildOptionsPage() {
         QStringLiteral("每个提醒也作为桌面通知显示，可在通知上选择“再提醒”或“知道了”"));
     notifyBox_->setChecked(true);
     ag->addWidget(notifyBox_, 0, 2, 1, 2);
-    ag->addWidget(new QLabel(QStringLiteral("默认声音:"), alerts), 1, 0);
+    auto* soundLabel = new QLabel(QStringLiteral("默认声音:"), alerts);
+    ag->addWidget(soundLabel, 1, 0);
     soundFileEdit_ = new QLineEdit(alerts);
     soundFileEdit_->setObjectName(QStringLiteral("defaultSoundEdit"));
+    soundLabel->setBuddy(soundFileEdit_);
     ag->addWidget(soundFileEdit_, 1, 1, 1, 2);
     browseButton_ = new QPushButton(QStringLiteral("浏 览"), alerts);
     browseButton_->setObjectName(QStringLiteral("browseSoundButton"));
     ag->addWidget(browseButton_, 1, 3);
-    ag->addWidget(new QLabel(QStringLiteral("报时精确度:"), alerts), 2, 0);
+    auto* scanLabel = new QLabel(QStringLiteral("报时精确度:"), alerts);
+    ag->addWidget(scanLabel, 2, 0);
     scanSpin_ = new QSpinBox(alerts);
     scanSpin_->setObjectName(QStringLiteral("scanIntervalSpin"));
+    scanLabel->setBuddy(scanSpin_);
     scanSpin_->setRange(10, 60);
     scanSpin_->setSingleStep(5);
     scanSpin_->setValue(10);

@@ -1,5 +1,8 @@
 #include "shell/shell.h"
 
+#include <QAbstractButton>
+#include <QShortcut>
+
 #include "alerts/alert_system.h"
 #include "shell/about_window.h"
 #include "shell/pages.h"
@@ -20,6 +23,21 @@ Shell::Shell(ProgramState& state) {
     chart_ = MakeMonthChart(state, *main_);
     main_->setPeers(
         {&reminderWindow(), search_.get(), about_.get(), mini_.get(), desk_.get(), chart_.get()});
+    addKeys();
+}
+
+void Shell::addKeys() {
+    // Ctrl+F finds records from anywhere in the main window, as the list page's button does.
+    if (auto* find = main_->findChild<QAbstractButton*>(QStringLiteral("searchButton"))) {
+        auto* key = new QShortcut(QKeySequence::Find, main_.get());
+        QObject::connect(key, &QShortcut::activated, find, &QAbstractButton::click);
+    }
+    // Escape closes a tool window (the search window closes itself).
+    for (QWidget* tool : std::initializer_list<QWidget*>{desk_.get(), chart_.get(), about_.get()}) {
+        if (!tool) continue;
+        auto* key = new QShortcut(QKeySequence(Qt::Key_Escape), tool);
+        QObject::connect(key, &QShortcut::activated, tool, &QWidget::close);
+    }
 }
 
 Shell::~Shell() {

@@ -29,6 +29,9 @@ class Shell {
     QWidget& monthChart() { return *chart_; }
 
   private:
+    // The keys of the whole program: Ctrl+F, and Escape on the tool windows.
+    void addKeys();
+
     // Declared in creation order; destroyed in reverse, the main window last.
     // The reminder window is the alerts', made with the main window's alerts subsystem
     // right after the main window itself.

@@ -52,17 +52,24 @@ SyncSection::SyncSection(QWidget* parent) : QGroupBox(QStringLiteral("日历同�
 
     // Two rows, so that the page grows as little as it can: the account, then the calendar
     // and the sync itself.
-    g->addWidget(new QLabel(QStringLiteral("服务器:"), this), 0, 0);
+    // Each label is its field's buddy: the field's name for a screen reader, and Alt with
+    // the letter moves to it.
+    auto label = [this](const char* caption, QWidget* field) {
+        auto* l = new QLabel(QString::fromUtf8(caption), this);
+        l->setBuddy(field);
+        return l;
+    };
+    g->addWidget(label("服务器(&V):", server_), 0, 0);
     g->addWidget(server_, 0, 1, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("用户名:"), this), 0, 4);
+    g->addWidget(label("用户名:", user_), 0, 4);
     g->addWidget(user_, 0, 5);
-    g->addWidget(new QLabel(QStringLiteral("密码:"), this), 0, 6);
+    g->addWidget(label("密码:", password_), 0, 6);
     g->addWidget(password_, 0, 7, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("日历:"), this), 1, 0);
+    g->addWidget(label("日历:", calendar_), 1, 0);
     g->addWidget(calendar_, 1, 1);
     g->addWidget(find_, 1, 2);
     g->addWidget(on_, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("间隔:"), this), 1, 4);
+    g->addWidget(label("间隔:", minutes_), 1, 4);
     g->addWidget(minutes_, 1, 5);
     g->addWidget(syncNow_, 1, 6, 1, 3);
     g->setColumnStretch(1, 3);

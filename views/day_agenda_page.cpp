@@ -83,6 +83,7 @@ void DayAgendaPage::build() {
     dateDisplay_ = FlatButton("SpeedButton22", QString());
     // Drop-down only: the date shows in the display beside it.
     picker_ = new DatePopupButton("DateTimePicker3");
+    picker_->setAccessibleName(QStringLiteral("日程表的日期"));
     today_ = FlatButton("SpeedButton32", QStringLiteral("【今天】"));
     weekday_ = new QLabel;
     weekday_->setObjectName(QStringLiteral("Label12"));
@@ -117,6 +118,8 @@ void DayAgendaPage::build() {
 
     list_ = new QTableView;
     list_->setObjectName(QStringLiteral("elist"));
+    list_->setAccessibleName(QStringLiteral("日程表当天的日程"));
+    list_->setTabKeyNavigation(false);  // Tab goes on to the next control
     list_->setToolTip(QStringLiteral("双击显示内容"));
     rowsModel_ = new RowsModel(model_, list_);
     list_->setModel(rowsModel_);

@@ -135,6 +135,7 @@ void DeskCalendar::build() {
 
         auto* list = new QListView(panel);
         list->setObjectName(QStringLiteral("ListBox%1").arg(i + 1));
+        list->setAccessibleName(QStringLiteral("台历第%1天的日程").arg(i + 1));
         list->setGeometry(left, top + 25, 234, 65);
         list->setToolTip(QStringLiteral("当日日程 (双击修改)"));
         list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -159,6 +160,8 @@ void DeskCalendar::build() {
         memo->setObjectName(QString::fromStdString(NoteBoxName(i)));
         memo->setGeometry(left, top + 90, 233, 54);
         memo->setToolTip(QStringLiteral("记事"));
+        memo->setAccessibleName(QStringLiteral("台历第%1天的记事").arg(i + 1));
+        memo->setTabChangesFocus(true);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setAutoFillBackground(true);
         SetBackground(memo, kSkyBlue);

@@ -174,6 +174,7 @@ void MiniCalendar::build() {
     }
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ListBox1"));
+    list_->setAccessibleName(QStringLiteral("小日历当天的日程"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Lines beyond what the screen's height leaves room for are reached by scrolling.

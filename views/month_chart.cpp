@@ -202,11 +202,16 @@ void MonthChart::build() {
         return e;
     };
     subject_ = field("chartSubject", 246);
+    subject_->setAccessibleName(QStringLiteral("主题"));
     start_ = field("chartStart", 70);
+    start_->setAccessibleName(QStringLiteral("开始日期"));
     line->addWidget(new QLabel(QStringLiteral("至"), detail));
     end_ = field("chartEnd", 70);
-    line->addWidget(new QLabel(QStringLiteral("时间:"), detail));
+    end_->setAccessibleName(QStringLiteral("结束日期"));
+    auto* timeLabel = new QLabel(QStringLiteral("时间:"), detail);
+    line->addWidget(timeLabel);
     time_ = field("chartTime", 56);
+    timeLabel->setBuddy(time_);
     modify_ = new QPushButton(QStringLiteral("修改"), detail);
     modify_->setObjectName(QStringLiteral("chartModifyButton"));
     SetTextColour(modify_, Qt::red);

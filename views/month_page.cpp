@@ -288,6 +288,7 @@ void MonthPage::build() {
     dateButton_->setContextMenuPolicy(Qt::CustomContextMenu);
     // A click goes back to today and opens the calendar there.
     picker_ = new DatePopupButton("DateTimePicker4", QStringLiteral("单击回到本月"));
+    picker_->setAccessibleName(QStringLiteral("回到本月"));
     connect(picker_, &DatePopupButton::opening, this, [this] {
         goToToday();
         picker_->setDate(ToQDate(model_.date()));
@@ -326,6 +327,7 @@ void MonthPage::build() {
 
     list_ = new WholeRowList;
     list_->setObjectName(QStringLiteral("ListBox2"));
+    list_->setAccessibleName(QStringLiteral("月历所选日的日程"));
     list_->setToolTip(QStringLiteral("双击显示内容"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setFont(PageFont(12));
@@ -338,6 +340,8 @@ void MonthPage::build() {
 
     memo_ = new QPlainTextEdit;
     memo_->setObjectName(QStringLiteral("Memo6"));
+    memo_->setAccessibleName(QStringLiteral("月历所选日程的内容"));
+    memo_->setTabChangesFocus(true);
     memo_->setReadOnly(true);
     column->addWidget(memo_, 2);
     // The side panel takes what the fixed grid leaves (its boxes wrap when that is little).

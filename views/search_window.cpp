@@ -81,12 +81,14 @@ SearchWindow::SearchWindow(SearchLinks links, QWidget* parent)
 
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("Edit1"));
+    edit_->setAccessibleName(QStringLiteral("查找主题"));
     edit_->setFont(PageFont(13));
     edit_->setGeometry(10, 10, 356, 24);
     connect(edit_, &QLineEdit::textChanged, this, [this] { filter(); });
 
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("ListBox1"));
+    list_->setAccessibleName(QStringLiteral("找到的日程"));
     // The interface's font, rows as high as its lines (a CJK line is taller than a Latin one).
     list_->setGeometry(10, 42, 356, 282);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
