@@ -64,15 +64,19 @@ TEST_F(ShellOnX, OnARealDesktopTheMainWindowComesBackWhereTheUserLeftIt) {
     const QPoint place = main().pos();
     const QString onScreen = positionOnScreen();
 
-    main().close();  // to the tray
-    ASSERT_FALSE(main().isVisible());
-    fake.tray.handler(TrayActivation::LeftClick);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
-    // The window manager has placed it by now; it must have put it where the user had it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main().pos() == place; }, 3000));
-    EXPECT_EQ(main().pos(), place);
-    // And so says the X server.
-    EXPECT_EQ(positionOnScreen(), onScreen);
+    // Every time, not only every other time (the task-bar button comes and goes with it).
+    for (int round = 1; round <= 3; ++round) {
+        main().close();  // to the tray
+        ASSERT_FALSE(main().isVisible());
+        fake.tray.handler(TrayActivation::LeftClick);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+        // The window manager has placed it by now; it must have put it where the user had it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main().pos() == place; }, 3000)) << round;
+        EXPECT_EQ(main().pos(), place) << round;
+        // And so says the X server.
+        QTest::qWait(200);
+        EXPECT_EQ(positionOnScreen(), onScreen) << round;
+    }
 }
 
 TEST_F(ShellOnX, TheHiddenMiniCalendarIsOffScreenButForItsStripAndDropsUnderThePointer) {
