@@ -73,9 +73,9 @@ TEST_F(ShellOnX, OnARealDesktopTheMainWindowComesBackWhereTheUserLeftIt) {
         // The window manager has placed it by now; it must have put it where the user had it.
         EXPECT_TRUE(QTest::qWaitFor([&] { return main().pos() == place; }, 3000)) << round;
         EXPECT_EQ(main().pos(), place) << round;
-        // And so says the X server.
-        QTest::qWait(200);
-        EXPECT_EQ(positionOnScreen(), onScreen) << round;
+        // And so says the X server, once the window manager has framed it.
+        QTest::qWaitFor([&] { return positionOnScreen() == onScreen; }, 3000);
+        EXPECT_EQ(positionOnScreen().toStdString(), onScreen.toStdString()) << round;
     }
 }
 
