@@ -138,6 +138,7 @@ void MainWindow::buildWindow() {
 
     upper_ = new QTabWidget(this);
     upper_->setObjectName(QStringLiteral("PageControl1"));
+    upper_->setAccessibleName(QStringLiteral("日程编辑"));
     // The three upper pages. The editor and countdown pages are made in shell/pages.cpp.
     upper_->addTab(MakeEditorPage(s_, *this), QStringLiteral("提醒内容"));
     upper_->addTab(MakeCountdownPage(s_, *this), QStringLiteral("倒计时"));
@@ -152,6 +153,7 @@ void MainWindow::buildWindow() {
 
     lower_ = new QTabWidget(this);
     lower_->setObjectName(QStringLiteral("PageControl2"));
+    lower_->setAccessibleName(QStringLiteral("日程查看"));
     lower_->addTab(MakeListPage(s_, *this), QStringLiteral("Quillet列表"));
     // The hidden page keeps the list of reminded alerts: every alert the reminder window has
     // handed over since the start, re-filled at each of its closes.

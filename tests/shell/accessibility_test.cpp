@@ -21,9 +21,10 @@ std::string Describe(QWidget* w) {
     return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
 }
 
-// Qt's own parts of a control (a combo box's pop-up list, a calendar's year box) are named
-// through the control.
+// Qt's own parts of a control (a combo box's pop-up list, a date box's calendar and its year
+// box) are named through the control.
 bool PartOfQtControl(QWidget* w) {
+    if (qobject_cast<QCalendarWidget*>(w)) return true;
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (qobject_cast<QCalendarWidget*>(p) || qobject_cast<QComboBox*>(p) ||
             p->inherits("QComboBoxPrivateContainer"))
@@ -41,7 +42,9 @@ std::vector<std::string> Faults(QWidget& window) {
     widgets.prepend(&window);
     for (QWidget* w : widgets) {
         if (w->focusPolicy() == Qt::NoFocus || !w->isEnabledTo(&window)) continue;
-        if (w->focusProxy() || PartOfQtControl(w)) continue;
+        // The inner part of a control (a spin box's line) hands its focus to the control.
+        if ((w->focusProxy() && w->focusProxy()->isAncestorOf(w)) || PartOfQtControl(w))
+            continue;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         if (!a) continue;
         const QString name = a->text(QAccessible::Name).trimmed();
