@@ -95,15 +95,6 @@ int32_t ParkingDay(int weekday) {
     return base;
 }
 
-bool SameLunarKey(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
-    if (!a || !b) return !a && !b;
-    return a->year == b->year && a->month == b->month && a->day == b->day;
-}
-bool SameLunarDayName(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
-    if (!a || !b) return !a && !b;
-    return a->day == b->day;
-}
-
 bool IsWholeSecondsUpTo(DateValue time, int lastSecond) {
     const double seconds = time * 86400.0;
     const double whole = std::round(seconds);
@@ -133,38 +124,16 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
     const std::string& daily = r.text(Field::Daily);
     const std::string& weekly = r.text(Field::Weekly);
 
-    // The rules in the order and with the comparisons of the record roll.
-    int rules = 0;
-    auto rule = [&](RuleKind kind) {
-        ++rules;
-        c.kind = kind;
-    };
-    if (yearly == kQuarterly) rule(RuleKind::kQuarterly);
-    if (Trim(yearly) == kLunar) rule(RuleKind::kLunarYearly);
-    if (Trim(monthly) == kLunar) rule(RuleKind::kLunarMonthly);
-    if (yearly == kMark) rule(RuleKind::kYearly);
-    if (monthly == kMark) rule(RuleKind::kMonthly);
-    if (daily == kMark) rule(RuleKind::kDaily);
-    if (!daily.empty() && daily != kMark) {
-        if (const auto n = EveryNDays(daily); n && *n >= 2) {
-            rule(RuleKind::kEveryN);
-            c.n = static_cast<uint8_t>(*n);
-        }
+    // The rule of the record roll, and what it reads decoded.
+    const RecurrenceFields fields{yearly, monthly, daily, weekly, r.text(Field::Content)};
+    c.kind = RuleOf(fields);
+    if (c.kind == RuleKind::kEveryN) c.n = static_cast<uint8_t>(*EveryNDays(daily));
+    if (c.kind == RuleKind::kNthWeekday) {
+        const WeekdayTag tag = getzy(r.text(Field::Content));
+        c.tagMonth = static_cast<int8_t>(tag.month);
+        c.n = static_cast<uint8_t>(tag.ordinal);
     }
-    if (!weekly.empty()) {
-        const bool plainCode = weekly.find_first_of("10") != std::string::npos;
-        const WeekdayTag tag = plainCode ? WeekdayTag{} : getzy(r.text(Field::Content));
-        if (!plainCode && tag.month != -1 && tag.ordinal != -1) {
-            rule(RuleKind::kNthWeekday);
-            c.tagMonth = static_cast<int8_t>(tag.month);
-            c.n = static_cast<uint8_t>(tag.ordinal);
-        } else {
-            rule(RuleKind::kWeekly);
-            c.weekdays = static_cast<uint8_t>(WeekdayBits(weekly));
-        }
-    }
-    if (rules > 1) c.kind = RuleKind::kMixed;
-
+    if (c.kind == RuleKind::kWeekly) c.weekdays = static_cast<uint8_t>(WeekdayBits(weekly));
     if (r.text(Field::Active).empty()) c.filterClass |= kClassStopped;
     const bool multiDay = yearly == kMark || yearly == kQuarterly || yearly == kLunar ||
                           monthly == kLunar || monthly == kMark ||
@@ -282,7 +251,7 @@ CompiledSchedule& SharedCompiledSchedule() {
 }
 
 bool CompiledRollReaches(const CompiledRecord& c, int64_t x) {
-    return c.kind != RuleKind::kMixed && IsCompiledTarget(x) && !c.startEmpty && !c.endEmpty &&
+    return IsCompiledTarget(x) && !c.startEmpty && !c.endEmpty &&
            IsCompiledWindowDay(c.start) && IsCompiledWindowDay(c.end);
 }
 
@@ -291,9 +260,10 @@ bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& 
     if (c.kind == RuleKind::kNone) return true;  // no rule reads such a record
     if (!CompiledRollReaches(c, x)) return false;
     DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
-    // Whether a rule moves the window does not depend on the made days, only where to.
-    return RollCompiled(c, w, static_cast<int32_t>(x), lunar, rules, MadeDays{}) ==
-           RollOutcome::kStay;
+    // Whether a rule moves the window depends on the made days only for a lunar record (its
+    // leap month or 三十), but where to for the others too.
+    return RollCompiled(c, w, static_cast<int32_t>(x), lunar, rules,
+                        MadeDays{c.madeStart, c.madeEnd}) == RollOutcome::kStay;
 }
 
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
@@ -309,7 +279,6 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
     };
     switch (c.kind) {
         case RuleKind::kNone:
-        case RuleKind::kMixed:
             return RollOutcome::kStay;
 
         case RuleKind::kQuarterly: {
@@ -327,36 +296,17 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
             return move(Build(xp.y, sm, sd), Build(xp.y, em, ed));
         }
 
-        case RuleKind::kLunarYearly: {
-            // The occurrence in x's lunar year of the end date's lunar month and day.
-            const auto endLunar = lunar.Lookup(w.end);
-            const auto xLunar = lunar.Lookup(x);
-            if (!endLunar || !xLunar || endLunar->year == xLunar->year) return RollOutcome::kStay;
-            const int32_t span = std::abs(w.start - w.end);
-            const auto estimate =
-                static_cast<int32_t>(x + std::round((endLunar->month - xLunar->month) * 29.53 +
-                                                    (endLunar->day - xLunar->day)));
-            for (int i = -62; i <= 62; ++i) {
-                const auto l = lunar.Lookup(estimate + i);
-                if (!l || l->year != xLunar->year || l->month != endLunar->month ||
-                    l->day != endLunar->day)
-                    continue;
-                if (estimate + i == w.end) return RollOutcome::kStay;
-                return move(estimate + i - span, estimate + i);
-            }
-            return RollOutcome::kStay;
-        }
-
+        case RuleKind::kLunarYearly:
         case RuleKind::kLunarMonthly: {
-            const auto endLunar = lunar.Lookup(w.end);
-            if (SameLunarKey(endLunar, lunar.Lookup(x))) return RollOutcome::kStay;
+            const bool monthly = c.kind == RuleKind::kLunarMonthly;
+            const auto meaning = LunarMeaningOf(w.end, days, c.lunarChoice, lunar, monthly);
+            if (!meaning) return RollOutcome::kStay;
             const int32_t span = std::abs(w.start - w.end);
-            for (int i = 0; i <= 68; ++i) {
-                if (!SameLunarDayName(lunar.Lookup(x + i), endLunar)) continue;
-                if (x + i == w.end) return RollOutcome::kStay;
-                return move(x + i - span, x + i);
-            }
-            return RollOutcome::kStay;
+            const std::optional<int32_t> found =
+                monthly ? LunarMonthlyEnd(*meaning, c.lunarChoice, x, lunar)
+                        : LunarYearlyEnd(*meaning, c.lunarChoice, span, x, lunar);
+            if (!found || *found == w.end) return RollOutcome::kStay;
+            return move(*found - span, *found);
         }
 
         case RuleKind::kYearly: {
@@ -429,14 +379,13 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
     return RollOutcome::kStay;
 }
 
-int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const LunarYearList& lunar) {
+int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const LunarYearList& lunar,
+                    MadeDays days) {
     constexpr int32_t kForever = std::numeric_limits<int32_t>::max() / 2;
     const int32_t next = x + 1;
     switch (c.kind) {
         case RuleKind::kNone:
             return kForever;
-        case RuleKind::kMixed:
-            return x;
 
         case RuleKind::kQuarterly: {
             // Left alone while the day is in the start's quarter of the start's year.
@@ -447,35 +396,15 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
             return next >= begin && next <= end ? end : x;
         }
 
-        case RuleKind::kLunarYearly: {
-            // Left alone while the day is in the end date's lunar year, and wherever either
-            // date is outside the lunar list.
-            const auto endLunar = lunar.Lookup(w.end);
-            if (!endLunar) return kForever;
-            const auto nextLunar = lunar.Lookup(next);
-            if (!nextLunar) return next > w.end ? kForever : x;
-            if (nextLunar->year != endLunar->year) return x;
-            // The last day of that lunar year: month by month to the next year's first day.
-            int32_t monthStart = next - (nextLunar->day - 1);
-            for (int k = 0; k < 15; ++k) {
-                int32_t following = monthStart + 29;
-                auto l = lunar.Lookup(following);
-                if (l && l->day != 1) l = lunar.Lookup(++following);
-                if (!l) return kForever;  // the list ends within the year
-                if (l->year != endLunar->year) return following - 1;
-                monthStart = following;
-            }
-            return x;
-        }
-
+        case RuleKind::kLunarYearly:
         case RuleKind::kLunarMonthly: {
-            // Up to the end date, the first day with its lunar day name is the end date itself
-            // when no day before it has that name.
-            if (w.end < next || w.end - next > 68) return x;
-            const auto endLunar = lunar.Lookup(w.end);
-            for (int32_t d = next; d < w.end; ++d)
-                if (SameLunarDayName(lunar.Lookup(d), endLunar)) return x;
-            return w.end;
+            const bool monthly = c.kind == RuleKind::kLunarMonthly;
+            // A window without a lunar date is never moved.
+            const auto meaning = LunarMeaningOf(w.end, days, c.lunarChoice, lunar, monthly);
+            if (!meaning) return kForever;
+            if (monthly) return LunarMonthlyStableUntil(*meaning, c.lunarChoice, w.end, x, lunar);
+            return LunarYearlyStableUntil(*meaning, c.lunarChoice, std::abs(w.start - w.end),
+                                          w.end, x, lunar);
         }
 
         case RuleKind::kYearly: {
@@ -526,6 +455,12 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
         }
     }
     return x;
+}
+
+MadeDays DaysToKeep(RuleKind kind, LunarChoice choice, DateValue end, MadeDays days,
+                    const LunarYearList& lunar) {
+    if (kind != RuleKind::kLunarYearly && kind != RuleKind::kLunarMonthly) return days;
+    return LunarMadeDaysOf(end, days, choice, lunar, kind == RuleKind::kLunarMonthly);
 }
 
 }  // namespace quillet

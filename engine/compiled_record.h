@@ -5,7 +5,7 @@
 //
 // The record roll of occurrence.h stays the definition: a compiled roll gives exactly its
 // result (tested against it on random records), and a record that the compiled form does not
-// cover (several rules at once, dates far outside the calendar) is rolled by it.
+// cover (dates far outside the calendar) is rolled by it.
 #pragma once
 
 #include <cstdint>
@@ -18,21 +18,8 @@
 
 namespace quillet {
 
-// The rule of the record roll that applies to a record. kMixed: more than one rule applies
-// (no record the editor writes), rolled by RollWindow itself.
-enum class RuleKind : uint8_t {
-    kNone,  // one-off, or recurrence values no rule reads: never moved
-    kQuarterly,
-    kLunarYearly,
-    kLunarMonthly,
-    kYearly,
-    kMonthly,
-    kDaily,
-    kEveryN,
-    kWeekly,      // plain weekly, weekday set in weekdays (may be empty)
-    kNthWeekday,  // the n-th-weekday tag
-    kMixed,
-};
+// The rule of the record roll that reads a record (RuleOf).
+using RuleKind = RollRule;
 
 // Filter classes, as PassesViewFilters reads them.
 inline constexpr uint8_t kClassStopped = 1;    // 激活 empty
@@ -69,6 +56,8 @@ struct CompiledRecord {
     // from its months.
     uint8_t madeStart = 0;
     uint8_t madeEnd = 0;
+    // A lunar record's choices (the defaults until the record keeps its own).
+    LunarChoice lunarChoice{};
     DateValue start = 0;
     DateValue end = 0;
     DateValue reminded = 0;
@@ -134,14 +123,15 @@ enum class RollOutcome : uint8_t {
     kFail,  // the rule cannot build its dates: the roll leaves the record and counts it
 };
 
-// The record roll of a compiled record (not kMixed) with window w to day x, both in the
+// The record roll of a compiled record with window w to day x, both in the
 // compiled range: the same outcome and window as RollWindow.
-// days: the days the window was made with (ScheduleRecord::madeDays; 0 takes the window's).
+// days: the days the window was made with (ScheduleRecord::madeDays; 0 takes the window's); for
+// a lunar record, the lunar month and day it means (lunar_rules.h), kept through its moves.
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
                          const LunarYearList& lunar, RollRules rules, MadeDays days);
 
-// Whether the compiled roll of the stored record to day x is the record roll's (a record of
-// one rule with both dates in the compiled range, x in it).
+// Whether the compiled roll of the stored record to day x is the record roll's (both dates in
+// the compiled range, x in it).
 bool CompiledRollReaches(const CompiledRecord& c, int64_t x);
 
 // Whether the record roll to day x leaves the stored record as it is, known from its compiled
@@ -150,7 +140,13 @@ bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& 
                        RollRules rules);
 
 // The last day y >= x up to which the views' rolls (kPlain) at x + 1 ... y leave the window w
-// where it is; x when that is not known. Used after a roll at x.
-int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const LunarYearList& lunar);
+// where it is; x when that is not known. Used after a roll at x with the same days.
+int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const LunarYearList& lunar,
+                    MadeDays days);
+
+// The days to keep with a record's window through its moves: for a lunar record the lunar month
+// and day it means (LunarMadeDaysOf of its window), else the days as given.
+MadeDays DaysToKeep(RuleKind kind, LunarChoice choice, DateValue end, MadeDays days,
+                    const LunarYearList& lunar);
 
 }  // namespace quillet

@@ -39,16 +39,6 @@ int64_t WholeDaysBetween(DateValue a, DateValue b) {
     return static_cast<int64_t>(std::trunc(std::fabs(a - b)));
 }
 
-bool SameLunarKey(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
-    if (!a || !b) return !a && !b;
-    return a->year == b->year && a->month == b->month && a->day == b->day;
-}
-// Bytes 11-14: the day name only.
-bool SameLunarDayName(const std::optional<LunarDate>& a, const std::optional<LunarDate>& b) {
-    if (!a || !b) return !a && !b;
-    return a->day == b->day;
-}
-
 // 1 = Sunday ... 7 = Saturday for 日 一 二 三 四 五 六, 0 for anything else.
 int WeekdayOfGlyph(std::string_view glyph) {
     static constexpr std::string_view kGlyphs[] = {"日", "一", "二", "三", "四", "五", "六"};
@@ -83,22 +73,6 @@ int ys_hsWeekday(int ordinal, int weekday, DateValue first) {
         }
     }
     return -1;
-}
-
-// The first day of lunar year at.year (the year of day x, whose lunar date is at) with the
-// given lunar month and day, or nothing when that year has none (a 30th in a short month). It
-// lies within a lunar year of x; the estimate from the month and day difference is off by at
-// most one leap month and a few days, so the days around it are searched in ascending order
-// and the regular month is found before a leap month that repeats it.
-std::optional<DateValue> LunarDayInYear(const LunarYearList& lunar, DateValue x,
-                                        const LunarDate& at, int month, int day) {
-    const double estimate = x + std::round((month - at.month) * 29.53 + (day - at.day));
-    for (int i = -62; i <= 62; ++i) {
-        const DateValue d = estimate + i;
-        const auto l = lunar.Lookup(d);
-        if (l && l->year == at.year && l->month == month && l->day == day) return d;
-    }
-    return std::nullopt;
 }
 
 DateValue ParkingBase() {
@@ -245,6 +219,27 @@ std::optional<Window> PlaceCycleDates(std::string_view daily, std::string_view w
     return placed;
 }
 
+RollRule RuleOf(const RecurrenceFields& f) {
+    // The rules in their order, each with its own comparison (exact or trimmed).
+    if (f.yearly == "季") return RollRule::kQuarterly;
+    if (Trim(f.yearly) == "农") return RollRule::kLunarYearly;
+    if (Trim(f.monthly) == "农") return RollRule::kLunarMonthly;
+    if (f.yearly == "√") return RollRule::kYearly;
+    if (f.monthly == "√") return RollRule::kMonthly;
+    if (f.daily == "√") return RollRule::kDaily;
+    if (!f.daily.empty()) {
+        if (const auto n = EveryNDays(f.daily); n && *n >= 2) return RollRule::kEveryN;
+    }
+    if (!f.weekly.empty()) {
+        const WeekdayTag tag = getzy(f.content);
+        const bool plain = tag.month == -1 || tag.ordinal == -1 ||
+                           f.weekly.find('1') != std::string_view::npos ||
+                           f.weekly.find('0') != std::string_view::npos;
+        return plain ? RollRule::kWeekly : RollRule::kNthWeekday;
+    }
+    return RollRule::kNone;
+}
+
 std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateValue target,
                                  const LunarYearList& lunar, RollRules rules) {
     // Values far outside the calendar (no date text reads as them) are left alone.
@@ -260,12 +255,16 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
         moved = true;
     };
 
+    // One rule reads the record, the first that applies.
+    const RollRule rule = RuleOf(f);
+    if (rule == RollRule::kNone) return std::nullopt;
+
     // The days the window was made with; a short month only ever cuts them for its own stay.
     const int startDay = f.startDay > 0 ? f.startDay : Parts(w.start).d;
     const int endDay = f.endDay > 0 ? f.endDay : Parts(w.end).d;
 
     // 1. Quarterly: the window keeps its months' places in the quarter.
-    if (f.yearly == "季") {
+    if (rule == RollRule::kQuarterly) {
         const Ymd s = Parts(w.start), e = Parts(w.end);
         const int qs = (s.m - 1) / 3 + 1, qx = (xp.m - 1) / 3 + 1;
         if (qs == qx) {
@@ -279,37 +278,27 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
         }
     }
 
-    // 2. Lunar yearly: the occurrence in x's lunar year of the end date's lunar month and
-    // day. As written the search went round the end date's Gregorian month and day in x's
-    // Gregorian year; for a record in the 11th or 12th lunar month that base falls a year off
-    // whenever the window has crossed into January, so each roll flipped the window between two
-    // years and whichever roll came last decided whether the occurrence was reminded at all.
-    if (Trim(f.yearly) == "农") {
-        const auto endLunar = lunar.Lookup(w.end);
-        const auto xLunar = lunar.Lookup(x);
-        if (endLunar && xLunar && endLunar->year != xLunar->year) {
-            const int64_t span = WholeDaysBetween(w.start, w.end);
-            const std::optional<DateValue> found =
-                LunarDayInYear(lunar, x, *xLunar, endLunar->month, endLunar->day);
-            if (found && *found != w.end) move(*found - static_cast<double>(span), *found);
-        }
-    }
-
-    // 3. Lunar monthly: the first day from x on with the end date's lunar day name.
-    if (Trim(f.monthly) == "农") {
-        const auto endLunar = lunar.Lookup(w.end);
-        if (!SameLunarKey(endLunar, lunar.Lookup(x))) {
-            const int64_t span = WholeDaysBetween(w.start, w.end);
-            std::optional<DateValue> found;
-            for (int i = 0; i <= 68 && !found; ++i) {
-                if (SameLunarDayName(lunar.Lookup(x + i), endLunar)) found = x + i;
-            }
+    // 2. Lunar yearly and 3. lunar monthly: the record's lunar month and day (lunar_rules.h).
+    // As written, rule 2 looked for the end date's lunar month and day around its Gregorian
+    // day in x's year and rule 3 for the end date's day name from x on: a window across the
+    // New Year lost its days before it, a record on a leap month's day went to whichever month
+    // the last roll found, and a 三十 cut to 廿九 by a short month stayed there.
+    if (rule == RollRule::kLunarYearly || rule == RollRule::kLunarMonthly) {
+        const bool monthly = rule == RollRule::kLunarMonthly;
+        const auto meaning =
+            LunarMeaningOf(w.end, MadeDays{f.startDay, f.endDay}, f.lunar, lunar, monthly);
+        if (meaning) {
+            const auto span = static_cast<int32_t>(WholeDaysBetween(w.start, w.end));
+            const auto day = static_cast<int32_t>(x);
+            const std::optional<int32_t> found =
+                monthly ? LunarMonthlyEnd(*meaning, f.lunar, day, lunar)
+                        : LunarYearlyEnd(*meaning, f.lunar, span, day, lunar);
             if (found && *found != w.end) move(*found - static_cast<double>(span), *found);
         }
     }
 
     // 4. Yearly.
-    if (f.yearly == "√") {
+    if (rule == RollRule::kYearly) {
         const Ymd s = Parts(w.start), e = Parts(w.end);
         if (s.y != xp.y) move(Build(xp.y, s.m, startDay), Build(xp.y, e.m, endDay));
     }
@@ -319,7 +308,7 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     // day: with only the window kept, that was the one way back to the 31st after a short
     // month, but it grew a 30th-31st window into the 28th-31st after February, and a one-day
     // record on the 28th or later into four days.
-    if (f.monthly == "√") {
+    if (rule == RollRule::kMonthly) {
         const Ymd s = Parts(w.start);
         if (s.m != xp.m || s.y != xp.y)
             move(Build(xp.y, xp.m, startDay), Build(xp.y, xp.m, endDay));
@@ -327,13 +316,13 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
 
     // 6. Daily. As written only the day of the month is compared, so a window exactly whole
     // months old would stay put on the day it should fire.
-    if (f.daily == "√") {
+    if (rule == RollRule::kDaily) {
         const Ymd s = Parts(w.start);
         if (s.d != xp.d || (catchUp && w.start != x)) move(x, x);
     }
 
     // 7. Every N days, keeping the phase of the start date.
-    if (!f.daily.empty() && f.daily != "√") {
+    if (rule == RollRule::kEveryN) {
         const std::optional<int> n = EveryNDays(f.daily);
         if (n && *n >= 2) {
             const int64_t d = WholeDaysBetween(x, w.start);
@@ -357,12 +346,9 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     }
 
     // 8. Weekly, with the n-th-weekday tag and parking.
-    if (!f.weekly.empty()) {
+    if (rule == RollRule::kWeekly || rule == RollRule::kNthWeekday) {
         const WeekdayTag tag = getzy(f.content);
-        const bool plain = tag.month == -1 || tag.ordinal == -1 ||
-                           f.weekly.find('1') != std::string_view::npos ||
-                           f.weekly.find('0') != std::string_view::npos;
-        if (plain) {
+        if (rule == RollRule::kWeekly) {
             const unsigned set = WeekdaySet(f.weekly);
             int j = 7;
             for (int k = 0; k <= 6 && set; ++k) {

@@ -13,6 +13,7 @@
 
 #include "calendar/lunar_year_list.h"
 #include "core/date_value.h"
+#include "engine/lunar_rules.h"
 
 namespace quillet {
 
@@ -33,9 +34,29 @@ struct RecurrenceFields {
     // The days of the month the window was made with (ScheduleRecord::madeDays); the monthly,
     // quarterly and yearly rules build the new window from them, so that a window a short month
     // has cut comes back whole in a longer one. 0 takes the day from the window itself.
+    // For a lunar record: its lunar month (13..24 for a leap month) and day (lunar_rules.h).
     int startDay = 0;
     int endDay = 0;
+    // A lunar record's choices for leap months and missing 30ths.
+    LunarChoice lunar{};
 };
+
+// The rule of the record roll that reads a record. A record written by the editor satisfies
+// one rule at most; one from an older or hand-edited file may satisfy several (每年 "季" with
+// 每天 "5"): it is read by the first of them in the order of the rules, everywhere.
+enum class RollRule : uint8_t {
+    kNone,  // one-off, or recurrence values no rule reads: never moved
+    kQuarterly,
+    kLunarYearly,
+    kLunarMonthly,
+    kYearly,
+    kMonthly,
+    kDaily,
+    kEveryN,
+    kWeekly,      // plain weekly
+    kNthWeekday,  // the n-th-weekday tag
+};
+RollRule RuleOf(const RecurrenceFields& fields);
 
 // How the roll treats a window that a rule would leave in an old period.
 //  - kPlain: the eight rules; the views roll their throw-away copy this way. (The every-N-days

@@ -93,13 +93,15 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
         const DateValue end = c.endEmpty ? emptyDate : c.end;
         run.days = !c.startEmpty && !c.endEmpty ? MadeDays{c.madeStart, c.madeEnd}
                                                 : CopiedMadeDays(record(i), start, end);
-        run.compiled = compiledRange && c.kind != RuleKind::kMixed && IsCompiledWindowDay(start) &&
-                       IsCompiledWindowDay(end);
+        // A lunar record's meaning is read from its stored window once and kept through the
+        // rolls, as the moves of a stored record keep it.
+        run.days = DaysToKeep(c.kind, c.lunarChoice, end, run.days, lunar);
+        run.compiled = compiledRange && IsCompiledWindowDay(start) && IsCompiledWindowDay(end);
         if (run.compiled) {
             run.window = DayWindow{static_cast<int32_t>(start), static_cast<int32_t>(end)};
             for (const int32_t x : {firstNumber - 33, firstNumber - 1})
                 RollCompiled(c, run.window, x, lunar, RollRules::kPlain, run.days);
-            run.nextRoll = StableUntil(c, run.window, firstNumber - 1, lunar) + 1;
+            run.nextRoll = StableUntil(c, run.window, firstNumber - 1, lunar, run.days) + 1;
         } else {
             run.stored = Window{start, end};
             const RecurrenceFields fields = CopiedRecurrence(record(i), run.days);
@@ -151,7 +153,7 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
             while (d <= b) {
                 if (d >= run.nextRoll) {
                     RollCompiled(c, run.window, d, lunar, RollRules::kPlain, run.days);
-                    run.nextRoll = StableUntil(c, run.window, d, lunar) + 1;
+                    run.nextRoll = StableUntil(c, run.window, d, lunar, run.days) + 1;
                 }
                 // The window holds from d to the end of this stretch.
                 const int32_t stretchEnd = std::min(b, run.nextRoll - 1);

@@ -29,8 +29,13 @@ RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
                             days.end};
 }
 
-void MoveRecord(ScheduleTable& table, Window window) {
-    const MadeDays days = table.current().madeDays();
+MadeDays DaysKeptByMove(const ScheduleRecord& record, DateValue x, const LunarYearList& lunar) {
+    const RecurrenceFields fields = RecurrenceOf(record);
+    return DaysToKeep(RuleOf(fields), fields.lunar, StoredWindow(record, x).end, record.madeDays(),
+                      lunar);
+}
+
+void MoveRecord(ScheduleTable& table, Window window, MadeDays days) {
     // While browsing, each field is written straight into the stored record (an edit and a post
     // in one step) instead of through an edited copy of the whole record: a roll after days off
     // moves tens of thousands of records. A record being edited takes the fields in its edit.
@@ -50,8 +55,9 @@ bool RollRecordAt(ScheduleTable& table, size_t index, DateValue x, const LunarYe
         const std::optional<Window> moved =
             RollWindow(StoredWindow(record, x), RecurrenceOf(record), x, lunar, rules);
         if (!moved) return false;
+        const MadeDays keep = DaysKeptByMove(record, x, lunar);
         if (!table.moveTo(index)) return false;
-        MoveRecord(table, *moved);
+        MoveRecord(table, *moved, keep);
         ++summary.moved;
         return true;
     } catch (const std::exception&) {
@@ -135,7 +141,7 @@ LookBack CompiledLookBack(const CompiledRecord& c, DateValue moment, const Lunar
     const DateValue dayBack = DateOf(moment - 1);
     const DateValue end = c.endEmpty ? ParseDateLoose("", moment) : c.end;
     if (!(end < dayBack)) return LookBack::kNone;  // only ever forward
-    const bool compiled = c.kind != RuleKind::kMixed && !c.endEmpty && std::isfinite(dayBack) &&
+    const bool compiled = !c.endEmpty && std::isfinite(dayBack) &&
                           IsCompiledTarget(static_cast<int64_t>(dayBack)) &&
                           IsCompiledWindowDay(c.start) && IsCompiledWindowDay(c.end);
     if (!compiled) return LookBack::kRecordRoll;
@@ -240,8 +246,10 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
                         look == LookBack::kMove
                             ? std::optional<Window>(back)
                             : OwedWindowADayBack(table.record(i), moment, lunar);
+                    const MadeDays keep =
+                        owed ? DaysKeptByMove(table.record(i), moment, lunar) : MadeDays{};
                     if (owed && table.moveTo(i)) {
-                        MoveRecord(table, *owed);
+                        MoveRecord(table, *owed, keep);
                         ++summary.moved;
                         continue;
                     }
@@ -258,9 +266,15 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
                 const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(day), lunar,
                                                          rules, MadeDays{c.madeStart, c.madeEnd});
                 if (outcome == RollOutcome::kFail) ++summary.skipped;
+                const MadeDays keep =
+                    outcome == RollOutcome::kMove
+                        ? DaysToKeep(c.kind, c.lunarChoice, c.end, MadeDays{c.madeStart, c.madeEnd},
+                                     lunar)
+                        : MadeDays{};
                 if (outcome == RollOutcome::kMove && table.moveTo(i)) {
-                    MoveRecord(table, Window{static_cast<DateValue>(w.start),
-                                             static_cast<DateValue>(w.end)});
+                    MoveRecord(table,
+                               Window{static_cast<DateValue>(w.start), static_cast<DateValue>(w.end)},
+                               keep);
                     ++summary.moved;
                 }
             } catch (const std::exception&) {

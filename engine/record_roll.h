@@ -52,7 +52,12 @@ class KeepCurrentRecord {
 
 // Moving a record (the table's current one): write the new dates, empty 已提醒日期时间, turn
 // "||" into "√"; into the stored record while browsing, else into the edit, which is posted.
-void MoveRecord(ScheduleTable& table, Window window);
+// keep: the days the new window was made with (DaysKeptByMove).
+void MoveRecord(ScheduleTable& table, Window window, MadeDays keep);
+// The days a record keeps through a move of its window: its made days, or for a lunar record
+// the lunar month and day it means (read from its window as it stands; x is what an empty
+// date reads from).
+MadeDays DaysKeptByMove(const ScheduleRecord& record, DateValue x, const LunarYearList& lunar);
 
 // The record roll on the record at index: true when it moved. Nothing throws: a record whose
 // rule cannot build its dates is left as it is and counted in summary.skipped. The current

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/date_text.h"
+#include "engine/lunar_rules.h"
 #include "engine/occurrence_query.h"
 #include "engine/view_protocol.h"
 #include "exchange/record_kind.h"
@@ -213,12 +214,21 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
                 return std::nullopt;
             }
             out.endAnchored = true;
-            // The leap month of a lunar-yearly record never comes back: the rule takes the
-            // regular month of later years, which is what BYMONTH without "L" says.
-            out.rrule = k.kind == Kind::LunarMonthly
-                            ? "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(l->day)
-                            : "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + std::to_string(l->month) +
-                                  ";BYMONTHDAY=" + std::to_string(l->day);
+            // The lunar date the record means (a leap month's day, a 三十 a short month has
+            // moved to 廿九). A 30th falls on the last day of a 29-day month and a leap month's
+            // day on the ordinary month in years without that leap month: RFC 7529's
+            // SKIP=BACKWARD says both.
+            const bool monthly = k.kind == Kind::LunarMonthly;
+            const LunarMeaning m =
+                LunarMeaningOf(out.end, r.madeDays(), LunarChoice{}, lunar, monthly)
+                    .value_or(LunarMeaning{l->month, l->day, l->leap});
+            const bool leapMonth = !monthly && m.leap;
+            const std::string skip = m.day == 30 || leapMonth ? ";SKIP=BACKWARD" : "";
+            out.rrule = monthly ? "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=" +
+                                      std::to_string(m.day) + skip
+                                : "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + std::to_string(m.month) +
+                                      (leapMonth ? "L" : "") + ";BYMONTHDAY=" +
+                                      std::to_string(m.day) + skip;
             break;
         }
     }

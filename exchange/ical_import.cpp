@@ -365,6 +365,7 @@ struct Mapped {
     int startDay = 0;  // made day, monthly / quarterly / yearly
     int endDay = 0;    // the window's last day of month, where the rule lists its days
     bool lunar = false;
+    std::optional<LunarMeaning> lunarMeaning;  // the lunar date a lunar rule means
 };
 
 int DaysInMonth(int year, int month) {
@@ -413,9 +414,14 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             return std::nullopt;
         }
         m.lunar = true;
-        if (rr.interval != 1 || !byDay.empty() || !bySetPos.empty() || rr.skip != ICAL_SKIP_OMIT ||
-            byMonthDay.size() > 1 || byMonth.size() > 1) {
-            reason = "农历规则无法表示（只能是每年或每月的同一天，跳过没有那一天的月）";
+        // Our lunar records take a 30th to the last day of a 29-day month and a leap month's
+        // day to the ordinary month in years without it: SKIP=BACKWARD. A rule without SKIP
+        // (OMIT) is taken as well, as the nearest we keep.
+        const bool backward = rr.skip == ICAL_SKIP_BACKWARD;
+        if (rr.interval != 1 || !byDay.empty() || !bySetPos.empty() ||
+            (rr.skip != ICAL_SKIP_OMIT && !backward) || byMonthDay.size() > 1 ||
+            byMonth.size() > 1) {
+            reason = "农历规则无法表示（只能是每年或每月的同一天）";
             return std::nullopt;
         }
         const auto at = lunar.Lookup(dtstart);
@@ -423,26 +429,36 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             reason = "开始日期不在农历年表的范围内";
             return std::nullopt;
         }
-        if (!byMonthDay.empty() && byMonthDay[0] != at->day) {
+        // The rule's day: DTSTART's, or a 30th that DTSTART's short month ends before.
+        const int day = byMonthDay.empty() ? at->day : byMonthDay[0];
+        const bool shortMonthEnd = !lunar.Lookup(dtstart + 1) || lunar.Lookup(dtstart + 1)->day == 1;
+        if (day != at->day && !(backward && day == 30 && at->day == 29 && shortMonthEnd)) {
             reason = "开始日期的农历日子与规则不符";
             return std::nullopt;
         }
         if (rr.freq == ICAL_MONTHLY_RECURRENCE && byMonth.empty()) {
             m.monthly = std::string(kLunar);
+            m.lunarMeaning = LunarMeaning{at->month, day, at->leap};
             return m;
         }
         if (rr.freq == ICAL_YEARLY_RECURRENCE) {
+            bool leap = false;
             if (!byMonth.empty()) {
-                if (icalrecurrencetype_month_is_leap(static_cast<short>(byMonth[0]))) {
-                    reason = "只在闰月重复的规则无法表示（这里的农历每年日程落在正月份）";
+                leap = icalrecurrencetype_month_is_leap(static_cast<short>(byMonth[0]));
+                if (leap && !backward) {
+                    reason = "只在闰月重复的规则无法表示（这里的农历每年日程在没有闰月的年份落在正月份）";
                     return std::nullopt;
                 }
-                if (icalrecurrencetype_month_month(static_cast<short>(byMonth[0])) != at->month) {
+                if (icalrecurrencetype_month_month(static_cast<short>(byMonth[0])) != at->month ||
+                    (at->leap && !leap)) {
                     reason = "开始日期的农历月份与规则不符";
                     return std::nullopt;
                 }
+            } else {
+                leap = at->leap;
             }
             m.yearly = std::string(kLunar);
+            m.lunarMeaning = LunarMeaning{at->month, day, leap};
             return m;
         }
         reason = "农历规则无法表示";
@@ -898,7 +914,19 @@ class Planner {
             }
         }
         if (m.endDay > 0 && madeEnd == 0) madeEnd = m.endDay;
-        if (madeStart > 0) {
+        if (m.lunarMeaning) {
+            // The lunar date the rule means, kept as a lunar record keeps it through its moves
+            // where its window alone says otherwise (a 廿九 for a 30th, an ordinary month for a
+            // leap month's day).
+            const auto end = r.date(Field::EndDate);
+            const bool monthly = !m.monthly.empty();
+            const LunarMeaning& mean = *m.lunarMeaning;
+            const auto own =
+                end ? LunarMeaningOf(*end, MadeDays{}, LunarChoice{}, lunar_, monthly) : std::nullopt;
+            if (!own || own->day != mean.day ||
+                (!monthly && (own->month != mean.month || own->leap != mean.leap)))
+                r.keepMadeDays(LunarMadeDays(*m.lunarMeaning));
+        } else if (madeStart > 0) {
             if (madeEnd == 0) {
                 madeEnd = std::min(31, madeStart + static_cast<int>(windowEnd - windowStart));
             }

@@ -6,13 +6,29 @@
 namespace quillet::exchange {
 
 std::variant<RecordKind, std::string> KindOf(const ScheduleRecord& r) {
-    const std::string& yearly = r.text(Field::Yearly);
-    const std::string& monthly = r.text(Field::Monthly);
-    const std::string& daily = r.text(Field::Daily);
-    const std::string& weekly = r.text(Field::Weekly);
+    std::string_view yearly = r.text(Field::Yearly);
+    std::string_view monthly = r.text(Field::Monthly);
+    std::string_view daily = r.text(Field::Daily);
+    std::string_view weekly = r.text(Field::Weekly);
     const int set = !yearly.empty() + !monthly.empty() + !daily.empty() + !weekly.empty();
     if (set == 0) return RecordKind{Kind::OneOff};
-    if (set > 1) return std::string("同时有几种周期（每年、每月、每天、每周中不止一项）");
+    if (set > 1) {
+        // Only an older or hand-edited file holds such a record: it is read by the first rule
+        // of the roll that applies, as every query and the scan read it.
+        const RollRule rule = RuleOf(RecurrenceFields{yearly, monthly, daily, weekly,
+                                                      r.text(Field::Content)});
+        const bool yearlyRule = rule == RollRule::kQuarterly || rule == RollRule::kLunarYearly ||
+                                rule == RollRule::kYearly;
+        const bool monthlyRule = rule == RollRule::kLunarMonthly || rule == RollRule::kMonthly;
+        const bool dailyRule = rule == RollRule::kDaily || rule == RollRule::kEveryN;
+        const bool weeklyRule = rule == RollRule::kWeekly || rule == RollRule::kNthWeekday;
+        if (rule == RollRule::kNone)
+            return std::string("同时有几种周期（每年、每月、每天、每周中不止一项）");
+        if (!yearlyRule) yearly = {};
+        if (!monthlyRule) monthly = {};
+        if (!dailyRule) daily = {};
+        if (!weeklyRule) weekly = {};
+    }
 
     RecordKind k;
     if (!yearly.empty()) {
@@ -46,8 +62,8 @@ std::variant<RecordKind, std::string> KindOf(const ScheduleRecord& r) {
     if (bits == 0) return std::string("每周一栏的值无法识别");
     const WeekdayTag tag = getzy(r.text(Field::Content));
     const bool plain = tag.month == -1 || tag.ordinal == -1 ||
-                       weekly.find('1') != std::string::npos ||
-                       weekly.find('0') != std::string::npos;
+                       weekly.find('1') != std::string_view::npos ||
+                       weekly.find('0') != std::string_view::npos;
     k.weekdays = bits;
     if (plain) {
         k.kind = Kind::Weekly;

@@ -1,6 +1,7 @@
 // What kind of recurrence a record has, read from its four recurrence fields and the
 // n-th-weekday tag the way the roll reads them, so that export and import speak of the same
-// kinds. A record whose fields the roll would read as more than one rule is none of them.
+// kinds. A record whose fields several rules would read (only from an older or hand-edited
+// file) has the kind of the first of them, the one the roll reads it by.
 #pragma once
 
 #include <string>

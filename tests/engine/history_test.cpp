@@ -322,3 +322,61 @@ TEST(TickHistories, ADayShowsTheSameRecordsWhateverRangeItIsShownIn) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A record that two rules would read (only an older or hand-edited file holds one) is read by
+// the first of them in every query and in the scan: it falls on the days of that rule alone.
+TEST(TickHistories, ARecordOfTwoRulesIsReadByTheFirstEverywhere) {
+    struct Case {
+        const char* name;
+        test::Rec mixed, first;
+    };
+    const Case cases[] = {
+        {"季 with every 5 days",
+         {.start = "2026-02-10", .end = "2026-02-11", .time = "10:00:00", .yearly = "季",
+          .daily = "5"},
+         {.start = "2026-02-10", .end = "2026-02-11", .time = "10:00:00", .yearly = "季"}},
+        {"每月 with 每周 三",
+         {.start = "2026-01-30", .end = "2026-01-31", .time = "10:00:00", .monthly = "√",
+          .weekly = "三"},
+         {.start = "2026-01-30", .end = "2026-01-31", .time = "10:00:00", .monthly = "√"}},
+        {"农历每年 with 每天",
+         {.start = "2026-02-16", .time = "10:00:00", .yearly = "农", .daily = "√"},
+         {.start = "2026-02-16", .time = "10:00:00", .yearly = "农"}},
+    };
+    const DateValue from = D("2026-01-01");
+    const int days = 730;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = [&](const test::Rec& rec) {
+            ScheduleTable t = test::Table({rec});
+            std::set<std::string> range;
+            for (const AgendaRow& a : CollectAgenda(t, from, days, Lunar(), from))
+                range.insert(DayText(a.day));
+            return range;
+        };
+        const std::set<std::string> expected = shown(c.first);
+        ASSERT_GE(expected.size(), 2u);
+        EXPECT_EQ(shown(c.mixed), expected);
+
+        ScheduleTable t = test::Table({c.mixed});
+        std::set<std::string> alone, reminded;
+        for (int i = 0; i < days; ++i) {
+            if (!CollectAgenda(t, from + i, 1, Lunar(), from).empty())
+                alone.insert(DayText(from + i));
+        }
+        EXPECT_EQ(alone, expected);
+        for (int i = 0; i < days; ++i) {
+            FakeClock clock(from + i + 0.5);
+            PendingAlerts q;
+            Scan(t, clock, Lunar(), false, q, nullptr);
+            if (!q.rows.empty()) reminded.insert(DayText(from + i));
+        }
+        EXPECT_EQ(reminded, expected);
+    }
+}
+
+}  // namespace
+}  // namespace quillet

@@ -89,12 +89,14 @@ TEST(LunarRecordsOverTheShippedList, RecurIn1950And2033And2099) {
 
         EXPECT_EQ(listed["冬月十五"], y.winterFifteenth);
         EXPECT_EQ(listed["中秋"], Texts({LunarDay(y.year, 8, 15)}));
-        // Monthly: every month's 初一 (the leap month's too) and every 三十 of a 30-day month.
+        // Monthly: every month's 初一 (the leap month's too), and the 三十 of a 30-day month or
+        // the last day of a 29-day one: the last day of every month.
         std::vector<DateValue> firsts, thirtieths;
         for (DateValue d = first; d <= last; d += 1) {
             const LunarDate l = *Shipped().Lookup(d);
             if (l.day == 1) firsts.push_back(d);
-            if (l.day == 30) thirtieths.push_back(d);
+            const auto next = Shipped().Lookup(d + 1);
+            if (!next || next->day == 1) thirtieths.push_back(d);
         }
         EXPECT_EQ(firsts.size(), y.leapFirst.empty() ? 12u : 13u);
         EXPECT_EQ(listed["初一"], Texts(firsts));

@@ -273,7 +273,6 @@ TEST(CompiledRoll, IsTheRecordRoll) {
         const test::Rec rec = random.record(center);
         const ScheduleRecord r = test::Make(rec);
         const CompiledRecord c = CompileRecord(r);
-        if (c.kind == RuleKind::kMixed) continue;
         const Window stored = StoredWindow(r, center);
         if (!IsCompiledWindowDay(stored.start) || !IsCompiledWindowDay(stored.end)) continue;
         const DateValue x = center + random.below(900) - 450;
@@ -313,14 +312,15 @@ TEST(CompiledRoll, StableUntilNeverPassesAChange) {
         const DateValue center = D(random.pick(kAnchors));
         const ScheduleRecord r = test::Make(random.record(center));
         const CompiledRecord c = CompileRecord(r);
-        if (c.kind == RuleKind::kMixed || c.kind == RuleKind::kNone) continue;
+        if (c.kind == RuleKind::kNone) continue;
         const Window stored = StoredWindow(r, center);
         if (!IsCompiledWindowDay(stored.start) || !IsCompiledWindowDay(stored.end)) continue;
         const auto x = static_cast<int32_t>(center + random.below(900) - 450);
         DayWindow w{static_cast<int32_t>(stored.start), static_cast<int32_t>(stored.end)};
         const RecurrenceFields fields = RecurrenceOf(r);
         RollCompiled(c, w, x, Lunar(), RollRules::kPlain, MadeDays{fields.startDay, fields.endDay});
-        const int32_t until = StableUntil(c, w, x, Lunar());
+        const int32_t until =
+            StableUntil(c, w, x, Lunar(), MadeDays{fields.startDay, fields.endDay});
         ASSERT_GE(until, x);
         const Window held{static_cast<DateValue>(w.start), static_cast<DateValue>(w.end)};
         for (int32_t d = x + 1; d <= std::min(until, x + 400); ++d) {

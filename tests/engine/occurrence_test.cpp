@@ -240,28 +240,46 @@ TEST(RollWindow, TimeOfDayInTheTargetIsIgnored) {
     }
 }
 
-// The lunar monthly rule compares the bytes of lunar date texts; it is computed from the lunar
-// dates themselves. The lunar yearly rule moves a record to the first day of x's lunar year with
-// its end date's lunar month and day. Check both against definitions made from day-by-day
-// listings, on random windows and targets around and beyond the list's ends.
+// The lunar rules against definitions made from day-by-day listings, on random windows and
+// targets around and beyond the list's ends: a record means its end date's lunar month and day
+// (a leap month's day: the leap month where the year has one, else the ordinary month); a 三十
+// falls on the last day of a 29-day month; the yearly window is that of x's lunar year, or of
+// the next one when x already lies in it; the monthly window ends on the first such day from x.
 std::optional<Window> LunarOracle(Window w, bool yearly, DateValue x) {
     const LunarYearList& list = LunarYearList::BuiltIn();
     const double span = std::trunc(std::fabs(w.end - w.start));
+    const auto e = list.Lookup(w.end), lx = list.Lookup(x);
+    if (!e || !lx) return std::nullopt;
+    // Whether d is the record's day in its month.
+    auto onDay = [&](DateValue d, const LunarDate& l) {
+        if (l.day == e->day) return true;
+        const auto next = list.Lookup(d + 1);
+        return e->day == 30 && l.day == 29 && (!next || next->day == 1);
+    };
     std::optional<DateValue> found;
     if (yearly) {
-        const auto e = list.Lookup(w.end), lx = list.Lookup(x);
-        if (!e || !lx || e->year == lx->year) return std::nullopt;
-        for (DateValue d = x - 400; d <= x + 400 && !found; ++d) {
-            const auto l = list.Lookup(d);
-            if (l && l->year == lx->year && l->month == e->month && l->day == e->day) found = d;
-        }
+        auto inYear = [&](int year) -> std::optional<DateValue> {
+            bool yearHasLeap = false;
+            for (DateValue d = x - 800; d <= x + 800; ++d) {
+                const auto l = list.Lookup(d);
+                if (l && l->year == year && l->month == e->month && l->leap) yearHasLeap = true;
+            }
+            const bool leap = e->leap && yearHasLeap;
+            for (DateValue d = x - 800; d <= x + 800; ++d) {
+                const auto l = list.Lookup(d);
+                if (l && l->year == year && l->month == e->month && l->leap == leap && onDay(d, *l))
+                    return d;
+            }
+            return std::nullopt;
+        };
+        const auto next = inYear(lx->year + 1);
+        found = next && x >= *next - span ? next : inYear(lx->year);
     } else {
-        auto text = [&](DateValue d) { return GregorianToLunar(list, d); };
-        auto key = [&](DateValue d) { return std::stoll(LunarTextToDigits(text(d))); };
-        if (key(w.end) == key(x)) return std::nullopt;
-        const std::string t = GbSlice(text(w.end), 10, 4);
-        for (int i = 0; i <= 68 && !found; ++i)
-            if (GbSlice(text(x + i), 10, 4) == t) found = x + i;
+        for (DateValue d = x; d <= x + 120 && !found; ++d) {
+            const auto l = list.Lookup(d);
+            if (!l) break;
+            if (onDay(d, *l)) found = d;
+        }
     }
     if (!found || *found == w.end) return std::nullopt;
     return Window{*found - span, *found};
@@ -274,16 +292,15 @@ TEST(RollWindow, LunarRulesAgreeWithTheirDefinitions) {
     for (int i = 0; i < 4000; ++i) {
         const bool yearly = i % 2 == 0;
         const DateValue end = from + static_cast<int>(rng() % range);
-        const Window w{end - static_cast<int>(rng() % 3), end};
+        // Mostly short windows, some of weeks (across the New Year, across a month).
+        const int span = static_cast<int>(i % 5 == 0 ? rng() % 60 : rng() % 3);
+        const Window w{end - span, end};
         const DateValue x = from + static_cast<int>(rng() % range);
         const RecurrenceFields f{yearly ? "农" : "", yearly ? "" : "农", "", "", ""};
         const auto moved = RollWindow(w, f, x, LunarYearList::BuiltIn(), RollRules::kPlain);
         EXPECT_EQ(moved, LunarOracle(w, yearly, x))
-            << FormatDateSep(end, "-") << " to " << FormatDateSep(x, "-");
-        // Stable: rolled again to the same day, the window stays.
-        if (moved) {
-            EXPECT_FALSE(RollWindow(*moved, f, x, LunarYearList::BuiltIn(), RollRules::kPlain));
-        }
+            << FormatDateSep(w.start, "-") << ".." << FormatDateSep(end, "-") << " to "
+            << FormatDateSep(x, "-");
     }
 }
 

@@ -114,8 +114,9 @@ void ReferenceCyc(ScheduleTable& schedule, DateValue now) {
                     RollWindow(stored, RecurrenceOf(r), dayBack, Lunar(), RollRules::kCatchUp);
                 if (back && back->start > stored.start &&
                     wholist(back->start, back->end, TimeOfRecord(r), now) >= 0) {
+                    const MadeDays keep = DaysKeptByMove(r, now, Lunar());
                     schedule.moveTo(i);
-                    MoveRecord(schedule, *back);
+                    MoveRecord(schedule, *back, keep);
                     continue;
                 }
             }

@@ -119,9 +119,12 @@ TEST(RecurrenceCheck, LibicalGivesOurDaysTo2030ForEveryKind) {
         // The rule's lunar month (0 for monthly) and day.
         const auto at = lunar.Lookup(ical.start);
         const bool yearly = ical.rrule.find("FREQ=YEARLY") != std::string::npos;
+        // A 30th falls on the last day of a 29-day month (SKIP=BACKWARD).
         auto right = [&](DateValue d) {
             const RefDay r = reference.at(d);
-            return r.day == at->day && (!yearly || r.month == at->month);
+            const bool day = r.day == at->day ||
+                             (at->day == 30 && r.day == 29 && reference.at(d + 1).day == 1);
+            return day && (!yearly || r.month == at->month);
         };
         std::vector<std::string> disagree;
         for (DateValue d : ours) {

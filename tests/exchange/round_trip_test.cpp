@@ -32,7 +32,15 @@ std::vector<ScheduleRecord> EveryKindAndState(const LunarYearList& lunar) {
     // A window a short month has cut: the days it was made with come back with it.
     ScheduleRecord cut = Make("月末", Day(2026, 2, 28), Day(2026, 2, 28), "每月", "√");
     cut.keepMadeDays(MadeDays{30, 31});
-    for (auto& r : {paused, stopped, expired, exact, cut}) records.push_back(r);
+    // Lunar records moved where their windows alone say another day: a leap sixth month's
+    // 初八 in a year without one, a 除夕 (十二月三十) on the 廿九 of a short twelfth month.
+    const DateValue sixthEighth = quillet::testing::LunarDay(lunar, Day(2026, 1, 1), 6, 8);
+    ScheduleRecord leap = Make("闰月生日", sixthEighth, sixthEighth, "每年", "农");
+    leap.keepMadeDays(MadeDays{18, 8});
+    const DateValue eve = quillet::testing::LunarDay(lunar, Day(2026, 6, 1), 12, 29);
+    ScheduleRecord shortEve = Make("短月除夕", eve, eve, "每年", "农");
+    shortEve.keepMadeDays(MadeDays{12, 30});
+    for (auto& r : {paused, stopped, expired, exact, cut, leap, shortEve}) records.push_back(r);
     return records;
 }
 
@@ -45,6 +53,8 @@ TEST(RoundTrip, EveryKindComesBackEqualButForItsKey) {
     ASSERT_TRUE(exported.skipped.empty())
         << exported.skipped[0].subject << exported.skipped[0].reason;
     ASSERT_EQ(exported.exported, static_cast<int>(records.size()));
+    EXPECT_NE(exported.text.find("BYMONTH=6L"), std::string::npos);
+    EXPECT_NE(exported.text.find("BYMONTHDAY=30;BYMONTH=12;SKIP=BACKWARD"), std::string::npos);
 
     const ImportPlan plan = PlanImport(exported.text, {}, lunar, clock);
     ASSERT_TRUE(plan.ok()) << plan.error;
