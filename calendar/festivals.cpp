@@ -40,7 +40,8 @@ std::string GregorianFestival(DateValue day) {
 
 std::string LunarFestival(DateValue day, const LunarYearList& list) {
     // Digits 5-8 of the day's lunar digit key, taken from the lunar date directly; a day without
-    // a lunar date has no lunar festival.
+    // a lunar date has no lunar festival, nor has a day of a leap month (but 除夕, the day
+    // before 正月初一, whichever month it ends).
     const std::optional<LunarDate> lunar = list.Lookup(day);
     if (!lunar) return "";
     const std::string key = TwoDigits(lunar->month) + TwoDigits(lunar->day);
@@ -50,7 +51,8 @@ std::string LunarFestival(DateValue day, const LunarYearList& list) {
             // New Year's Eve: the day whose next day is 正月初一.
             const std::optional<LunarDate> next = list.Lookup(day + 1);
             if (next && next->month == 1 && next->day == 1) result = EntryName(entry);
-        } else if (StartsWith(entry, key)) {
+        } else if (!lunar->leap && StartsWith(entry, key)) {
+            // A leap month repeats the month's number but not its festivals.
             result = EntryName(entry);
         }
     }

@@ -19,7 +19,8 @@ const std::vector<std::string_view>& GregorianFestivalList();
 const std::vector<std::string_view>& LunarFestivalList();
 
 // The festival text of the day for kind 0 (Gregorian) or 1 (lunar, through the list); "" when
-// there is none or for any other kind. A time of day is ignored.
+// there is none or for any other kind. A time of day is ignored. Lunar festivals fall in the
+// ordinary month only, never again in a leap month of the same number.
 std::string getjr(int kind, DateValue date, const LunarYearList& list = LunarYearList::BuiltIn());
 
 }  // namespace quillet

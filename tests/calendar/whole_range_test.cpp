@@ -94,12 +94,12 @@ TEST(WholeRange, ShippedListAgreesWithBothReferencesOnEveryDay) {
 }
 
 // 除夕 is the day before each 正月初一, and no other day; 春节 and the other lunar festivals fall
-// on their lunar days. The list's last day (2100-02-08) is 除夕 of lunar 2099 but its next day
+// on their lunar days of the ordinary months, never in a leap month. The list's last day (2100-02-08) is 除夕 of lunar 2099 but its next day
 // lies outside the list, so the rule cannot name it.
 TEST(WholeRange, LunarFestivalsOnEveryDayOfTheShippedList) {
     const LunarYearList& list = LunarYearList::Shipped();
     const DateValue from = EncodeDate(1901, 2, 19), to = EncodeDate(2100, 2, 8);
-    int eves = 0, bad = 0;
+    int eves = 0, bad = 0, leapMidAutumns = 0;
     for (DateValue day = from; day <= to; day += 1) {
         const LunarDate l = *list.Lookup(day);
         const auto next = list.Lookup(day + 1);
@@ -107,10 +107,14 @@ TEST(WholeRange, LunarFestivalsOnEveryDayOfTheShippedList) {
         const std::string festival = getjr(1, day, list);
         eves += eve;
         std::string want = eve ? "除夕" : "";
-        if (l.month == 1 && l.day == 1) want = "春节";
-        if (l.month == 8 && l.day == 15) want = "中秋节";
-        if (l.month == 12 && l.day == 8) want = "腊八节";
-        const bool wantKnown = eve || (l.month == 1 && l.day == 1) ||
+        const bool ordinary = !l.leap;
+        if (ordinary && l.month == 1 && l.day == 1) want = "春节";
+        if (ordinary && l.month == 8 && l.day == 15) want = "中秋节";
+        if (ordinary && l.month == 12 && l.day == 8) want = "腊八节";
+        leapMidAutumns += l.leap && l.month == 8 && l.day == 15;
+        // A leap month's days have no festival of their own (1957, 1976, 1995, 2052, 2071 and
+        // 2090 have a leap eighth month: 中秋 comes once).
+        const bool wantKnown = eve || l.leap || (l.month == 1 && l.day == 1) ||
                                (l.month == 8 && l.day == 15) || (l.month == 12 && l.day == 8);
         if (wantKnown ? festival != want : festival.find("除夕") != std::string::npos) {
             if (++bad <= 10)
@@ -119,6 +123,7 @@ TEST(WholeRange, LunarFestivalsOnEveryDayOfTheShippedList) {
         }
     }
     EXPECT_EQ(eves, 2099 - 1901);  // every lunar year but the last
+    EXPECT_EQ(leapMidAutumns, 6);
     EXPECT_EQ(getjr(1, to, list), "");
     EXPECT_EQ(getjr(1, EncodeDate(2100, 2, 7), list), "");
     EXPECT_EQ(getjr(1, EncodeDate(2099, 1, 20), list), "除夕");
