@@ -55,6 +55,22 @@ std::string LunarDateText(const LunarDate& date) {
     return text;
 }
 
+std::string LunarDisplayText(const LunarDate& date) {
+    std::string text = LunarDateText(date);
+    if (date.leap) text.insert(4 + std::string_view("年").size(), "闰");
+    return text;
+}
+
+std::string LunarDisplayText(const LunarYearList& list, DateValue date) {
+    const std::optional<LunarDate> lunar = list.Lookup(date);
+    return lunar ? LunarDisplayText(*lunar) : std::string(kNoLunarDate);
+}
+
+std::string LeapMark(const LunarYearList& list, DateValue date) {
+    const std::optional<LunarDate> lunar = list.Lookup(date);
+    return lunar && lunar->leap ? "闰" : "";
+}
+
 std::string GregorianToLunar(const LunarYearList& list, DateValue date) {
     const std::optional<LunarDate> lunar = list.Lookup(date);
     return lunar ? LunarDateText(*lunar) : std::string(kNoLunarDate);

@@ -20,6 +20,14 @@ inline constexpr std::string_view kNoLunarDate = "0000年00月零零";
 std::string GregorianToLunar(const LunarYearList& list, DateValue date);
 std::string LunarDateText(const LunarDate& date);
 
+// The lunar date as the user reads it: GregorianToLunar's text with 闰 before the month of a
+// leap month ("2025年闰06月初八"); kNoLunarDate outside the list. Every display uses this form;
+// the texts and keys that are compared (GregorianToLunar, LunarTextToDigits) keep theirs.
+std::string LunarDisplayText(const LunarYearList& list, DateValue date);
+std::string LunarDisplayText(const LunarDate& date);
+// "闰" for a day of a leap month, "" for any other day.
+std::string LeapMark(const LunarYearList& list, DateValue date);
+
 // The same from the list as text (lines joined by line breaks), walked line by line. Throws
 // ConversionError for a malformed year line (a leap character outside 0-9 and A-C, a line
 // shorter than its month positions, a year that is not a number). Checked lists never reach that:

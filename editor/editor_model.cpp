@@ -58,7 +58,8 @@ EditorModel::EditorModel(const LunarYearList& lunarList, DateValue today) : luna
 }
 
 std::string EditorModel::lunarMonthDay(DateValue date) const {
-    return GbSlice(GregorianToLunar(lunarList_, date), 6, 8);
+    // "06月初八", after 闰 in a leap month.
+    return LeapMark(lunarList_, date) + GbSlice(GregorianToLunar(lunarList_, date), 6, 8);
 }
 
 void EditorModel::refreshLunarDisplay() {

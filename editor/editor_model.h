@@ -170,7 +170,7 @@ class EditorModel {
     // Both dates' change handling, as when the main window is shown.
     void fireDateChanges();
 
-    // Bytes 7-14 of the lunar text of a day ("03月初五").
+    // Bytes 7-14 of the lunar text of a day ("03月初五"), after 闰 in a leap month.
     std::string lunarMonthDay(DateValue date) const;
 
   private:

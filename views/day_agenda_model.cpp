@@ -46,7 +46,7 @@ std::string DayAgendaModel::dateText() const {
 }
 
 std::string DayAgendaModel::weekdayLine(const LunarYearList& lunar) const {
-    return "周" + WeekdayGlyph(day_) + " 农:" + GregorianToLunar(lunar, day_);
+    return "周" + WeekdayGlyph(day_) + " 农:" + LunarDisplayText(lunar, day_);
 }
 
 bool DayAgendaModel::isToday(DateValue now) const {

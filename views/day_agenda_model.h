@@ -50,7 +50,7 @@ class DayAgendaModel {
 
     // The date display: the day as the short date text.
     std::string dateText() const;
-    // "周五 农:2010年03月初五".
+    // "周五 农:2010年03月初五" ("农:2025年闰06月初八" in a leap month).
     std::string weekdayLine(const LunarYearList& lunar) const;
     // "【今天】" is red while the day is today.
     bool isToday(DateValue now) const;

@@ -10,14 +10,15 @@ namespace quillet::views {
 
 std::string DeskHeaderText(DateValue day, const LunarYearList& lunar) {
     // Bytes 7 to 14 of the lunar text: the month's two digits, "月" and the day name; the
-    // digits become the month's numeral (none for a day outside the lunar table).
+    // digits become the month's numeral (none for a day outside the lunar table), after 闰 in a
+    // leap month.
     const std::string monthDay = GbSlice(GregorianToLunar(lunar, day), 6, 8);
     std::string numeral;
     try {
         numeral = LunarMonthNumeral(monthDay.substr(0, 2));
     } catch (...) {
     }
-    return FormatDateSep(day, DateSep()) + "    农:" + numeral +
+    return FormatDateSep(day, DateSep()) + "    农:" + LeapMark(lunar, day) + numeral +
            monthDay.substr(std::min<size_t>(2, monthDay.size())) + "   周" + WeekdayGlyph(day);
 }
 

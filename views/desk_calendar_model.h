@@ -22,7 +22,7 @@ inline constexpr Rgb kDeskHeaderWeekend{222, 0, 0};
 inline constexpr Rgb kDeskListColour{192, 220, 192};
 inline constexpr Rgb kDeskTodayColour{255, 200, 200};
 
-// "2010-04-05    农:二月廿一   周一".
+// "2010-04-05    农:二月廿一   周一" ("农:闰六月初八" in a leap month).
 std::string DeskHeaderText(DateValue day, const LunarYearList& lunar);
 // Festivals of both calendars and the solar term, or "无 节日 节气".
 std::string DeskFestivalText(DateValue day, const LunarYearList& lunar);

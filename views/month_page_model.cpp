@@ -153,7 +153,8 @@ void MonthPageModel::lookOfButtons(const LunarYearList& lunar, bool lunarCaption
         const std::string weekday = WeekdayGlyph(*day);
         look.lines[0] = std::to_string(k) + "号";
         if (lunarCaptions) {
-            look.lines[1] = LunarDayOf(GregorianToLunar(lunar, *day));
+            // A leap month's days say so: "闰初八".
+            look.lines[1] = LeapMark(lunar, *day) + LunarDayOf(GregorianToLunar(lunar, *day));
             look.lines[2] = "周" + weekday;
         } else {
             look.lines[2] = " " + weekday;
@@ -218,7 +219,7 @@ DayPreview DayHeader(DateValue day, const LunarYearList& lunar) {
     } catch (...) {
     }
     p.lunarLine =
-        Trim("农:" + numeral + lunarMonthDay.substr(std::min<size_t>(2, lunarMonthDay.size())) +
+        Trim("农:" + LeapMark(lunar, date) + numeral + lunarMonthDay.substr(std::min<size_t>(2, lunarMonthDay.size())) +
              " " + SolarTermName(date)) +
         " " + getjr(kLunarFestivals, date, lunar);
     p.weekdayLine = "星期" + WeekdayGlyph(date) + " " + getjr(kGregorianFestivals, date, lunar);

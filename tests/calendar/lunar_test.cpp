@@ -125,5 +125,25 @@ TEST(FindLunarDate, PassesAndFailures) {
     EXPECT_EQ(LunarDateNotFoundMessage(2012, 4, 15), "找不到这个农历的日期!\n2012年04月十五");
 }
 
+// What the user reads says 闰 for a leap month; what is compared keeps one text for both.
+TEST(LunarTexts, DisplayTextMarksTheLeapMonth) {
+    const LunarYearList& list = LunarYearList::BuiltIn();
+    struct {
+        DateValue day;
+        const char* shown;
+        const char* compared;
+    } cases[] = {
+        {EncodeDate(2025, 8, 1), "2025年闰06月初八", "2025年06月初八"},
+        {EncodeDate(2025, 7, 2), "2025年06月初八", "2025年06月初八"},
+        {EncodeDate(2012, 5, 21), "2012年闰04月初一", "2012年04月初一"},
+        {EncodeDate(2010, 2, 13), "0000年00月零零", "0000年00月零零"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LunarDisplayText(list, c.day), c.shown);
+        EXPECT_EQ(GregorianToLunar(list, c.day), c.compared);
+        EXPECT_EQ(LeapMark(list, c.day), std::string(c.shown).find("闰") != std::string::npos ? "闰" : "");
+    }
+}
+
 }  // namespace
 }  // namespace quillet

@@ -78,7 +78,9 @@ TEST_F(Vqcal, DaysOverTwoCenturiesAgreeWithTheReference) {
                 "初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "初十",
                 "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "二十",
                 "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
-            std::snprintf(text, sizeof text, "%04d年%02d月%s", m.year, m.month, kNames[i]);
+            // A leap month says so.
+            std::snprintf(text, sizeof text, "%04d年%s%02d月%s", m.year, m.leap ? "闰" : "",
+                          m.month, kNames[i]);
             lunar[FormatDateSep(m.first + i, "-")] = text;
         }
     }
@@ -119,18 +121,19 @@ TEST_F(Vqcal, MonthGridWithTermsAndFestivals) {
     const Outcome r = Exec({"2012-05"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "                2012年05月\n"
-              "  日    一    二    三    四    五    六\n"
-              "               1     2     3     4     5\n"
-              "            十一  十二  十三  十四  十五\n"
-              "   6     7     8     9    10    11    12\n"
-              "十六  十七  十八  十九  二十  廿一  廿二\n"
-              "  13    14    15    16    17    18    19\n"
-              "廿三  廿四  廿五  廿六  廿七  廿八  廿九\n"
-              "  20    21    22    23    24    25    26\n"
-              "三十  初一  初二  初三  初四  初五  初六\n"
-              "  27    28    29    30    31\n"
-              "初七  初八  初九  初十  十一\n"
+              // Wider cells for the days of the leap fourth month (from the 21st).
+              "                       2012年05月\n"
+              "    日      一      二      三      四      五      六\n"
+              "                     1       2       3       4       5\n"
+              "                  十一    十二    十三    十四    十五\n"
+              "     6       7       8       9      10      11      12\n"
+              "  十六    十七    十八    十九    二十    廿一    廿二\n"
+              "    13      14      15      16      17      18      19\n"
+              "  廿三    廿四    廿五    廿六    廿七    廿八    廿九\n"
+              "    20      21      22      23      24      25      26\n"
+              "  三十  闰初一  闰初二  闰初三  闰初四  闰初五  闰初六\n"
+              "    27      28      29      30      31\n"
+              "闰初七  闰初八  闰初九  闰初十  闰十一\n"
               "\n"
               "农历：2012年04月十一 至 2012年闰04月十一\n"
               "节气与节日：\n"

@@ -13,7 +13,10 @@
 namespace quillet::vqcal {
 namespace {
 
+// A cell of the month grid: a day name and two blanks; a month with days of a leap month, whose
+// names carry 闰 ("闰初八"), has wider cells.
 constexpr int kCellWidth = 6;
+constexpr int kLeapCellWidth = 8;
 
 // Terminal columns of a text: CJK characters take two, ASCII one.
 int DisplayWidth(std::string_view text) {
@@ -46,7 +49,7 @@ struct DayTexts {
 };
 
 DayTexts TextsOf(const LunarYearList& list, DateValue day) {
-    return {GregorianToLunar(list, day), Trim(SolarTermName(day)), getjr(kGregorianFestivals, day),
+    return {LunarDisplayText(list, day), Trim(SolarTermName(day)), getjr(kGregorianFestivals, day),
             getjr(kLunarFestivals, day, list)};
 }
 
@@ -64,12 +67,16 @@ int RunMonth(const std::vector<std::string>& args, CommandContext& ctx) {
     }
     const DateValue first = EncodeDate(ym.year, ym.month, 1);
     const int days = DaysInMonth(ym.year, ym.month);
+    int cellWidth = kCellWidth;
+    for (int d = 0; d < days; ++d)
+        if (const auto lunar = ctx.lunarList.Lookup(first + d); lunar && lunar->leap)
+            cellWidth = kLeapCellWidth;
 
     const std::string title = std::to_string(ym.year) + "年" + TwoDigits(ym.month) + "月";
-    ctx.out << PadLeft(title, (7 * kCellWidth + DisplayWidth(title)) / 2) << "\n";
+    ctx.out << PadLeft(title, (7 * cellWidth + DisplayWidth(title)) / 2) << "\n";
     std::string header;
     for (const char* glyph : {"日", "一", "二", "三", "四", "五", "六"})
-        header += PadLeft(glyph, kCellWidth - 2) + "  ";
+        header += PadLeft(glyph, cellWidth - 2) + "  ";
     ctx.out << RightTrimmed(header) << "\n";
 
     // Rows of seven cells, Sunday first: the day number over its lunar day name.
@@ -81,10 +88,10 @@ int RunMonth(const std::vector<std::string>& args, CommandContext& ctx) {
             if (d >= 1 && d <= days) {
                 number = std::to_string(d);
                 if (const auto lunar = ctx.lunarList.Lookup(first + d - 1))
-                    name = LunarDayName(lunar->day);
+                    name = (lunar->leap ? "闰" : "") + LunarDayName(lunar->day);
             }
-            numbers += PadLeft(number, kCellWidth - 2) + "  ";
-            names += PadLeft(name, kCellWidth - 2) + "  ";
+            numbers += PadLeft(number, cellWidth - 2) + "  ";
+            names += PadLeft(name, cellWidth - 2) + "  ";
         }
         ctx.out << RightTrimmed(numbers) << "\n" << RightTrimmed(names) << "\n";
     }
