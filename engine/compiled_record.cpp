@@ -251,8 +251,8 @@ CompiledSchedule& SharedCompiledSchedule() {
 }
 
 bool CompiledRollReaches(const CompiledRecord& c, int64_t x) {
-    return IsCompiledTarget(x) && !c.startEmpty && !c.endEmpty &&
-           IsCompiledWindowDay(c.start) && IsCompiledWindowDay(c.end);
+    return IsCompiledTarget(x) && !c.startEmpty && !c.endEmpty && IsCompiledWindowDay(c.start) &&
+           IsCompiledWindowDay(c.end);
 }
 
 bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& lunar,
@@ -403,8 +403,8 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
             const auto meaning = LunarMeaningOf(w.end, days, c.lunarChoice, lunar, monthly);
             if (!meaning) return kForever;
             if (monthly) return LunarMonthlyStableUntil(*meaning, c.lunarChoice, w.end, x, lunar);
-            return LunarYearlyStableUntil(*meaning, c.lunarChoice, std::abs(w.start - w.end),
-                                          w.end, x, lunar);
+            return LunarYearlyStableUntil(*meaning, c.lunarChoice, std::abs(w.start - w.end), w.end,
+                                          x, lunar);
         }
 
         case RuleKind::kYearly: {

@@ -142,8 +142,8 @@ MadeDays LunarMadeDaysOf(DateValue end, MadeDays made, LunarChoice choice,
     return m ? LunarMadeDays(*m) : made;
 }
 
-std::optional<int32_t> LunarYearlyEnd(const LunarMeaning& meaning, LunarChoice choice,
-                                      int32_t span, int32_t x, const LunarYearList& lunar) {
+std::optional<int32_t> LunarYearlyEnd(const LunarMeaning& meaning, LunarChoice choice, int32_t span,
+                                      int32_t x, const LunarYearList& lunar) {
     const auto xl = lunar.Lookup(x);
     if (!xl) return std::nullopt;
     // The next year's window can hold x only when it reaches back to x: its end lies at least

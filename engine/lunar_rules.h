@@ -20,13 +20,13 @@ enum class LunarLeapChoice : uint8_t {
     kFromStoredDay,     // the default: kOrdinaryMonth, or kLeapElseOrdinary for a leap month's day
     kOrdinaryMonth,     // 正月份: the ordinary month only
     kLeapElseOrdinary,  // 闰月（无闰月的年份在正月份）
-    kBoth,              // 两个都提醒: the ordinary month and, where the year has it, the leap month
+    kBoth,  // 两个都提醒: the ordinary month and, where the year has it, the leap month
 };
 
 // A 30th in a month of 29 days.
 enum class LunarMissingDay : uint8_t {
     kLastDay,  // 提前到廿九: the month's last day (the default), so a 三十 or 除夕 comes every year
-    kSkip,     // 这一年跳过
+    kSkip,  // 这一年跳过
 };
 
 struct LunarChoice {
@@ -64,8 +64,8 @@ MadeDays LunarMadeDaysOf(DateValue end, MadeDays made, LunarChoice choice,
 // that one's window (a window across the New Year keeps its days before New Year); with both
 // months, the ordinary month's until the day after it, then the leap month's. Nothing when x
 // has no lunar date or its year has no occurrence (the window stays).
-std::optional<int32_t> LunarYearlyEnd(const LunarMeaning& meaning, LunarChoice choice,
-                                      int32_t span, int32_t x, const LunarYearList& lunar);
+std::optional<int32_t> LunarYearlyEnd(const LunarMeaning& meaning, LunarChoice choice, int32_t span,
+                                      int32_t x, const LunarYearList& lunar);
 // The end day of a lunar monthly record's window on day x: the first occurrence on or after x,
 // in every month, leap months too. Nothing when x has no lunar date.
 std::optional<int32_t> LunarMonthlyEnd(const LunarMeaning& meaning, LunarChoice choice, int32_t x,

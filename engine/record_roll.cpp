@@ -266,15 +266,15 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
                 const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(day), lunar,
                                                          rules, MadeDays{c.madeStart, c.madeEnd});
                 if (outcome == RollOutcome::kFail) ++summary.skipped;
-                const MadeDays keep =
-                    outcome == RollOutcome::kMove
-                        ? DaysToKeep(c.kind, c.lunarChoice, c.end, MadeDays{c.madeStart, c.madeEnd},
-                                     lunar)
-                        : MadeDays{};
+                const MadeDays keep = outcome == RollOutcome::kMove
+                                          ? DaysToKeep(c.kind, c.lunarChoice, c.end,
+                                                       MadeDays{c.madeStart, c.madeEnd}, lunar)
+                                          : MadeDays{};
                 if (outcome == RollOutcome::kMove && table.moveTo(i)) {
-                    MoveRecord(table,
-                               Window{static_cast<DateValue>(w.start), static_cast<DateValue>(w.end)},
-                               keep);
+                    MoveRecord(
+                        table,
+                        Window{static_cast<DateValue>(w.start), static_cast<DateValue>(w.end)},
+                        keep);
                     ++summary.moved;
                 }
             } catch (const std::exception&) {

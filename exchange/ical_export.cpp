@@ -224,11 +224,11 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
                     .value_or(LunarMeaning{l->month, l->day, l->leap});
             const bool leapMonth = !monthly && m.leap;
             const std::string skip = m.day == 30 || leapMonth ? ";SKIP=BACKWARD" : "";
-            out.rrule = monthly ? "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=" +
-                                      std::to_string(m.day) + skip
-                                : "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + std::to_string(m.month) +
-                                      (leapMonth ? "L" : "") + ";BYMONTHDAY=" +
-                                      std::to_string(m.day) + skip;
+            out.rrule =
+                monthly
+                    ? "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(m.day) + skip
+                    : "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + std::to_string(m.month) +
+                          (leapMonth ? "L" : "") + ";BYMONTHDAY=" + std::to_string(m.day) + skip;
             break;
         }
     }

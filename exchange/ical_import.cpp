@@ -431,7 +431,8 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
         }
         // The rule's day: DTSTART's, or a 30th that DTSTART's short month ends before.
         const int day = byMonthDay.empty() ? at->day : byMonthDay[0];
-        const bool shortMonthEnd = !lunar.Lookup(dtstart + 1) || lunar.Lookup(dtstart + 1)->day == 1;
+        const bool shortMonthEnd =
+            !lunar.Lookup(dtstart + 1) || lunar.Lookup(dtstart + 1)->day == 1;
         if (day != at->day && !(backward && day == 30 && at->day == 29 && shortMonthEnd)) {
             reason = "开始日期的农历日子与规则不符";
             return std::nullopt;
@@ -446,7 +447,9 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             if (!byMonth.empty()) {
                 leap = icalrecurrencetype_month_is_leap(static_cast<short>(byMonth[0]));
                 if (leap && !backward) {
-                    reason = "只在闰月重复的规则无法表示（这里的农历每年日程在没有闰月的年份落在正月份）";
+                    reason =
+                        "只在闰月重复的规则无法表示（这里的农历每年日程在没有闰月的年份落在正月份"
+                        "）";
                     return std::nullopt;
                 }
                 if (icalrecurrencetype_month_month(static_cast<short>(byMonth[0])) != at->month ||
@@ -921,8 +924,8 @@ class Planner {
             const auto end = r.date(Field::EndDate);
             const bool monthly = !m.monthly.empty();
             const LunarMeaning& mean = *m.lunarMeaning;
-            const auto own =
-                end ? LunarMeaningOf(*end, MadeDays{}, LunarChoice{}, lunar_, monthly) : std::nullopt;
+            const auto own = end ? LunarMeaningOf(*end, MadeDays{}, LunarChoice{}, lunar_, monthly)
+                                 : std::nullopt;
             if (!own || own->day != mean.day ||
                 (!monthly && (own->month != mean.month || own->leap != mean.leap)))
                 r.keepMadeDays(LunarMadeDays(*m.lunarMeaning));

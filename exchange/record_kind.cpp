@@ -15,8 +15,8 @@ std::variant<RecordKind, std::string> KindOf(const ScheduleRecord& r) {
     if (set > 1) {
         // Only an older or hand-edited file holds such a record: it is read by the first rule
         // of the roll that applies, as every query and the scan read it.
-        const RollRule rule = RuleOf(RecurrenceFields{yearly, monthly, daily, weekly,
-                                                      r.text(Field::Content)});
+        const RollRule rule =
+            RuleOf(RecurrenceFields{yearly, monthly, daily, weekly, r.text(Field::Content)});
         const bool yearlyRule = rule == RollRule::kQuarterly || rule == RollRule::kLunarYearly ||
                                 rule == RollRule::kYearly;
         const bool monthlyRule = rule == RollRule::kLunarMonthly || rule == RollRule::kMonthly;

@@ -218,10 +218,10 @@ DayPreview DayHeader(DateValue day, const LunarYearList& lunar) {
         numeral = LunarMonthNumeral(digits);
     } catch (...) {
     }
-    p.lunarLine =
-        Trim("农:" + LeapMark(lunar, date) + numeral + lunarMonthDay.substr(std::min<size_t>(2, lunarMonthDay.size())) +
-             " " + SolarTermName(date)) +
-        " " + getjr(kLunarFestivals, date, lunar);
+    p.lunarLine = Trim("农:" + LeapMark(lunar, date) + numeral +
+                       lunarMonthDay.substr(std::min<size_t>(2, lunarMonthDay.size())) + " " +
+                       SolarTermName(date)) +
+                  " " + getjr(kLunarFestivals, date, lunar);
     p.weekdayLine = "星期" + WeekdayGlyph(date) + " " + getjr(kGregorianFestivals, date, lunar);
     return p;
 }

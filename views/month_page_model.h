@@ -52,7 +52,7 @@ struct DayButtonLook {
 struct DayPreview {
     std::string title;        // "2010年04月"
     std::string dayLine;      // "05 号"
-    std::string lunarLine;    // "农:二月廿一 清明" ("农:闰六月初八") and the lunar festival
+    std::string lunarLine;    // "农:二月廿一 清明" and the lunar festival
     std::string weekdayLine;  // "星期一 " and the Gregorian festival
     std::vector<std::string> subjects;
 };

@@ -141,7 +141,8 @@ TEST(LunarTexts, DisplayTextMarksTheLeapMonth) {
     for (const auto& c : cases) {
         EXPECT_EQ(LunarDisplayText(list, c.day), c.shown);
         EXPECT_EQ(GregorianToLunar(list, c.day), c.compared);
-        EXPECT_EQ(LeapMark(list, c.day), std::string(c.shown).find("闰") != std::string::npos ? "闰" : "");
+        EXPECT_EQ(LeapMark(list, c.day),
+                  std::string(c.shown).find("闰") != std::string::npos ? "闰" : "");
     }
 }
 

@@ -94,8 +94,9 @@ TEST(WholeRange, ShippedListAgreesWithBothReferencesOnEveryDay) {
 }
 
 // 除夕 is the day before each 正月初一, and no other day; 春节 and the other lunar festivals fall
-// on their lunar days of the ordinary months, never in a leap month. The list's last day (2100-02-08) is 除夕 of lunar 2099 but its next day
-// lies outside the list, so the rule cannot name it.
+// on their lunar days of the ordinary months, never in a leap month. The list's last day
+// (2100-02-08) is 除夕 of lunar 2099 but its next day lies outside the list, so the rule cannot
+// name it.
 TEST(WholeRange, LunarFestivalsOnEveryDayOfTheShippedList) {
     const LunarYearList& list = LunarYearList::Shipped();
     const DateValue from = EncodeDate(1901, 2, 19), to = EncodeDate(2100, 2, 8);

@@ -91,18 +91,19 @@ struct MeaningCase {
     bool leap;
 };
 
+// Eight records; LunarMeaningOverTheList runs each.
 std::vector<MeaningCase> Cases() {
-    const DateValue eve = LunarDay(2023, 12, 30);                   // 2024-02-09, 除夕
-    const DateValue leapEighth = LunarDay(2025, 6, 8, true);        // 2025-08-01
-    const DateValue ordinaryEighth = LunarDay(2025, 6, 8);          // 2025-07-02
-    const DateValue thirtieth = LunarDay(2025, 9, 30);              // 三十 of a 30-day month
-    const DateValue newYearThird = LunarDay(2026, 1, 3);            // 2026-02-19
-    const DateValue beforeLeap = LunarDay(2025, 6, 26);             // in the ordinary month
+    const DateValue eve = LunarDay(2023, 12, 30);             // 2024-02-09, 除夕
+    const DateValue leapEighth = LunarDay(2025, 6, 8, true);  // 2025-08-01
+    const DateValue ordinaryEighth = LunarDay(2025, 6, 8);    // 2025-07-02
+    const DateValue thirtieth = LunarDay(2025, 9, 30);        // 三十 of a 30-day month
+    const DateValue newYearThird = LunarDay(2026, 1, 3);      // 2026-02-19
+    const DateValue beforeLeap = LunarDay(2025, 6, 26);       // in the ordinary month
     return {
         {"除夕 (十二月三十)", true, eve, eve, 12, 30, false},
         {"闰六月初八", true, leapEighth, leapEighth, 6, 8, true},
-        {"六月初八 in a year with a leap sixth month", true, ordinaryEighth, ordinaryEighth, 6,
-         8, false},
+        {"六月初八 in a year with a leap sixth month", true, ordinaryEighth, ordinaryEighth, 6, 8,
+         false},
         {"九月三十", true, thirtieth, thirtieth, 9, 30, false},
         {"除夕 to 初三", true, newYearThird - 3, newYearThird, 1, 3, false},
         {"六月廿六 to 闰六月初八", true, beforeLeap, leapEighth, 6, 8, true},
@@ -137,48 +138,52 @@ std::set<DateValue> Queried(ScheduleTable& t, DateValue first, int count) {
     return days;
 }
 
-TEST(LunarMeaning, EveryQueryAndTheScanGiveTheDefinedDays1901To2100) {
-    for (const MeaningCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        const int span = static_cast<int>(c.end - c.start);
-        const std::set<DateValue> expected = InRange(Defined(c.yearly, c.month, c.day, c.leap, span));
-        ASSERT_GE(expected.size(), 198u * (c.yearly ? 1 : 12));
+// One test for each record, so that each runs on its own.
+class LunarMeaningOverTheList : public ::testing::TestWithParam<size_t> {};
 
-        // The whole range at once, and each Gregorian year on its own.
-        ScheduleTable t = TableOf(c);
-        EXPECT_EQ(Queried(t, kFrom, static_cast<int>(kTo - kFrom) + 1), expected);
-        std::set<DateValue> yearByYear;
-        for (int y = 1902; y <= 2099; ++y) {
-            const DateValue first = EncodeDate(y, 1, 1);
-            for (DateValue d : Queried(t, first, static_cast<int>(EncodeDate(y, 12, 31) - first) + 1))
-                yearByYear.insert(d);
-        }
-        std::set<DateValue> middle;
-        for (DateValue d : expected)
-            if (d >= D("1902-01-01") && d <= D("2099-12-31")) middle.insert(d);
-        EXPECT_EQ(yearByYear, middle);
+TEST_P(LunarMeaningOverTheList, EveryQueryAndTheScanGiveTheDefinedDays1901To2100) {
+    const MeaningCase c = Cases().at(GetParam());
+    SCOPED_TRACE(c.name);
+    const int span = static_cast<int>(c.end - c.start);
+    const std::set<DateValue> expected = InRange(Defined(c.yearly, c.month, c.day, c.leap, span));
+    ASSERT_GE(expected.size(), 198u * (c.yearly ? 1 : 12));
 
-        // One day at a time: each defined day, and the days just outside each window.
-        for (DateValue d : expected) {
-            for (DateValue day : {d - 1, d, d + 1}) {
-                if (day < kFrom || day > kTo) continue;
-                const bool shown = !Queried(t, day, 1).empty();
-                ASSERT_EQ(shown, expected.count(day) == 1) << DayText(day);
-            }
-        }
-
-        // The scan, one tick a day, reminds on exactly those days.
-        ScheduleTable scanned = TableOf(c);
-        std::set<DateValue> reminded;
-        for (DateValue d = kFrom; d <= kTo; d += 1) {
-            FakeClock clock(d + 0.5);
-            PendingAlerts q;
-            Scan(scanned, clock, Shipped(), false, q, nullptr);
-            if (!q.rows.empty()) reminded.insert(d);
-        }
-        EXPECT_EQ(reminded, expected);
+    // The whole range at once, and each Gregorian year on its own.
+    ScheduleTable t = TableOf(c);
+    EXPECT_EQ(Queried(t, kFrom, static_cast<int>(kTo - kFrom) + 1), expected);
+    std::set<DateValue> yearByYear;
+    for (int y = 1902; y <= 2099; ++y) {
+        const DateValue first = EncodeDate(y, 1, 1);
+        for (DateValue d : Queried(t, first, static_cast<int>(EncodeDate(y, 12, 31) - first) + 1))
+            yearByYear.insert(d);
     }
+    std::set<DateValue> middle;
+    for (DateValue d : expected)
+        if (d >= D("1902-01-01") && d <= D("2099-12-31")) middle.insert(d);
+    EXPECT_EQ(yearByYear, middle);
+
+    // One day at a time: each defined day, and the days just outside each window.
+    for (DateValue d : expected) {
+        for (DateValue day : {d - 1, d, d + 1}) {
+            if (day < kFrom || day > kTo) continue;
+            const bool shown = !Queried(t, day, 1).empty();
+            ASSERT_EQ(shown, expected.count(day) == 1) << DayText(day);
+        }
+    }
+
+    // The scan, one tick a day, reminds on exactly those days.
+    ScheduleTable scanned = TableOf(c);
+    std::set<DateValue> reminded;
+    for (DateValue d = kFrom; d <= kTo; d += 1) {
+        FakeClock clock(d + 0.5);
+        PendingAlerts q;
+        Scan(scanned, clock, Shipped(), false, q, nullptr);
+        if (!q.rows.empty()) reminded.insert(d);
+    }
+    EXPECT_EQ(reminded, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Records, LunarMeaningOverTheList, ::testing::Range<size_t>(0, 8));
 
 // The meaning outlives the roll into a year that has no leap sixth month (or a 29-day ninth
 // month) and a save: read back, the record still goes to the leap month and to the 30th.
@@ -190,7 +195,7 @@ TEST(LunarMeaning, SurvivesAMoveAndTheTableFile) {
         SCOPED_TRACE(c.name);
         ScheduleTable t = TableOf(c);
         // Rolled by the scan in 2026 and 2027: no leap sixth month, and a 29-day ninth month in
-        // 2026.
+        // 2027.
         for (const char* tick : {"2026-12-20 12:00:00", "2027-12-20 12:00:00"}) {
             FakeClock clock(test::DT(tick));
             PendingAlerts q;
@@ -206,8 +211,9 @@ TEST(LunarMeaning, SurvivesAMoveAndTheTableFile) {
         std::set<DateValue> expected;
         for (DateValue d : Defined(c.yearly, c.month, c.day, c.leap, span))
             if (d >= D("2028-01-01") && d <= D("2037-12-31")) expected.insert(d);
-        EXPECT_EQ(Queried(back, D("2028-01-01"), static_cast<int>(D("2037-12-31") - D("2028-01-01")) + 1),
-                  expected);
+        EXPECT_EQ(
+            Queried(back, D("2028-01-01"), static_cast<int>(D("2037-12-31") - D("2028-01-01")) + 1),
+            expected);
     }
     std::filesystem::remove_all(folder);
 }

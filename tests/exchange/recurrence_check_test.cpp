@@ -122,8 +122,8 @@ TEST(RecurrenceCheck, LibicalGivesOurDaysTo2030ForEveryKind) {
         // A 30th falls on the last day of a 29-day month (SKIP=BACKWARD).
         auto right = [&](DateValue d) {
             const RefDay r = reference.at(d);
-            const bool day = r.day == at->day ||
-                             (at->day == 30 && r.day == 29 && reference.at(d + 1).day == 1);
+            const bool day =
+                r.day == at->day || (at->day == 30 && r.day == 29 && reference.at(d + 1).day == 1);
             return day && (!yearly || r.month == at->month);
         };
         std::vector<std::string> disagree;
