@@ -218,6 +218,13 @@ DateValue ScheduleRecord::asDate(Field f, DateValue now) const {
 bool ScheduleRecord::setText(Field f, std::string_view value) {
     const size_t i = static_cast<size_t>(f);
     const Slot slot = kSlots[i];
+    if (slot.kind == SlotKind::kShort) {
+        // The values the rules read fit every one-character field as they are.
+        if (const uint32_t common = ShortTexts::Common(value)) {
+            short_[slot.index] = common;
+            return true;
+        }
+    }
     if (slot.kind != SlotKind::kDate) {
         const size_t width = InfoOf(f).width;
         // A GBK character never takes more than twice its UTF-8 bytes, so short texts need
@@ -229,7 +236,7 @@ bool ScheduleRecord::setText(Field f, std::string_view value) {
         }
         switch (slot.kind) {
             case SlotKind::kShort:
-                short_[slot.index].assign(value);
+                short_[slot.index] = ShortTexts::Intern(value);
                 break;
             case SlotKind::kLong:
                 long_[slot.index].assign(value);
@@ -265,7 +272,7 @@ void ScheduleRecord::setDate(Field f, DateValue value) {
 void ScheduleRecord::clearAll() {
     for (std::string& text : long_) text.clear();
     date_.fill(0);
-    for (std::string& text : short_) text.clear();
+    short_.fill(0);
     dateSet_ = 0;
     hasKept_ = false;
     keptStartDay_ = keptEndDay_ = 0;
@@ -282,7 +289,7 @@ void ScheduleRecord::clear(Field f) {
     const Slot slot = kSlots[i];
     switch (slot.kind) {
         case SlotKind::kShort:
-            short_[slot.index].clear();
+            short_[slot.index] = 0;
             break;
         case SlotKind::kLong:
             long_[slot.index].clear();
@@ -303,7 +310,7 @@ static_assert([] {
     for (const FieldInfo& info : kFields) texts += info.type == FieldType::Text;
     return texts == 10;
 }());
-// Six one-character fields, of at most two GBK bytes each.
+// Every one-character field fits a ShortTexts number: at most two GBK bytes each.
 static_assert([] {
     size_t shorts = 0;
     for (const FieldInfo& info : kFields) shorts += info.type == FieldType::Text && info.width <= 2;

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/date_value.h"
+#include "data/short_texts.h"
 
 namespace quillet {
 
@@ -151,9 +152,8 @@ inline constexpr std::string_view kUnreadableTimeMark = "（无法读取）";
 // reads a field without any lookup or parsing. Dates and times are held as values with an
 // explicit empty state; the text form of a date field is made on request. A large table holds
 // hundreds of thousands of records, so a record keeps its texts in the least room that gives
-// callers the same strings: the one-character fields and 主题, 内容 and 标记 as strings of
-// their own (a one-character text needs no room beyond its string), and what is nearly always
-// empty (声音地址, an unreadable 时间,
+// callers the same strings: the one-character fields as numbers of ShortTexts, 主题, 内容 and
+// 标记 as strings of their own, and what is nearly always empty (声音地址, an unreadable 时间,
 // the imported UID) in a part of its own that only records with such a value have.
 class ScheduleRecord {
   public:
@@ -169,7 +169,7 @@ class ScheduleRecord {
         const Slot slot = kSlots[static_cast<size_t>(f)];
         switch (slot.kind) {
             case SlotKind::kShort:
-                return short_[slot.index];
+                return ShortTexts::Text(short_[slot.index]);
             case SlotKind::kLong:
                 return long_[slot.index];
             case SlotKind::kRare:
@@ -287,7 +287,7 @@ class ScheduleRecord {
 
     std::array<std::string, kLongFieldCount> long_;
     std::array<DateValue, kDateFieldCount> date_{};
-    std::array<std::string, kShortFieldCount> short_;
+    std::array<uint32_t, kShortFieldCount> short_{};  // ShortTexts numbers
     uint16_t dateSet_ = 0;
     // The kept days (KeptDays), in the room the numbers above leave.
     uint8_t keptStartDay_ = 0;

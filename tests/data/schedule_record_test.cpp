@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "core/helpers.h"
+#include "data/short_texts.h"
 
 namespace quillet {
 namespace {
@@ -127,6 +129,31 @@ TEST(ScheduleRecord, CopiesHoldEveryFieldOfTheirOwn) {
     }
     plain = plain;  // assigned to itself
     EXPECT_EQ(plain.text(Field::Subject), "无声");
+}
+
+// Records are made on several threads at once (a large table's work in parts): every thread
+// gets the same number for the same text, and each number reads back its text.
+TEST(ShortTexts, NumbersAreOneTextEachAcrossThreads) {
+    std::vector<std::string> values;
+    for (int i = 0; i < 600; ++i) values.push_back("t" + std::to_string(i));
+    std::vector<std::vector<uint32_t>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&values, &codes = seen[t], t] {
+            for (size_t i = 0; i < values.size(); ++i)
+                codes.push_back(ShortTexts::Intern(values[(i * 7 + t * 13) % values.size()]));
+        });
+    for (std::thread& th : threads) th.join();
+    for (size_t t = 0; t < seen.size(); ++t) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string& value = values[(i * 7 + t * 13) % values.size()];
+            EXPECT_EQ(seen[t][i], ShortTexts::Intern(value));
+            EXPECT_EQ(ShortTexts::Text(seen[t][i]), value);
+        }
+    }
+    EXPECT_EQ(ShortTexts::Intern(""), 0u);
+    EXPECT_EQ(ShortTexts::Text(0), "");
+    EXPECT_EQ(ShortTexts::Text(ShortTexts::Intern(kActiveOn)), kActiveOn);
 }
 
 TEST(ScheduleRecord, DateFieldsReadTextWithEitherSeparatorAndShowDateSep) {
