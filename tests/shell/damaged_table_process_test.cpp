@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/table_files.h"
+#include "program_process.h"
 #include "x_server.h"
 
 namespace quillet {
@@ -53,21 +54,8 @@ TEST(DamagedTableOnADesktop, TheProgramSaysWhatItSalvagedAndNeverWritesLess) {
     const QString damaged = QStringLiteral(QUILLET_TABLE_FIXTURES) + "/first-leaf-zeroed.cds";
     ASSERT_TRUE(QFile::copy(damaged, folder + "/user.cds"));
     QFile::setPermissions(folder + "/user.cds", QFile::ReadOwner | QFile::WriteOwner);
-    for (const char* sub : {"home", "run"}) QDir(root.path()).mkpath(sub);
-    QFile::setPermissions(root.path() + "/run",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", x.display());
-    env.insert("HOME", root.path() + "/home");
-    env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-    env.insert("XDG_CONFIG_HOME", root.path() + "/home/.config");
-    env.insert("XDG_DATA_HOME", root.path() + "/home/.local/share");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.path() + "/no-bus");
-    env.insert("PULSE_SERVER", "unix:" + root.path() + "/no-sound");
     QProcess vq;
-    vq.setProcessEnvironment(env);
+    vq.setProcessEnvironment(test::PrivateProgramEnvironment(root.path(), x.display()));
     vq.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vq.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     vq.start(folder + "/vq", {});

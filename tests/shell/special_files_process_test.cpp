@@ -16,6 +16,7 @@
 #include "core/date_value.h"
 #include "core/helpers.h"
 #include "data/table_files.h"
+#include "program_process.h"
 
 namespace {
 
@@ -42,18 +43,7 @@ TEST(SpecialFilesProcess, FifosInPlaceOfSettingsAndVersionFilesDoNotStopStartUp)
         ASSERT_TRUE(QFile::copy(from + "/" + name, folder + "/" + name)) << name;
     for (const char* name : {"vq.ini", "vqdown/版本.txt", "vqdown/新版本.txt"})
         ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/" + QString::fromUtf8(name)), 0600), 0);
-    for (const char* sub : {"home", "run"}) QDir(root.path()).mkpath(sub);
-    QFile::setPermissions(root.path() + "/run",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("HOME", root.path() + "/home");
-    env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-    env.insert("XDG_CONFIG_HOME", root.path() + "/home/.config");
-    env.insert("XDG_DATA_HOME", root.path() + "/home/.local/share");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.path() + "/no-bus");
-    env.insert("PULSE_SERVER", "unix:" + root.path() + "/no-sound");
+    const QProcessEnvironment env = quillet::test::PrivateProgramEnvironment(root.path());
 
     const QString table = folder + "/user.cds";
     {

@@ -20,6 +20,7 @@
 #include "core/date_value.h"
 #include "data/schedule_record.h"
 #include "data/table_files.h"
+#include "program_process.h"
 #include "x_server.h"
 
 namespace quillet {
@@ -56,9 +57,6 @@ TEST(StartUpNoticesOnADesktop, TheReminderRisesWhileTheStartUpNoticesAreOpen) {
     write("vqdown/RL.txt",
           "2010-02-14:2010-01-01\r\n2010[0]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n"
           "2010[0]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
-    for (const char* sub : {"home", "run"}) QDir(root.path()).mkpath(sub);
-    QFile::setPermissions(root.path() + "/run",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // A one-off record due a few seconds after the start, before the first scan tick.
     const QDateTime due = QDateTime::currentDateTime().addSecs(4);
@@ -77,17 +75,8 @@ TEST(StartUpNoticesOnADesktop, TheReminderRisesWhileTheStartUpNoticesAreOpen) {
         ASSERT_TRUE(WriteTableFile(QFile::encodeName(folder + "/user.cds").toStdString(), t));
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", x.display());
-    env.insert("HOME", root.path() + "/home");
-    env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-    env.insert("XDG_CONFIG_HOME", root.path() + "/home/.config");
-    env.insert("XDG_DATA_HOME", root.path() + "/home/.local/share");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.path() + "/no-bus");
-    env.insert("PULSE_SERVER", "unix:" + root.path() + "/no-sound");
     QProcess vq;
-    vq.setProcessEnvironment(env);
+    vq.setProcessEnvironment(test::PrivateProgramEnvironment(root.path(), x.display()));
     vq.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vq.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     vq.start(folder + "/vq", {});

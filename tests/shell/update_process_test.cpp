@@ -18,6 +18,7 @@
 
 #include "platform/socket_beacons.h"
 #include "shell/names.h"
+#include "program_process.h"
 
 namespace quillet::shell {
 namespace {
@@ -56,17 +57,7 @@ class UpdateProcess : public ::testing::Test {
             }
         }
         ASSERT_TRUE(QFileInfo(folder + "/vq").isExecutable());
-        for (const char* sub : {"home", "run"}) QDir(root.path()).mkpath(sub);
-        QFile::setPermissions(root.path() + "/run",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", root.path() + "/home");
-        env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-        env.insert("XDG_CONFIG_HOME", root.path() + "/home/.config");
-        env.insert("XDG_DATA_HOME", root.path() + "/home/.local/share");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.path() + "/no-bus");
-        env.insert("PULSE_SERVER", "unix:" + root.path() + "/no-sound");
+        env = test::PrivateProgramEnvironment(root.path());
     }
     void TearDown() override {
         // A copy started by another one is not our child: end it by its request, or find it.

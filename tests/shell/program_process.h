@@ -1,0 +1,33 @@
+// For the tests that run the real program as a process: an environment that keeps it away from
+// the user's own (a private home and runtime folder under root, no session bus, no sound
+// server), on the given X display or offscreen.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace quillet::test {
+
+inline QProcessEnvironment PrivateProgramEnvironment(const QString& root,
+                                                     const QString& display = {}) {
+    for (const char* sub : {"home", "run"}) QDir(root).mkpath(sub);
+    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (display.isEmpty()) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+    }
+    env.insert("HOME", root + "/home");
+    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.insert("XDG_CONFIG_HOME", root + "/home/.config");
+    env.insert("XDG_DATA_HOME", root + "/home/.local/share");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-bus");
+    env.insert("PULSE_SERVER", "unix:" + root + "/no-sound");
+    return env;
+}
+
+}  // namespace quillet::test
