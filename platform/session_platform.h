@@ -41,4 +41,10 @@ inline constexpr const char* kNoEdgeOnWaylandMessage =
     "桌面小日历不能停靠在屏幕顶端自动隐藏，只能作为普通窗口显示。\n"
     "启用 XWayland 后重新启动 Quillet，小日历就能停靠在屏幕顶端。";
 
+// What the program says once when the window manager puts windows where it likes, whatever
+// the program asks (weston's XWayland, for one).
+inline constexpr const char* kNoPlaceByManagerMessage =
+    "这个桌面的窗口管理器不让程序自己摆放窗口：桌面小日历不能停靠在屏幕顶端自动隐藏，"
+    "只能作为普通窗口显示，可以按住它的顶部拖到想要的地方。";
+
 }  // namespace quillet

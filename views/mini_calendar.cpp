@@ -302,6 +302,14 @@ void MiniCalendar::checkRealPlace() {
     const std::optional<QRect> real =
         links_.realGeometry ? links_.realGeometry(*this) : RealWindowGeometry(*this);
     if (!real || real->top() == where_.top()) return;
+    if (std::abs(real->left() - where_.left()) > 20) {
+        // Neither the height nor the side taken: the manager puts windows where it likes
+        // (weston's XWayland). An ordinary window the user places, as on Wayland itself.
+        placesItself_ = false;
+        apply();
+        sayOnceWhyNormalWindow(kNoPlaceByManagerMessage);
+        return;
+    }
     // Pulled back into view (openbox keeps a strip of 23 pixels or more): from now on this
     // window hides the other way.
     managerRefuses_ = true;
@@ -332,7 +340,7 @@ void MiniCalendar::placeWindow(bool toggled, bool show) {
     shown_ = true;
     if (!placesItself_) {
         apply();
-        if (settings_.alwaysShowCalendar) sayOnceWhyNormalWindow();
+        if (settings_.alwaysShowCalendar) sayOnceWhyNormalWindow(kNoEdgeOnWaylandMessage);
         return;
     }
     if (p.showAtTwo) {
@@ -386,10 +394,10 @@ void MiniCalendar::rememberPosition() {
     }
 }
 
-void MiniCalendar::sayOnceWhyNormalWindow() {
+void MiniCalendar::sayOnceWhyNormalWindow(const char* why) {
     if (toldWhyNormal_) return;
     toldWhyNormal_ = true;
-    editor::Inform(links_.view.env.dialogs(), kNoEdgeOnWaylandMessage);
+    editor::Inform(links_.view.env.dialogs(), why);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -158,7 +158,7 @@ class MiniCalendar : public QWidget {
     std::vector<size_t> selectedRows() const;
     std::string selectedKey() const;
     void dropDown();
-    void sayOnceWhyNormalWindow();
+    void sayOnceWhyNormalWindow(const char* why);
 
     MiniCalendarLinks links_;
     Settings& settings_;

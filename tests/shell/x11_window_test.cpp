@@ -74,7 +74,8 @@ TEST_F(ShellOnX, OnARealDesktopTheMainWindowComesBackWhereTheUserLeftIt) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return main().pos() == place; }, 3000)) << round;
         EXPECT_EQ(main().pos(), place) << round;
         // And so says the X server, once the window manager has framed it.
-        QTest::qWaitFor([&] { return positionOnScreen() == onScreen; }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return positionOnScreen() == onScreen; }, 3000))
+            << round;
         EXPECT_EQ(positionOnScreen().toStdString(), onScreen.toStdString()) << round;
     }
 }

@@ -422,6 +422,27 @@ TEST_F(MiniCalendarTest, ListMenuEnablingAndCommands) {
     EXPECT_EQ(mini->refreshTimer()->interval(), 100);
 }
 
+TEST_F(MiniCalendarTest, AManagerThatPlacesItAnywhereMakesItANormalWindowAndItSaysWhyOnce) {
+    todayRecords(1);
+    make();
+    mini->placeWindow(false);
+    const int left = mini->place().left();
+    mini->messageStep(QPoint(600, 500));
+    ASSERT_EQ(mini->place().top(), dockedTop());
+    // Put at the top-left corner under the panel, whatever was asked (weston's XWayland).
+    real = QRect(64, 45, 175, 230);
+    ASSERT_NE(left, 64);
+    mini->checkRealPlace();
+    EXPECT_FALSE(mini->placesItself());
+    EXPECT_FALSE(mini->managerRefuses());
+    EXPECT_FALSE(mini->shrunkToStrip());
+    EXPECT_TRUE(mini->isVisible());
+    EXPECT_EQ(mini->size(), QSize(175, 230));  // whole, not a strip at a place it never got
+    mini->checkRealPlace();
+    mini->placeWindow(true);
+    EXPECT_EQ(fake.dialogs.informationTexts(), std::vector<std::string>{kNoPlaceByManagerMessage});
+}
+
 TEST_F(MiniCalendarTest, WhereWindowsCannotPlaceThemselvesItIsANormalWindowAndSaysWhyOnce) {
     todayRecords(1);
     make();
