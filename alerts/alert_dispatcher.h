@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "alerts/dispatch.h"
+#include "commands/dispatch.h"
 #include "alerts/reminder_window.h"
 #include "alerts/sound_control.h"
 

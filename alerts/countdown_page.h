@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "alerts/alert_texts.h"
+#include "commands/alert_texts.h"
 #include "platform/services.h"
 
 class QCheckBox;

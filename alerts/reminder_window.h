@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "alerts/alert_steps.h"
-#include "alerts/alert_texts.h"
+#include "commands/alert_steps.h"
+#include "commands/alert_texts.h"
 #include "alerts/sound_control.h"
 #include "data/schedule_table.h"
 #include "engine/alert_lists.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/editor_commands.h"
+#include "commands/editor_commands.h"
 
 namespace quillet::editor {
 

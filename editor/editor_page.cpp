@@ -20,9 +20,9 @@
 #include <QVBoxLayout>
 
 #include "core/helpers.h"
-#include "editor/date_calendar.h"
+#include "views/date_calendar.h"
 #include "editor/limited_text_edit.h"
-#include "editor/messages.h"
+#include "commands/messages.h"
 #include "editor/qt_text.h"
 
 namespace quillet::editor {
@@ -167,7 +167,7 @@ void EditorPage::build() {
         auto* p = new QDateEdit;
         p->setObjectName(name);
         p->setCalendarPopup(true);
-        UseInterfaceCalendar(*p);
+        views::UseInterfaceCalendar(*p);
         p->setDisplayFormat("yyyy-MM-dd");
         p->setToolTip("单击 + 2  天");
         return p;

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "editor/editor_commands.h"
-#include "editor/editor_model.h"
+#include "commands/editor_commands.h"
+#include "commands/editor_model.h"
 
 class QCheckBox;
 class QComboBox;

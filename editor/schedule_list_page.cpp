@@ -16,8 +16,8 @@
 
 #include "data/schedule_table.h"
 #include "editor/calendar_exchange.h"
-#include "editor/list_commands.h"
-#include "editor/pause_commands.h"
+#include "commands/list_commands.h"
+#include "commands/pause_commands.h"
 #include "editor/schedule_list_model.h"
 
 namespace quillet::editor {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "editor/editor_commands.h"
+#include "commands/editor_commands.h"
 
 class QMenu;
 class QSpinBox;

@@ -19,7 +19,7 @@
 #include "alerts/missed_window.h"
 #include "alerts/sound_dialog.h"
 #include "core/helpers.h"
-#include "editor/editor_commands.h"
+#include "commands/editor_commands.h"
 #include "editor/pause_all.h"
 #include "platform/memory_release.h"
 #include "platform/window_effects.h"

@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "core/helpers.h"
-#include "editor/list_commands.h"
-#include "editor/messages.h"
+#include "commands/list_commands.h"
+#include "commands/messages.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

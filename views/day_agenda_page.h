@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "views/day_agenda_model.h"
+#include "commands/day_agenda_model.h"
 #include "views/view_links.h"
 
 class QCheckBox;

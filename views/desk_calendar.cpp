@@ -17,9 +17,9 @@
 
 #include "core/helpers.h"
 #include "data/day_notes.h"
-#include "editor/list_commands.h"
-#include "editor/messages.h"
-#include "editor/pause_commands.h"
+#include "commands/list_commands.h"
+#include "commands/messages.h"
+#include "commands/pause_commands.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <array>
 
-#include "views/desk_calendar_model.h"
+#include "commands/desk_calendar_model.h"
 #include "views/window_links.h"
 
 class QAction;

@@ -17,9 +17,9 @@
 
 #include "assets/asset_names.h"
 #include "core/date_text.h"
-#include "editor/list_commands.h"
-#include "editor/messages.h"
-#include "editor/pause_commands.h"
+#include "commands/list_commands.h"
+#include "commands/messages.h"
+#include "commands/pause_commands.h"
 #include "platform/session_platform.h"
 #include "platform/window_place.h"
 #include "views/page_widgets.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "data/settings.h"
-#include "views/mini_calendar_model.h"
+#include "commands/mini_calendar_model.h"
 #include "views/view_links.h"
 
 class QAction;

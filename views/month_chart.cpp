@@ -14,8 +14,8 @@
 #include <QToolTip>
 
 #include "core/helpers.h"
-#include "editor/list_commands.h"
-#include "editor/messages.h"
+#include "commands/list_commands.h"
+#include "commands/messages.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

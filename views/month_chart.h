@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "views/month_chart_model.h"
+#include "commands/month_chart_model.h"
 #include "views/window_links.h"
 
 class QCheckBox;

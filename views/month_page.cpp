@@ -21,9 +21,9 @@
 #include <algorithm>
 
 #include "core/helpers.h"
-#include "editor/list_commands.h"
-#include "editor/messages.h"
-#include "editor/pause_commands.h"
+#include "commands/list_commands.h"
+#include "commands/messages.h"
+#include "commands/pause_commands.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <array>
 
-#include "editor/list_commands.h"
-#include "views/month_page_model.h"
+#include "commands/list_commands.h"
+#include "commands/month_page_model.h"
 #include "views/view_links.h"
 
 class QCheckBox;

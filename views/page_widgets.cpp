@@ -7,7 +7,7 @@
 #include <QRadialGradient>
 #include <array>
 
-#include "editor/date_calendar.h"
+#include "views/date_calendar.h"
 
 namespace quillet::views {
 
@@ -89,7 +89,7 @@ DatePopupButton::DatePopupButton(const char* name, const QString& hint, QWidget*
     popup_ = new QMenu(this);
     calendar_ = new QCalendarWidget;
     calendar_->setObjectName(QString::fromLatin1(name) + QStringLiteral("Calendar"));
-    editor::StyleDateCalendar(*calendar_);
+    StyleDateCalendar(*calendar_);
     auto* action = new QWidgetAction(popup_);
     action->setDefaultWidget(calendar_);
     popup_->addAction(action);

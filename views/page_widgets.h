@@ -17,7 +17,7 @@ class QMenu;
 #include <string_view>
 
 #include "core/date_value.h"
-#include "views/month_page_model.h"
+#include "commands/month_page_model.h"
 
 namespace quillet::views {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "assets/asset_names.h"
-#include "editor/messages.h"
+#include "commands/messages.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

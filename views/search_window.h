@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "views/search_model.h"
+#include "commands/search_model.h"
 #include "views/view_links.h"
 
 class QLineEdit;

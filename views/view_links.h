@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "editor/editor_commands.h"
+#include "commands/editor_commands.h"
 
 namespace quillet::views {
 

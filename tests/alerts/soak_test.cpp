@@ -15,7 +15,7 @@
 #include <random>
 #include <set>
 
-#include "alerts/alert_steps.h"
+#include "commands/alert_steps.h"
 #include "calendar/lunar.h"
 #include "core/helpers.h"
 #include "engine/alert_memory.h"

@@ -10,7 +10,7 @@
 #include "calendar/lunar_year_list.h"
 #include "core/helpers.h"
 #include "data/schedule_table.h"
-#include "editor/editor_commands.h"
+#include "commands/editor_commands.h"
 #include "engine/alert_lists.h"
 #include "platform/fakes/fake_services.h"
 

@@ -19,7 +19,7 @@
 #include <QToolButton>
 
 #include "editor/editor_page.h"
-#include "editor/list_commands.h"
+#include "commands/list_commands.h"
 #include "editor/pause_all.h"
 #include "editor/qt_text.h"
 #include "editor/schedule_list_model.h"

@@ -439,36 +439,6 @@ TEST_F(MonthPageTest, HoverPreviewsEachNewDayOnceAndDocksTheMiniCalendar) {
     EXPECT_FALSE(RemembersMiniCalendarPlace(true, {1085, 512, 175, 230}, main, true));
 }
 
-TEST(MiniCalendarDock, TheHoverDocksOnTheSideWhereItFitsAlwaysInsideTheScreensArea) {
-    // A screen of 1280 x 800 with a panel of 32 pixels along its bottom.
-    const ScreenRect area{0, 0, 1280, 768};
-    struct Case {
-        const char* what;
-        ScreenRect main;
-        int height;
-        int left, top;
-    } cases[] = {
-        {"room on the left", {400, 100, 685, 640}, 230, 225, 512},
-        {"near the left edge: on the right", {165, 40, 685, 640}, 230, 850, 452},
-        {"at the left edge: on the right", {0, 0, 685, 640}, 230, 685, 412},
-        // Neither side has room: the roomier one, pulled inside the screen.
-        {"as wide as the screen", {60, 0, 1200, 700}, 230, 0, 472},
-        {"bottom below the area", {400, 300, 685, 640}, 230, 225, 538},
-        {"taller than the room below the top", {400, -50, 685, 300}, 500, 225, 0},
-    };
-    for (const Case& c : cases) {
-        const ScreenRect r = DockBesideMainWindow(c.main, 175, c.height, area);
-        EXPECT_EQ(r.left, c.left) << c.what;
-        EXPECT_EQ(r.top, c.top) << c.what;
-        EXPECT_GE(r.left, area.left) << c.what;
-        EXPECT_LE(r.left + r.width, area.left + area.width) << c.what;
-        EXPECT_GE(r.top, area.top) << c.what;
-    }
-    // A long day shows whole up to the screen's height.
-    EXPECT_EQ(PreviewHeight(314, 768), 314);
-    EXPECT_EQ(PreviewHeight(900, 768), 768);
-}
-
 TEST_F(MonthPageTest, TheTextPaneIsEmptiedWhenItsDaysListChanges) {
     add({.subject = "九日", .start = D(2012, 4, 9), .content = "九日的说明"});
     add({.subject = "每天", .start = D(2012, 4, 1), .end = D(2012, 4, 1), .daily = "√",

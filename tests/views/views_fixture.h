@@ -13,7 +13,7 @@
 #include "editor/editor_page.h"
 #include "engine/alert_lists.h"
 #include "platform/fakes/fake_services.h"
-#include "views/month_page_model.h"
+#include "commands/month_page_model.h"
 #include "views/view_links.h"
 
 namespace quillet::views::test {

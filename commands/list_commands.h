@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/date_value.h"
-#include "editor/editor_commands.h"
+#include "commands/editor_commands.h"
 
 namespace quillet::editor {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "views/view_query.h"
+#include "commands/view_query.h"
 
 namespace quillet::views {
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/date_text.h"
-#include "editor/editor_model.h"
-#include "views/day_agenda_model.h"
-#include "views/desk_calendar_model.h"
-#include "views/month_page_model.h"
+#include "commands/editor_model.h"
+#include "commands/day_agenda_model.h"
+#include "commands/desk_calendar_model.h"
+#include "commands/month_page_model.h"
 
 namespace quillet::views {
 namespace {

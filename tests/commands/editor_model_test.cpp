@@ -1,6 +1,6 @@
 // The editor's rules without widgets: calendar boxes and choices, dates, time, priority tags,
 // the checks of Add and Modify, and the field values of every recurrence kind.
-#include "editor/editor_model.h"
+#include "commands/editor_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "editor/pause_commands.h"
+#include "commands/pause_commands.h"
 
 #include "data/schedule_table.h"
-#include "editor/messages.h"
+#include "commands/messages.h"
 #include "engine/pause.h"
 
 namespace quillet::editor {

@@ -1,4 +1,4 @@
-#include "views/day_agenda_model.h"
+#include "commands/day_agenda_model.h"
 
 #include "calendar/lunar.h"
 #include "core/helpers.h"

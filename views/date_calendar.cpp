@@ -1,9 +1,9 @@
-#include "editor/date_calendar.h"
+#include "views/date_calendar.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
 
-namespace quillet::editor {
+namespace quillet::views {
 
 QLocale InterfaceLocale() {
     return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
@@ -24,4 +24,4 @@ void UseInterfaceCalendar(QDateEdit& edit) {
     edit.setCalendarWidget(calendar);
 }
 
-}  // namespace quillet::editor
+}  // namespace quillet::views

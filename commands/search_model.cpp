@@ -1,4 +1,4 @@
-#include "views/search_model.h"
+#include "commands/search_model.h"
 
 #include "engine/view_protocol.h"
 

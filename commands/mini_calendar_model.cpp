@@ -1,4 +1,4 @@
-#include "views/mini_calendar_model.h"
+#include "commands/mini_calendar_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "calendar/lunar_year_list.h"
-#include "editor/editor_model.h"
+#include "commands/editor_model.h"
 #include "engine/alert_lists.h"
 #include "platform/services.h"
 

@@ -1,4 +1,4 @@
-#include "views/month_page_model.h"
+#include "commands/month_page_model.h"
 
 #include <algorithm>
 

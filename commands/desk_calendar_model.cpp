@@ -1,4 +1,4 @@
-#include "views/desk_calendar_model.h"
+#include "commands/desk_calendar_model.h"
 
 #include "calendar/festivals.h"
 #include "calendar/lunar.h"

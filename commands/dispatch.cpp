@@ -1,4 +1,4 @@
-#include "alerts/dispatch.h"
+#include "commands/dispatch.h"
 
 #include <string_view>
 #include <unordered_map>

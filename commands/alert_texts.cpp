@@ -1,4 +1,4 @@
-#include "alerts/alert_texts.h"
+#include "commands/alert_texts.h"
 
 #include "core/date_text.h"
 #include "core/text.h"

@@ -1,4 +1,4 @@
-#include "views/month_chart_model.h"
+#include "commands/month_chart_model.h"
 
 #include <algorithm>
 

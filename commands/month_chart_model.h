@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "views/month_page_model.h"
-#include "views/view_query.h"
+#include "commands/month_page_model.h"
+#include "commands/view_query.h"
 
 namespace quillet::views {
 

@@ -1,4 +1,4 @@
-#include "editor/editor_model.h"
+#include "commands/editor_model.h"
 
 #include <cmath>
 

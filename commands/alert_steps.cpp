@@ -1,4 +1,4 @@
-#include "alerts/alert_steps.h"
+#include "commands/alert_steps.h"
 
 #include <algorithm>
 #include <cmath>

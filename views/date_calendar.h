@@ -7,7 +7,7 @@
 class QCalendarWidget;
 class QDateEdit;
 
-namespace quillet::editor {
+namespace quillet::views {
 
 // The locale of the interface: Chinese as written in China.
 QLocale InterfaceLocale();
@@ -18,4 +18,4 @@ void StyleDateCalendar(QCalendarWidget& calendar);
 // A date edit whose pop-up is such a calendar.
 void UseInterfaceCalendar(QDateEdit& edit);
 
-}  // namespace quillet::editor
+}  // namespace quillet::views

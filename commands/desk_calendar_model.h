@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "views/month_page_model.h"
-#include "views/view_query.h"
+#include "commands/month_page_model.h"
+#include "commands/view_query.h"
 
 namespace quillet::views {
 

@@ -1,8 +1,8 @@
-#include "editor/editor_commands.h"
+#include "commands/editor_commands.h"
 
 #include "core/helpers.h"
 #include "data/schedule_table.h"
-#include "editor/messages.h"
+#include "commands/messages.h"
 #include "engine/occurrence.h"
 
 namespace quillet::editor {

@@ -1,11 +1,11 @@
-#include "alerts/dispatch.h"
+#include "commands/dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "alert_fixture.h"
-#include "alerts/alert_steps.h"
+#include "tests/commands/alert_records.h"
+#include "commands/alert_steps.h"
 
 namespace quillet {
 namespace {

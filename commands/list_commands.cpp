@@ -1,8 +1,8 @@
-#include "editor/list_commands.h"
+#include "commands/list_commands.h"
 
 #include "core/helpers.h"
 #include "data/schedule_table.h"
-#include "editor/messages.h"
+#include "commands/messages.h"
 
 namespace quillet::editor {
 

@@ -1,4 +1,4 @@
-#include "views/view_query.h"
+#include "commands/view_query.h"
 
 #include "calendar/lunar.h"
 #include "core/helpers.h"

@@ -1,4 +1,4 @@
-#include "alerts/alert_texts.h"
+#include "commands/alert_texts.h"
 
 #include <gtest/gtest.h>
 
