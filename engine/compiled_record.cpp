@@ -262,8 +262,8 @@ bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& 
     DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
     // Whether a rule moves the window depends on the made days only for a lunar record (its
     // leap month or 三十), but where to for the others too.
-    return RollCompiled(c, w, static_cast<int32_t>(x), lunar, rules,
-                        MadeDays{c.madeStart, c.madeEnd}) == RollOutcome::kStay;
+    return RollCompiled(c, w, static_cast<int32_t>(x), lunar, rules, StoredDaysToKeep(c, lunar)) ==
+           RollOutcome::kStay;
 }
 
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
@@ -457,10 +457,15 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
     return x;
 }
 
-MadeDays DaysToKeep(RuleKind kind, LunarChoice choice, DateValue end, MadeDays days,
-                    const LunarYearList& lunar) {
+MadeDays DaysToKeep(RuleKind kind, LunarChoice choice, DateValue start, DateValue end,
+                    MadeDays days, const LunarYearList& lunar) {
     if (kind != RuleKind::kLunarYearly && kind != RuleKind::kLunarMonthly) return days;
-    return LunarMadeDaysOf(end, days, choice, lunar, kind == RuleKind::kLunarMonthly);
+    return LunarMadeDaysOf(start, end, days, choice, lunar, kind == RuleKind::kLunarMonthly);
+}
+
+MadeDays StoredDaysToKeep(const CompiledRecord& c, const LunarYearList& lunar) {
+    return DaysToKeep(c.kind, c.lunarChoice, c.start, c.end, MadeDays{c.madeStart, c.madeEnd},
+                      lunar);
 }
 
 }  // namespace quillet

@@ -146,7 +146,9 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
 
 // The days to keep with a record's window through its moves: for a lunar record the lunar month
 // and day it means (LunarMadeDaysOf of its window), else the days as given.
-MadeDays DaysToKeep(RuleKind kind, LunarChoice choice, DateValue end, MadeDays days,
-                    const LunarYearList& lunar);
+MadeDays DaysToKeep(RuleKind kind, LunarChoice choice, DateValue start, DateValue end,
+                    MadeDays days, const LunarYearList& lunar);
+// DaysToKeep of a compiled record's stored window and made days.
+MadeDays StoredDaysToKeep(const CompiledRecord& c, const LunarYearList& lunar);
 
 }  // namespace quillet

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/date_text.h"
+
 namespace quillet {
 namespace {
 
@@ -136,9 +138,12 @@ MadeDays LunarMadeDays(const LunarMeaning& meaning) {
     return MadeDays{meaning.month + (meaning.leap ? 12 : 0), meaning.day};
 }
 
-MadeDays LunarMadeDaysOf(DateValue end, MadeDays made, LunarChoice choice,
+MadeDays LunarMadeDaysOf(DateValue start, DateValue end, MadeDays made, LunarChoice choice,
                          const LunarYearList& lunar, bool monthly) {
-    const auto m = LunarMeaningOf(end, made, choice, lunar, monthly);
+    const bool own = std::isfinite(start) && std::isfinite(end) && std::fabs(start) < 1e7 &&
+                     std::fabs(end) < 1e7 &&
+                     made == MadeDays{DecodeDate(start).day, DecodeDate(end).day};
+    const auto m = LunarMeaningOf(end, own ? MadeDays{} : made, choice, lunar, monthly);
     return m ? LunarMadeDays(*m) : made;
 }
 

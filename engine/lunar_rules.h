@@ -55,8 +55,12 @@ std::optional<LunarMeaning> LunarMeaningOf(DateValue end, MadeDays made, LunarCh
                                            const LunarYearList& lunar, bool monthly);
 // The days to keep for a lunar record's meaning.
 MadeDays LunarMadeDays(const LunarMeaning& meaning);
-// LunarMadeDays of LunarMeaningOf, or made itself when the end has no lunar date.
-MadeDays LunarMadeDaysOf(DateValue end, MadeDays made, LunarChoice choice,
+// The days to keep for a stored lunar record's window (start to end) and made days: LunarMadeDays
+// of LunarMeaningOf, or made itself when the end has no lunar date. Days that are the window's
+// own days of the month (what a record without kept days has, and what a file keeps for it)
+// are no lunar month and day: the window's end says what the record means. The rolls are given
+// these days, and keep them through the moves.
+MadeDays LunarMadeDaysOf(DateValue start, DateValue end, MadeDays made, LunarChoice choice,
                          const LunarYearList& lunar, bool monthly);
 
 // The end day of the window a lunar yearly record of the given span (end - start, in days)

@@ -95,7 +95,7 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
                                                 : CopiedMadeDays(record(i), start, end);
         // A lunar record's meaning is read from its stored window once and kept through the
         // rolls, as the moves of a stored record keep it.
-        run.days = DaysToKeep(c.kind, c.lunarChoice, end, run.days, lunar);
+        run.days = DaysToKeep(c.kind, c.lunarChoice, start, end, run.days, lunar);
         run.compiled = compiledRange && IsCompiledWindowDay(start) && IsCompiledWindowDay(end);
         if (run.compiled) {
             run.window = DayWindow{static_cast<int32_t>(start), static_cast<int32_t>(end)};

@@ -31,8 +31,18 @@ RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
 
 MadeDays DaysKeptByMove(const ScheduleRecord& record, DateValue x, const LunarYearList& lunar) {
     const RecurrenceFields fields = RecurrenceOf(record);
-    return DaysToKeep(RuleOf(fields), fields.lunar, StoredWindow(record, x).end, record.madeDays(),
+    const Window stored = StoredWindow(record, x);
+    return DaysToKeep(RuleOf(fields), fields.lunar, stored.start, stored.end, record.madeDays(),
                       lunar);
+}
+
+RecurrenceFields RollFieldsOf(const ScheduleRecord& record, DateValue x,
+                              const LunarYearList& lunar) {
+    RecurrenceFields fields = RecurrenceOf(record);
+    const MadeDays days = DaysKeptByMove(record, x, lunar);
+    fields.startDay = days.start;
+    fields.endDay = days.end;
+    return fields;
 }
 
 void MoveRecord(ScheduleTable& table, Window window, MadeDays days) {
@@ -53,7 +63,7 @@ bool RollRecordAt(ScheduleTable& table, size_t index, DateValue x, const LunarYe
     try {
         const ScheduleRecord& record = table.record(index);
         const std::optional<Window> moved =
-            RollWindow(StoredWindow(record, x), RecurrenceOf(record), x, lunar, rules);
+            RollWindow(StoredWindow(record, x), RollFieldsOf(record, x, lunar), x, lunar, rules);
         if (!moved) return false;
         const MadeDays keep = DaysKeptByMove(record, x, lunar);
         if (!table.moveTo(index)) return false;
@@ -107,7 +117,7 @@ std::optional<Window> OwedWindowADayBack(const ScheduleRecord& r, DateValue mome
     const Window stored = StoredWindow(r, moment);
     if (!(stored.end < dayBack)) return std::nullopt;  // only ever forward
     const std::optional<Window> back =
-        RollWindow(stored, RecurrenceOf(r), dayBack, lunar, RollRules::kCatchUp);
+        RollWindow(stored, RollFieldsOf(r, moment, lunar), dayBack, lunar, RollRules::kCatchUp);
     if (!back || !(back->start > stored.start)) return std::nullopt;
     // The move empties 已提醒日期时间: any moment of the new window up to now is owed.
     if (wholist(back->start, back->end, TimeOfRecord(r), moment) < 0) return std::nullopt;
@@ -148,7 +158,7 @@ LookBack CompiledLookBack(const CompiledRecord& c, DateValue moment, const Lunar
     if (c.kind == RuleKind::kNone) return LookBack::kNone;
     DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
     const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(dayBack), lunar,
-                                             RollRules::kCatchUp, MadeDays{c.madeStart, c.madeEnd});
+                                             RollRules::kCatchUp, StoredDaysToKeep(c, lunar));
     // A rule that cannot build its dates threw in the record roll: the plain roll decides.
     if (outcome != RollOutcome::kMove) return LookBack::kNone;
     if (!(w.start > c.start)) return LookBack::kNone;
@@ -264,12 +274,10 @@ RollSummary RollEach(ScheduleTable& table, DateValue x, const LunarYearList& lun
             DayWindow w{static_cast<int32_t>(c.start), static_cast<int32_t>(c.end)};
             try {
                 const RollOutcome outcome = RollCompiled(c, w, static_cast<int32_t>(day), lunar,
-                                                         rules, MadeDays{c.madeStart, c.madeEnd});
+                                                         rules, StoredDaysToKeep(c, lunar));
                 if (outcome == RollOutcome::kFail) ++summary.skipped;
-                const MadeDays keep = outcome == RollOutcome::kMove
-                                          ? DaysToKeep(c.kind, c.lunarChoice, c.end,
-                                                       MadeDays{c.madeStart, c.madeEnd}, lunar)
-                                          : MadeDays{};
+                const MadeDays keep =
+                    outcome == RollOutcome::kMove ? StoredDaysToKeep(c, lunar) : MadeDays{};
                 if (outcome == RollOutcome::kMove && table.moveTo(i)) {
                     MoveRecord(
                         table,

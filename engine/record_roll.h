@@ -58,6 +58,9 @@ void MoveRecord(ScheduleTable& table, Window window, MadeDays keep);
 // the lunar month and day it means (read from its window as it stands; x is what an empty
 // date reads from).
 MadeDays DaysKeptByMove(const ScheduleRecord& record, DateValue x, const LunarYearList& lunar);
+// RecurrenceOf with those days: what the record roll of the stored record is given.
+RecurrenceFields RollFieldsOf(const ScheduleRecord& record, DateValue x,
+                              const LunarYearList& lunar);
 
 // The record roll on the record at index: true when it moved. Nothing throws: a record whose
 // rule cannot build its dates is left as it is and counted in summary.skipped. The current

@@ -219,9 +219,10 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
             // day on the ordinary month in years without that leap month: RFC 7529's
             // SKIP=BACKWARD says both.
             const bool monthly = k.kind == Kind::LunarMonthly;
-            const LunarMeaning m =
-                LunarMeaningOf(out.end, r.madeDays(), LunarChoice{}, lunar, monthly)
-                    .value_or(LunarMeaning{l->month, l->day, l->leap});
+            const MadeDays kept =
+                LunarMadeDaysOf(*start, *end, r.madeDays(), LunarChoice{}, lunar, monthly);
+            const LunarMeaning m = LunarMeaningOf(out.end, kept, LunarChoice{}, lunar, monthly)
+                                       .value_or(LunarMeaning{l->month, l->day, l->leap});
             const bool leapMonth = !monthly && m.leap;
             const std::string skip = m.day == 30 || leapMonth ? ";SKIP=BACKWARD" : "";
             out.rrule =
@@ -319,8 +320,7 @@ std::string WithOccurrenceDates(const std::string& text, const ScheduleRecord& r
     std::string reason;
     const auto rule = RuleOfRecord(record, lunar, now, reason);
     const size_t end = text.find("END:VEVENT");
-    if (!rule || !rule->endAnchored || rule->rrule.empty() || end == std::string::npos)
-        return text;
+    if (!rule || !rule->endAnchored || rule->rrule.empty() || end == std::string::npos) return text;
     // The event is the window's last day: the days after the first one, from a month ago on
     // (the days before are past for every calendar).
     ScheduleTable one;
@@ -337,8 +337,7 @@ std::string WithOccurrenceDates(const std::string& text, const ScheduleRecord& r
                          });
     if (days.empty()) return text;
     const ClockTime t = DecodeTime(TimeOfRecord(record));
-    const std::string at =
-        "T" + TwoDigits(t.hour) + TwoDigits(t.minute) + TwoDigits(t.second);
+    const std::string at = "T" + TwoDigits(t.hour) + TwoDigits(t.minute) + TwoDigits(t.second);
     // One RDATE of the date-times, folded at 75 octets.
     std::string line = "RDATE:";
     std::string folded;

@@ -91,7 +91,7 @@ struct MeaningCase {
     bool leap;
 };
 
-// Eight records; LunarMeaningOverTheList runs each.
+// Nine records; LunarMeaningOverTheList runs each.
 std::vector<MeaningCase> Cases() {
     const DateValue eve = LunarDay(2023, 12, 30);             // 2024-02-09, 除夕
     const DateValue leapEighth = LunarDay(2025, 6, 8, true);  // 2025-08-01
@@ -107,6 +107,9 @@ std::vector<MeaningCase> Cases() {
         {"九月三十", true, thirtieth, thirtieth, 9, 30, false},
         {"除夕 to 初三", true, newYearThird - 3, newYearThird, 1, 3, false},
         {"六月廿六 to 闰六月初八", true, beforeLeap, leapEighth, 6, 8, true},
+        // Its days of the month (18, 18) are also a leap sixth month's 十八 as kept days say it.
+        {"六月十八 on a Gregorian 18th", true, LunarDay(2011, 6, 18), LunarDay(2011, 6, 18), 6, 18,
+         false},
         {"monthly 三十", false, thirtieth, thirtieth, 0, 30, false},
         {"monthly 初八 stored on a leap month", false, leapEighth, leapEighth, 0, 8, false},
     };
@@ -183,7 +186,7 @@ TEST_P(LunarMeaningOverTheList, EveryQueryAndTheScanGiveTheDefinedDays1901To2100
     EXPECT_EQ(reminded, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, LunarMeaningOverTheList, ::testing::Range<size_t>(0, 8));
+INSTANTIATE_TEST_SUITE_P(Records, LunarMeaningOverTheList, ::testing::Range<size_t>(0, 9));
 
 // The meaning outlives the roll into a year that has no leap sixth month (or a 29-day ninth
 // month) and a save: read back, the record still goes to the leap month and to the 30th.

@@ -110,8 +110,8 @@ void ReferenceCyc(ScheduleTable& schedule, DateValue now) {
             if ((active == kActiveOn || active == kActivePaused) && r.text(Field::Exact) != kMark &&
                 !r.timeUnreadable() && r.isPeriodic() &&
                 !Trim(r.asText(Field::StartDate)).empty() && stored.end < dayBack) {
-                const auto back =
-                    RollWindow(stored, RecurrenceOf(r), dayBack, Lunar(), RollRules::kCatchUp);
+                const auto back = RollWindow(stored, RollFieldsOf(r, now, Lunar()), dayBack,
+                                             Lunar(), RollRules::kCatchUp);
                 if (back && back->start > stored.start &&
                     wholist(back->start, back->end, TimeOfRecord(r), now) >= 0) {
                     const MadeDays keep = DaysKeptByMove(r, now, Lunar());
