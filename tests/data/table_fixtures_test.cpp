@@ -77,7 +77,9 @@ TEST(ShapedTables, AreReadWithTheRowsSqliteReads) {
         }
         EXPECT_EQ(read, expected) << name;
         // A row committed in the -wal file only, and a cut save played back.
-        if (std::string(name) == "wal.cds") EXPECT_EQ(records.size(), 7u);
+        if (std::string(name) == "wal.cds") {
+            EXPECT_EQ(records.size(), 7u);
+        }
         if (std::string(name) == "hot-journal.cds") {
             EXPECT_EQ(records.size(), 6u);
             EXPECT_EQ(records[0].text(Field::Subject), "日程 0 例会");
@@ -188,7 +190,9 @@ TEST(ShrinkGuard, ATableThatLostRecordsIsNeverWrittenOverAFile) {
     for (const Case& c : cases) {
         const FileResult r = tablesql::GuardShrink(there, c.records, c.assigned, c.deleted);
         EXPECT_EQ(!r, c.refused) << c.records << "/" << c.assigned << "/" << c.deleted;
-        if (!r) EXPECT_NE(r.message.find("user.cds"), std::string::npos);
+        if (!r) {
+            EXPECT_NE(r.message.find("user.cds"), std::string::npos);
+        }
         // A new file replaces nothing.
         EXPECT_TRUE(tablesql::GuardShrink(dir / "new.cds", c.records, c.assigned, c.deleted));
     }

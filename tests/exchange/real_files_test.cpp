@@ -89,11 +89,14 @@ void Check(const ImportPlan& p, const Want& w) {
     EXPECT_EQ(r->text(Field::Weekly), w.weekly);
     EXPECT_EQ(r->text(Field::Yearly), w.yearly);
     const std::string said = ChangesOf(p, w.subject);
-    if (w.change.empty())
+    if (w.change.empty()) {
         EXPECT_EQ(said, "");
-    else
+    } else {
         EXPECT_NE(said.find(w.change), std::string::npos) << said;
-    if (!said.empty()) EXPECT_NE(DescribeImport(p).find("有改动：" + w.subject), std::string::npos);
+    }
+    if (!said.empty()) {
+        EXPECT_NE(DescribeImport(p).find("有改动：" + w.subject), std::string::npos);
+    }
 }
 
 TEST(RealFiles, APhonesVCalendar1File) {

@@ -39,7 +39,7 @@ class StandInNotifications : public QObject, protected QDBusContext {
                 const QString& body, const QStringList& actions, const QVariantMap& hints,
                 int expire) {
         std::lock_guard<std::mutex> g(lock);
-        Call c{app, icon, summary, body, actions, -1, {}, expire};
+        Call c{app, icon, summary, body, actions, -1, {}, expire, {}};
         if (hints.contains("urgency")) c.urgency = hints.value("urgency").toInt();
         c.desktopEntry = hints.value("desktop-entry").toString();
         c.imagePath = hints.value("image-path").toString();
