@@ -29,6 +29,7 @@ struct SavedRow {
     sqlite3_int64 rowid = 0;
 };
 
+// That memory for one file: a snapshot of its rows, not of their contents.
 struct SavedImage {
     FileIdentity file;           // not known: written whole next time
     std::vector<SavedRow> rows;  // in table order, ids and rowids ascending
@@ -80,8 +81,8 @@ void Forget(const fs::path& file) {
     Images().erase(ImageKey(file));
 }
 
-// The rows to write (table index and rowid) and the rowids to delete, and the image the file
-// will hold afterwards. Records keep their rows; new ones go after the last row.
+// The rows to write (table index and rowid) and the rowids to delete, and the saved rows the
+// file will hold afterwards. Records keep their rows; new ones go after the last row.
 struct Difference {
     std::vector<std::pair<size_t, sqlite3_int64>> writes;
     std::vector<sqlite3_int64> deletes;

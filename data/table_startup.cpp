@@ -17,7 +17,7 @@ using namespace tablesql;
 
 namespace {
 
-// Whether two files hold the same bytes, read side by side in parts (not held whole: the two
+// Whether two files hold the same bytes, read side by side in chunks (not held whole: the two
 // files of a large table are tens of megabytes each). False when either cannot be read.
 bool SameBytes(const fs::path& a, const fs::path& b) {
     std::error_code ec;

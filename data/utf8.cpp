@@ -62,7 +62,7 @@ constexpr uint32_t kReplacement = 0xFFFD;
 bool IsValidUtf8(std::string_view text) {
     // The sequences ValidSequenceAt takes, told by their first two bytes (the ranges of the
     // lead byte and of the byte after it rule out overlong forms, surrogates and code points
-    // past U+10FFFF), in one pass: a load validates every text of every record.
+    // past U+10FFFF), in a single pass: a load validates every text of every record.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     auto tail = [p](size_t at) { return (p[at] & 0xC0) == 0x80; };

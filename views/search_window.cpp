@@ -18,7 +18,7 @@
 namespace quillet::views {
 
 // The result list's rows: the snapshot's entries through the row map, without an item object
-// per row, so that a keystroke over ten thousand subjects costs one pass over the texts.
+// per row, so that a keystroke over ten thousand subjects costs a single pass over the texts.
 class SearchRows : public QAbstractListModel {
   public:
     SearchRows(const SearchSnapshot& snapshot, const std::vector<size_t>& rowMap, QObject* parent)
