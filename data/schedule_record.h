@@ -151,7 +151,7 @@ inline constexpr std::string_view kUnreadableTimeMark = "（无法读取）";
 // One record: its text values and an array of date values indexed by Field, so that a scan
 // reads a field without any lookup or parsing. Dates and times are held as values with an
 // explicit empty state; the text form of a date field is made on request. A large table holds
-// hundreds of thousands of records, so a record keeps its texts in the least room that gives
+// hundreds of thousands of records, so a record keeps its texts in the least memory that gives
 // callers the same strings: the one-character fields as numbers of ShortTexts, 主题, 内容 and
 // 标记 as strings of their own, and what is nearly always empty (声音地址, an unreadable 时间,
 // the imported UID) in a part of its own that only records with such a value have.
@@ -203,7 +203,7 @@ class ScheduleRecord {
     // date-time, each to the whole second as stored in the files. Ignored for a text field.
     void setDate(Field f, DateValue value);
     void clear(Field f);
-    // Every field, the kept days and the imported UID emptied, keeping the room the texts
+    // Every field, the kept days and the imported UID emptied, keeping the capacity the texts
     // took (a record reused for one row after another).
     void clearAll();
 
@@ -289,7 +289,7 @@ class ScheduleRecord {
     std::array<DateValue, kDateFieldCount> date_{};
     std::array<uint32_t, kShortFieldCount> short_{};  // ShortTexts numbers
     uint16_t dateSet_ = 0;
-    // The kept days (KeptDays), in the room the numbers above leave.
+    // The kept days (KeptDays), in the padding the numbers above leave.
     uint8_t keptStartDay_ = 0;
     uint8_t keptEndDay_ = 0;
     bool hasKept_ = false;

@@ -30,7 +30,7 @@ class ShortTexts {
     static constexpr uint32_t kChunkBits = 10;
     static constexpr uint32_t kChunkSize = 1u << kChunkBits;
     static constexpr uint32_t kChunkMask = kChunkSize - 1;
-    static constexpr uint32_t kChunks = 1u << 14;  // room for 16 million distinct texts
+    static constexpr uint32_t kChunks = 1u << 14;  // enough for 16 million distinct texts
 
     struct Pool;
     static const std::string& Empty();
