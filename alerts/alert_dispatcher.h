@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "commands/dispatch.h"
 #include "alerts/reminder_window.h"
 #include "alerts/sound_control.h"
+#include "commands/dispatch.h"
 
 class QTimer;
 

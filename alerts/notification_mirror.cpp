@@ -1,12 +1,11 @@
 #include "alerts/notification_mirror.h"
 
-#include <string_view>
-#include <unordered_map>
-
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QListWidget>
 #include <QTimer>
+#include <string_view>
+#include <unordered_map>
 
 #include "alerts/reminder_window.h"
 #include "data/schedule_record.h"
@@ -14,7 +13,10 @@
 namespace quillet {
 
 Notification AlertNotification(const std::string& subject, const std::string& notes) {
-    return {"日程提醒: " + subject, notes, {{kSnoozeAction, "再提醒"}, {kDismissAction, "知道了"}}, true};
+    return {"日程提醒: " + subject,
+            notes,
+            {{kSnoozeAction, "再提醒"}, {kDismissAction, "知道了"}},
+            true};
 }
 
 NotificationMirror::NotificationMirror(ReminderWindow& window, const PendingAlerts& pending,
@@ -41,14 +43,18 @@ NotificationMirror::~NotificationMirror() {
 void NotificationMirror::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
-    if (!on) closeAll();
-    else if (window_.isVisible()) sync();
+    if (!on)
+        closeAll();
+    else if (window_.isVisible())
+        sync();
 }
 
 bool NotificationMirror::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
-        if (event->type() == QEvent::Show) sync();
-        else if (event->type() == QEvent::Hide) closeAll();
+        if (event->type() == QEvent::Show)
+            sync();
+        else if (event->type() == QEvent::Hide)
+            closeAll();
     }
     return false;
 }

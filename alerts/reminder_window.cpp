@@ -540,8 +540,10 @@ void ReminderWindow::answerRow(int row, bool snoozeIt) {
         // Nothing else is waiting: the window's own command, which also closes the window.
         selectQuietly(0);
         setRowTicked(0, snoozeIt);
-        if (snoozeIt) snooze();
-        else closeAlerts();
+        if (snoozeIt)
+            snooze();
+        else
+            closeAlerts();
         return;
     }
     waiting_ = true;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "alerts/sound_control.h"
 #include "commands/alert_steps.h"
 #include "commands/alert_texts.h"
-#include "alerts/sound_control.h"
 #include "data/schedule_table.h"
 #include "engine/alert_lists.h"
 #include "platform/services.h"

@@ -1,8 +1,8 @@
 #include "commands/editor_commands.h"
 
+#include "commands/messages.h"
 #include "core/helpers.h"
 #include "data/schedule_table.h"
-#include "commands/messages.h"
 #include "engine/occurrence.h"
 
 namespace quillet::editor {

@@ -1,8 +1,8 @@
 #include "commands/list_commands.h"
 
+#include "commands/messages.h"
 #include "core/helpers.h"
 #include "data/schedule_table.h"
-#include "commands/messages.h"
 
 namespace quillet::editor {
 

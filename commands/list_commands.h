@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/date_value.h"
 #include "commands/editor_commands.h"
+#include "core/date_value.h"
 
 namespace quillet::editor {
 

@@ -1,7 +1,7 @@
 #include "commands/pause_commands.h"
 
-#include "data/schedule_table.h"
 #include "commands/messages.h"
+#include "data/schedule_table.h"
 #include "engine/pause.h"
 
 namespace quillet::editor {

@@ -1,10 +1,10 @@
 // The schedule table files beside the program: user.cds (the schedule), user_bak.cds (its
 // backup) and field_load.cds (the empty template that fixes the layout). Reading is in
 // table_read.cpp, the saves of changed rows in table_save.cpp, whole-file writes in
-// table_write.cpp, the program's moments (start-up, rescue, save_size) in table_startup.cpp. All three are SQLite
-// databases of one layout: a table `schedule` with the fourteen fields as text columns in
-// field order, rows in stored order, and a table `fields` (name, type, width). A write either
-// replaces the whole file atomically or, for the saves of user.cds while the file is the one
+// table_write.cpp, the program's moments (start-up, rescue, save_size) in table_startup.cpp. All
+// three are SQLite databases of one layout: a table `schedule` with the fourteen fields as text
+// columns in field order, rows in stored order, and a table `fields` (name, type, width). A write
+// either replaces the whole file atomically or, for the saves of user.cds while the file is the one
 // the program last wrote or read, changes only the rows that differ in one journalled SQLite
 // transaction; either way a crash leaves the old contents or the new, and a failed write leaves
 // the old file and the table in memory as they were and reports why. No write puts a table

@@ -62,8 +62,7 @@ FileResult CheckLayout(sqlite3* db, const fs::path& file) {
     // A file in WAL mode keeps its newest pages in the -wal file: only the pages that were
     // checkpointed must be in the file itself.
     long long walPages = 0;
-    PragmaInt(db, "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'",
-              walPages);
+    PragmaInt(db, "SELECT count(*) FROM pragma_journal_mode WHERE journal_mode = 'wal'", walPages);
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec || (walPages == 0 && static_cast<long long>(size) < pageSize * pageCount))
@@ -224,8 +223,8 @@ FileResult ReadMadeDays(sqlite3* db, const fs::path& file, std::vector<ScheduleR
 }
 
 // Gives each record the UID it was imported with; a missing table gives none.
-FileResult ReadImportedUids(sqlite3* db, const fs::path& file,
-                            std::vector<ScheduleRecord>& records, bool tolerant = false) {
+FileResult ReadImportedUids(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records,
+                            bool tolerant = false) {
     Stmt st;
     if (sqlite3_prepare_v2(db, kImportedSelect, -1, &st.handle, nullptr) != SQLITE_OK) return {};
     std::unordered_map<std::string, std::string> uids;

@@ -11,7 +11,6 @@
 
 namespace quillet::tablesql {
 
-
 std::string Quoted(std::string_view name) {
     // The names are the program's own constants; quoting keeps the Chinese names valid
     // identifiers.
@@ -309,7 +308,6 @@ void FormatStored(Field f, DateValue v, char* buf, size_t size) {
             break;
     }
 }
-
 
 // Binds the record's fields in their stored forms to the statement's columns 1 to 14.
 void BindRecord(sqlite3_stmt* st, const ScheduleRecord& r, DateTexts& buf) {

@@ -52,7 +52,7 @@ struct Stmt {
 // --- the layout's statements ----------------------------------------------------------------
 
 std::string Quoted(std::string_view name);
-const std::string& SelectSql();   // the fourteen columns of every row, in rowid order
+const std::string& SelectSql();  // the fourteen columns of every row, in rowid order
 const std::string& InsertSql();
 const std::string& ReplaceSql();  // one record at a given rowid (bound as the 15th value)
 const std::string& SchemaSql();   // both tables of the layout and the field list
@@ -63,8 +63,7 @@ const std::string& SchemaSql();   // both tables of the layout and the field lis
 inline constexpr const char* kMadeDaysSchema =
     "CREATE TABLE made_days(\"标记\" TEXT PRIMARY KEY NOT NULL, \"开始日\" INTEGER NOT NULL, "
     "\"结束日\" INTEGER NOT NULL, \"开始日期\" TEXT NOT NULL, \"结束日期\" TEXT NOT NULL);";
-inline constexpr const char* kMadeDaysInsert =
-    "INSERT OR REPLACE INTO made_days VALUES(?,?,?,?,?)";
+inline constexpr const char* kMadeDaysInsert = "INSERT OR REPLACE INTO made_days VALUES(?,?,?,?,?)";
 inline constexpr const char* kMadeDaysSelect =
     "SELECT \"标记\", \"开始日\", \"结束日\", \"开始日期\", \"结束日期\" FROM made_days";
 
@@ -72,8 +71,7 @@ inline constexpr const char* kMadeDaysSelect =
 // reason.
 inline constexpr const char* kImportedSchema =
     "CREATE TABLE imported_events(\"标记\" TEXT PRIMARY KEY NOT NULL, uid TEXT NOT NULL);";
-inline constexpr const char* kImportedInsert =
-    "INSERT OR REPLACE INTO imported_events VALUES(?,?)";
+inline constexpr const char* kImportedInsert = "INSERT OR REPLACE INTO imported_events VALUES(?,?)";
 inline constexpr const char* kImportedSelect = "SELECT \"标记\", uid FROM imported_events";
 
 // --- messages ---------------------------------------------------------------------------------
@@ -157,9 +155,9 @@ FileResult LoadRows(const fs::path& file, std::vector<ScheduleRecord>& records,
 // ranges around the damage.
 struct Salvage {
     std::vector<ScheduleRecord> records;
-    size_t lost = 0;           // rowids between readable rows that could not be read
-    bool lostAtEnd = false;    // rows past the last readable one could not be counted
-    bool layoutRead = false;   // the layout itself read (else nothing was taken)
+    size_t lost = 0;          // rowids between readable rows that could not be read
+    bool lostAtEnd = false;   // rows past the last readable one could not be counted
+    bool layoutRead = false;  // the layout itself read (else nothing was taken)
 };
 Salvage SalvageRows(const fs::path& file);
 

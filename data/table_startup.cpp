@@ -95,8 +95,8 @@ FileResult ReplaceUserFile(ScheduleTable& table, const TableFiles& files, const 
 // one that gives more), the damaged files are kept aside under stamped names, and a new
 // user.cds holds what was taken. Nothing is changed when not one file's layout reads (not a
 // table file at all) or when the damaged files cannot be kept aside.
-void SalvageDamaged(ScheduleTable& table, const TableFiles& files, bool haveUser,
-                    bool haveBackup, DateValue now, const std::string& why, OpenResult& result) {
+void SalvageDamaged(ScheduleTable& table, const TableFiles& files, bool haveUser, bool haveBackup,
+                    DateValue now, const std::string& why, OpenResult& result) {
     result.outcome = OpenOutcome::Failed;
     result.message = why;
     const fs::path user = files.user();

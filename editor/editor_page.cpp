@@ -19,11 +19,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/helpers.h"
-#include "views/date_calendar.h"
-#include "editor/limited_text_edit.h"
 #include "commands/messages.h"
+#include "core/helpers.h"
+#include "editor/limited_text_edit.h"
 #include "editor/qt_text.h"
+#include "views/date_calendar.h"
 
 namespace quillet::editor {
 

@@ -1,10 +1,10 @@
 #include "editor/schedule_list_page.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "data/schedule_table.h"
-#include "editor/calendar_exchange.h"
 #include "commands/list_commands.h"
 #include "commands/pause_commands.h"
+#include "data/schedule_table.h"
+#include "editor/calendar_exchange.h"
 #include "editor/schedule_list_model.h"
 
 namespace quillet::editor {

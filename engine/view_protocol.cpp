@@ -1,7 +1,7 @@
 #include "engine/view_protocol.h"
 
-#include "core/date_value.h"
 #include "core/date_text.h"
+#include "core/date_value.h"
 #include "engine/occurrence.h"
 #include "engine/occurrence_query.h"
 #include "engine/record_roll.h"

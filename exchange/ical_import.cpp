@@ -63,11 +63,10 @@ constexpr size_t kMostParameters = 40;
 
 bool StandardParameter(std::string_view name) {
     static const char* const kNames[] = {
-        "ALTREP", "CN",       "CUTYPE", "DELEGATED-FROM", "DELEGATED-TO", "DIR",
-        "ENCODING", "FMTTYPE", "FBTYPE", "LANGUAGE",     "MEMBER",       "PARTSTAT",
-        "RANGE",  "RELATED",  "RELTYPE", "ROLE",          "RSVP",         "SENT-BY",
-        "TZID",   "VALUE",    "CHARSET", "DISPLAY",       "EMAIL",        "FEATURE",
-        "LABEL"};
+        "ALTREP",  "CN",     "CUTYPE",   "DELEGATED-FROM", "DELEGATED-TO", "DIR",   "ENCODING",
+        "FMTTYPE", "FBTYPE", "LANGUAGE", "MEMBER",         "PARTSTAT",     "RANGE", "RELATED",
+        "RELTYPE", "ROLE",   "RSVP",     "SENT-BY",        "TZID",         "VALUE", "CHARSET",
+        "DISPLAY", "EMAIL",  "FEATURE",  "LABEL"};
     for (const char* n : kNames)
         if (name.size() == std::strlen(n) && StartsWithNoCase(name, n)) return true;
     return false;
@@ -245,7 +244,8 @@ bool SameOffsetsFrom(icaltimezone* zone, icaltimetype t) {
     long apart = 0;
     for (int step = 0; step <= 10 * 24; ++step) {  // about every fifteen days
         const std::time_t when = start + static_cast<std::time_t>(step) * 15 * 86400 + 3600;
-        icaltimetype there = icaltime_from_timet_with_zone(when, 0, icaltimezone_get_utc_timezone());
+        icaltimetype there =
+            icaltime_from_timet_with_zone(when, 0, icaltimezone_get_utc_timezone());
         int daylight = 0;
         const long zoneOffset = icaltimezone_get_utc_offset_of_utc_time(zone, &there, &daylight);
         const long difference = MachineOffset(when) - zoneOffset;
@@ -858,7 +858,8 @@ class Planner {
             if (m.endDay > 0) {
                 // Each listed day is an event of its own; the window is the first month's.
                 const CivilDate c = DecodeDate(windowStart);
-                windowEnd = windowStart + (std::min(m.endDay, DaysInMonth(c.year, c.month)) - c.day);
+                windowEnd =
+                    windowStart + (std::min(m.endDay, DaysInMonth(c.year, c.month)) - c.day);
             }
             // The alarm's lead: whole days as days of advance notice (the window starts
             // earlier), less than a day as an earlier time.

@@ -101,13 +101,20 @@ std::optional<std::string> Rule(std::string_view value) {
     head = Upper(head);
     std::string freq;
     size_t digits = 0;
-    if (head.rfind("MD", 0) == 0) freq = "MONTHLY", digits = 2;
-    else if (head.rfind("MP", 0) == 0) freq = "MONTHLY", digits = 2;
-    else if (head.rfind("YM", 0) == 0) freq = "YEARLY", digits = 2;
-    else if (head.rfind("YD", 0) == 0) freq = "YEARLY", digits = 2;
-    else if (head[0] == 'D') freq = "DAILY", digits = 1;
-    else if (head[0] == 'W') freq = "WEEKLY", digits = 1;
-    else return std::nullopt;
+    if (head.rfind("MD", 0) == 0)
+        freq = "MONTHLY", digits = 2;
+    else if (head.rfind("MP", 0) == 0)
+        freq = "MONTHLY", digits = 2;
+    else if (head.rfind("YM", 0) == 0)
+        freq = "YEARLY", digits = 2;
+    else if (head.rfind("YD", 0) == 0)
+        freq = "YEARLY", digits = 2;
+    else if (head[0] == 'D')
+        freq = "DAILY", digits = 1;
+    else if (head[0] == 'W')
+        freq = "WEEKLY", digits = 1;
+    else
+        return std::nullopt;
     const std::string number = head.substr(digits);
     if (number.empty() || number.size() > 3 ||
         number.find_first_not_of("0123456789") != std::string::npos)
@@ -146,11 +153,16 @@ std::optional<std::string> Rule(std::string_view value) {
             if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos)
                 return std::nullopt;
             const std::string v = (fromEnd ? "-" : "") + n;
-            if (head.rfind("MP", 0) == 0) position = std::stoi(v);
-            else if (head.rfind("MD", 0) == 0) monthDays.push_back(v);
-            else if (head.rfind("YM", 0) == 0) months.push_back(v);
-            else if (head.rfind("YD", 0) == 0) yearDays.push_back(v);
-            else return std::nullopt;
+            if (head.rfind("MP", 0) == 0)
+                position = std::stoi(v);
+            else if (head.rfind("MD", 0) == 0)
+                monthDays.push_back(v);
+            else if (head.rfind("YM", 0) == 0)
+                months.push_back(v);
+            else if (head.rfind("YD", 0) == 0)
+                yearDays.push_back(v);
+            else
+                return std::nullopt;
         } else if (word == "LD" && head.rfind("MD", 0) == 0) {
             monthDays.push_back("-1");
         } else {
@@ -210,8 +222,8 @@ std::string VCalendar1AsICalendar(std::string_view text, std::string& error) {
         while (semi != std::string_view::npos) {
             const size_t next = head.find(';', semi + 1);
             const std::string p(head.substr(semi + 1, next == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : next - semi - 1));
+                                                          ? std::string_view::npos
+                                                          : next - semi - 1));
             const std::string up = Upper(p);
             if (up == "ENCODING=QUOTED-PRINTABLE" || up == "QUOTED-PRINTABLE")
                 quoted = true;
@@ -262,8 +274,8 @@ std::string VCalendar1AsICalendar(std::string_view text, std::string& error) {
                     out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:提醒\r\nTRIGGER:-PT" +
                            std::to_string(lead) + "S\r\nEND:VALARM\r\n";
                 } else {
-                    out += std::string(kUnread) + ":提醒时间 " + EscapeText(alarm) +
-                           " 无法读取\r\n";
+                    out +=
+                        std::string(kUnread) + ":提醒时间 " + EscapeText(alarm) + " 无法读取\r\n";
                 }
             }
             if (name == "BEGIN" && what == "VEVENT") dtstart.clear(), alarm.clear();

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
-#include <QFileInfo>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -45,8 +45,8 @@ uint32_t DBusNotifier::notify(const Notification& n) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(service_, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("Quillet") << uint(0)
-         << (iconFile_.isEmpty() ? QString::fromLatin1(kDesktopEntry) : iconFile_)
-         << Q(n.summary) << Q(n.body) << actions << hints << int(n.critical ? 0 : -1);
+         << (iconFile_.isEmpty() ? QString::fromLatin1(kDesktopEntry) : iconFile_) << Q(n.summary)
+         << Q(n.body) << actions << hints << int(n.critical ? 0 : -1);
     shown_[handle] = {};
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 10000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -18,12 +18,13 @@ class RealServicesImpl final : public RealServices {
   public:
     RealServicesImpl()
         : keys_(FileKeyStore::DefaultStoreFile(), FileKeyStore::DefaultAutostartDir()),
-          services_{
-              clock_,   dialogs_,  tray_,  keys_,   power_,
-              beacons_, launcher_, tones_, player_, [this](int32_t ms) {
+          services_{clock_,     dialogs_,
+                    tray_,      keys_,
+                    power_,     beacons_,
+                    launcher_,  tones_,
+                    player_,    [this](int32_t ms) {
                         PumpDelay(ms, clock_); },
-              &notifier_,
-              secrets_.get()} {}
+                    &notifier_, secrets_.get()} {}
 
     PlatformServices& services() override { return services_; }
 

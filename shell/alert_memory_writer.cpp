@@ -7,7 +7,9 @@ namespace quillet::shell {
 AlertMemoryWriter::AlertMemoryWriter(std::function<void(const std::string&)> onFailure)
     : write_(std::move(onFailure)) {}
 
-void AlertMemoryWriter::finish() { write_.finish(); }
+void AlertMemoryWriter::finish() {
+    write_.finish();
+}
 
 void AlertMemoryWriter::writeLater(std::filesystem::path file, AlertMemory memory) {
     // The text is made here, on the interface thread; the worker only writes its bytes.

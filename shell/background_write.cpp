@@ -43,8 +43,7 @@ void BackgroundWrite::whenDone(std::function<void()> then) {
         then();
 }
 
-void BackgroundWrite::start(std::function<std::string()> work,
-                            std::function<void()> afterSuccess) {
+void BackgroundWrite::start(std::function<std::string()> work, std::function<void()> afterSuccess) {
     finish();
     auto job = std::make_unique<Job>();
     job->id = ++jobs_;

@@ -64,7 +64,9 @@ std::string FlushAndRename(const fs::path& temp, const fs::path& target) {
 BackupWriter::BackupWriter(std::function<void(const std::string&)> onLateFailure)
     : copy_(std::move(onLateFailure)) {}
 
-void BackupWriter::finish() { copy_.finish(); }
+void BackupWriter::finish() {
+    copy_.finish();
+}
 
 std::string BackupWriter::write(const ScheduleTable& table, const TableFiles& files,
                                 const std::optional<UserFileMark>& userFile) {

@@ -124,8 +124,7 @@ ProgramFolders ResolveProgramFolders(const fs::path& exeFolder) {
 std::string MovedFolderMessage(const ProgramFolders& folders) {
     std::string text = "程序文件夹 " + folders.exeFolder.string() +
                        (folders.shared ? " 由本机所有用户共用，" : " 不能写入，") +
-                       "Quillet 从现在起把日程、设置和记事保存在：\n" +
-                       folders.dataFolder.string();
+                       "Quillet 从现在起把日程、设置和记事保存在：\n" + folders.dataFolder.string();
     if (!folders.copied.empty()) {
         text += "\n已从程序文件夹复制：";
         for (size_t i = 0; i < folders.copied.size(); ++i)

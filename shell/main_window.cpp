@@ -18,8 +18,8 @@
 #include "alerts/alert_system.h"
 #include "alerts/missed_window.h"
 #include "alerts/sound_dialog.h"
-#include "core/helpers.h"
 #include "commands/editor_commands.h"
+#include "core/helpers.h"
 #include "editor/pause_all.h"
 #include "platform/memory_release.h"
 #include "platform/window_effects.h"
@@ -300,10 +300,10 @@ QWidget* MainWindow::buildSyncPage() {
     auto* layout = new QVBoxLayout(page);
     syncSection_ = new SyncSection(page);
     layout->addWidget(syncSection_);
-    auto* about = new QLabel(QStringLiteral(
-                                 "与 CalDAV 日历服务器双向同步日程。只接受 https 地址(本机上的服务器除外)；"
-                                 "密码只存入桌面的密钥存储，不写入任何文件。"),
-                             page);
+    auto* about = new QLabel(
+        QStringLiteral("与 CalDAV 日历服务器双向同步日程。只接受 https 地址(本机上的服务器除外)；"
+                       "密码只存入桌面的密钥存储，不写入任何文件。"),
+        page);
     about->setWordWrap(true);
     about->setStyleSheet(QStringLiteral("color: gray;"));
     layout->addWidget(about);

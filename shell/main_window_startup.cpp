@@ -87,8 +87,9 @@ void MainWindow::runStartup() {
         writesAllowed_ = regularCopy_;
 
         // The user's own list in the data folder, else the installation's.
-        const LunarListLoad lunar = LoadLunarYearList(ShippedFile(
-            s_.folder, s_.exeFolder, fs::path(std::string(kDownFolder)) / std::string(kLunarYearFile)));
+        const LunarListLoad lunar = LoadLunarYearList(
+            ShippedFile(s_.folder, s_.exeFolder,
+                        fs::path(std::string(kDownFolder)) / std::string(kLunarYearFile)));
         s_.lunarYears = lunar.list;
         const std::string lunarNotice = lunar.noticeAt(s_.clock.now());
         if (!lunarNotice.empty()) message(Q(lunarNotice));

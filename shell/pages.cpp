@@ -2,8 +2,8 @@
 
 #include "alerts/alert_system.h"
 #include "alerts/sound_dialog.h"
-#include "data/day_notes.h"
 #include "commands/editor_commands.h"
+#include "data/day_notes.h"
 #include "editor/editor_page.h"
 #include "editor/schedule_list_page.h"
 #include "shell/main_window.h"

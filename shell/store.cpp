@@ -43,7 +43,8 @@ TableWriter UserFileWriter(ProgramState& state) {
                     return r ? std::string() : r.message;
                 },
                 [&state, change = copy->lastChange(), user = files.user()] {
-                    if (const auto file = StateOf(user)) state.userFile = UserFileMark{change, *file};
+                    if (const auto file = StateOf(user))
+                        state.userFile = UserFileMark{change, *file};
                     // The copy and the save's page cache are freed by now.
                     ReleaseIdleMemory();
                 });

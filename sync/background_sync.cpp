@@ -123,8 +123,8 @@ class BackgroundSync final : public SyncService {
                     result = work();
                 } catch (const std::exception& e) {
                     result = {};
-                    result.report.error = std::string("同步遇到了意外的错误，没有完成（") +
-                                          e.what() + "）";
+                    result.report.error =
+                        std::string("同步遇到了意外的错误，没有完成（") + e.what() + "）";
                 } catch (...) {
                     result = {};
                     result.report.error = "同步遇到了意外的错误，没有完成";

@@ -453,8 +453,8 @@ PutResult CalDavCalendar::put(const std::string& href, const std::string& data,
     // this one object lacks. The others may still go up.
     if (r.status < 200 || r.status >= 300) {
         out.refused = true;
-        out.reason = r.status == 403 ? std::string("服务器不允许写入（错误 403）")
-                                     : DescribeFailure(r);
+        out.reason =
+            r.status == 403 ? std::string("服务器不允许写入（错误 403）") : DescribeFailure(r);
         return out;
     }
     out.etag = r.header("ETag").toStdString();

@@ -32,8 +32,8 @@ struct SyncReport {
     int sent = 0, fetched = 0, deletedHere = 0, deletedThere = 0, conflicts = 0;
     std::vector<std::string> leftOnServer;  // events the records cannot represent, new since
                                             // the last report (each listed once, ever)
-    std::vector<std::string> notSent;  // records the server refused ("subject：why"), each
-                                       // listed once until it changes; kept here only
+    std::vector<std::string> notSent;       // records the server refused ("subject：why"), each
+                                            // listed once until it changes; kept here only
 };
 class SyncService {
   public:

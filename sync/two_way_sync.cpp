@@ -250,7 +250,8 @@ class Syncer {
             if (aside != text) {
                 put = remote_.put(href, aside, ifMatch);
                 if (!put.refused && !put.preconditionFailed)
-                    out_.state.listedUntil[href] = static_cast<int>(DateOf(now_)) + kListedDaysAhead;
+                    out_.state.listedUntil[href] =
+                        static_cast<int>(DateOf(now_)) + kListedDaysAhead;
             }
         }
         if (!put.refused && !put.preconditionFailed) out_.state.written.insert(href);

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/helpers.h"
 #include "commands/list_commands.h"
 #include "commands/messages.h"
+#include "core/helpers.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

@@ -1,7 +1,5 @@
 #include "views/desk_calendar.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -14,12 +12,13 @@
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 
-#include "core/helpers.h"
-#include "data/day_notes.h"
 #include "commands/list_commands.h"
 #include "commands/messages.h"
 #include "commands/pause_commands.h"
+#include "core/helpers.h"
+#include "data/day_notes.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

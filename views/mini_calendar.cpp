@@ -16,10 +16,10 @@
 #include <algorithm>
 
 #include "assets/asset_names.h"
-#include "core/date_text.h"
 #include "commands/list_commands.h"
 #include "commands/messages.h"
 #include "commands/pause_commands.h"
+#include "core/date_text.h"
 #include "platform/session_platform.h"
 #include "platform/window_place.h"
 #include "views/page_widgets.h"
@@ -380,7 +380,8 @@ ScreenRect MiniCalendar::availableArea() const {
     if (links_.availableArea) return links_.availableArea();
     // The screen of the main window (where the hover docks), else the primary one.
     QScreen* screen = nullptr;
-    if (links_.mainWindowFrame) screen = QGuiApplication::screenAt(links_.mainWindowFrame().center());
+    if (links_.mainWindowFrame)
+        screen = QGuiApplication::screenAt(links_.mainWindowFrame().center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     return screen ? Rect(screen->availableGeometry()) : ScreenRect{};
 }
@@ -443,8 +444,8 @@ void MiniCalendar::previewDay(const DayPreview& preview) {
                  PreviewHeight(MiniCalendarHeight(static_cast<int>(lines_.size()), lineHeight_),
                                area.height));
     if (!placesItself_ || !links_.mainWindowFrame) return;
-    const ScreenRect docked = DockBesideMainWindow(Rect(links_.mainWindowFrame()), where_.width(),
-                                                   where_.height(), area);
+    const ScreenRect docked =
+        DockBesideMainWindow(Rect(links_.mainWindowFrame()), where_.width(), where_.height(), area);
     dockedByHover_ = true;
     moveTo(docked.left, docked.top);
 }

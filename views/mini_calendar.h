@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "data/settings.h"
 #include "commands/mini_calendar_model.h"
+#include "data/settings.h"
 #include "views/view_links.h"
 
 class QAction;

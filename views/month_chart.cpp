@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QToolTip>
 
-#include "core/helpers.h"
 #include "commands/list_commands.h"
 #include "commands/messages.h"
+#include "core/helpers.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

@@ -20,10 +20,10 @@
 #include <QWidgetAction>
 #include <algorithm>
 
-#include "core/helpers.h"
 #include "commands/list_commands.h"
 #include "commands/messages.h"
 #include "commands/pause_commands.h"
+#include "core/helpers.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views {

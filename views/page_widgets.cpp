@@ -3,8 +3,8 @@
 #include <QCalendarWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QWidgetAction>
 #include <QRadialGradient>
+#include <QWidgetAction>
 #include <array>
 
 #include "views/date_calendar.h"

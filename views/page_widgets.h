@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QDate>
 #include <QPixmap>
 #include <QString>
 #include <QToolButton>
@@ -16,8 +16,8 @@ class QMenu;
 #include <string>
 #include <string_view>
 
-#include "core/date_value.h"
 #include "commands/month_page_model.h"
+#include "core/date_value.h"
 
 namespace quillet::views {
 
@@ -55,8 +55,7 @@ QFont PageFont(int pixelSize);
 class DatePopupButton : public QToolButton {
     Q_OBJECT
   public:
-    explicit DatePopupButton(const char* name, const QString& hint = {},
-                             QWidget* parent = nullptr);
+    explicit DatePopupButton(const char* name, const QString& hint = {}, QWidget* parent = nullptr);
     QDate date() const { return date_; }
     // The date the calendar opens on; no signal.
     void setDate(const QDate& date) { date_ = date; }

@@ -53,8 +53,8 @@ class FakeServices {
         if (onPump) onPump(ms);
     }
 
-    PlatformServices services_{clock,   dialogs,  tray,  keys,   power,
-                               beacons, launcher, tones, player, [this](int32_t ms) { pump(ms); },
+    PlatformServices services_{clock,     dialogs,  tray,  keys,   power,
+                               beacons,   launcher, tones, player, [this](int32_t ms) { pump(ms); },
                                &notifier, &secrets};
 };
 

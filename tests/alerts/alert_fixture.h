@@ -91,8 +91,8 @@ struct AlertWorld {
     MediaPlayer& player;
     HookedDialogs dialogs{fakes.dialogs};
     PlatformServices services{
-        fakes.clock,   dialogs,        fakes.tray,  fakes.keys, fakes.power,
-        fakes.beacons, fakes.launcher, fakes.tones, player,     fakes.services().pumpDelay,
+        fakes.clock,    dialogs,        fakes.tray,  fakes.keys, fakes.power,
+        fakes.beacons,  fakes.launcher, fakes.tones, player,     fakes.services().pumpDelay,
         &fakes.notifier};
     ScheduleTable table;
     AlertLists lists;

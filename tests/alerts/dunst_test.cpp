@@ -89,9 +89,9 @@ class Dunst : public ::testing::Test {
         wanted.close();
         QFile script(menuScript_);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\ncat > '" + dir_.path() + "/offered'\ngrep -F -f '" +
-                      dir_.path() + "/wanted' '" + dir_.path() + "/offered' | grep -F '," +
-                      action + "]' | head -n 1\n")
+        script.write(("#!/bin/sh\ncat > '" + dir_.path() + "/offered'\ngrep -F -f '" + dir_.path() +
+                      "/wanted' '" + dir_.path() + "/offered' | grep -F '," + action +
+                      "]' | head -n 1\n")
                          .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

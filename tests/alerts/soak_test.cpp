@@ -15,8 +15,8 @@
 #include <random>
 #include <set>
 
-#include "commands/alert_steps.h"
 #include "calendar/lunar.h"
+#include "commands/alert_steps.h"
 #include "core/helpers.h"
 #include "engine/alert_memory.h"
 #include "engine/reminder_scan.h"

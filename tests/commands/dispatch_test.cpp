@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "tests/commands/alert_records.h"
 #include "commands/alert_steps.h"
+#include "tests/commands/alert_records.h"
 
 namespace quillet {
 namespace {

@@ -3,11 +3,11 @@
 // month, the texts are otherwise as before.
 #include <gtest/gtest.h>
 
-#include "core/date_text.h"
-#include "commands/editor_model.h"
 #include "commands/day_agenda_model.h"
 #include "commands/desk_calendar_model.h"
+#include "commands/editor_model.h"
 #include "commands/month_page_model.h"
+#include "core/date_text.h"
 
 namespace quillet::views {
 namespace {

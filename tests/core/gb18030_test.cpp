@@ -20,8 +20,18 @@ TEST(Gb18030, RoundTripAndByteCounts) {
 // characters outside GBK.
 TEST(Gb18030, ByteLengthAgreesWithTheWholeConversion) {
     const char* texts[] = {
-        "", "abc", "√▉||季农日一六", "€☺️𠀀�", "a\xFF" "b日", "日\xE6\x97", "\xED\xA0\x80x",
-        "\xC0\xAF程", "\xF4\x90\x80\x80年", "【00月第2个】內容－－(1)", "\x80\xBF",
+        "",
+        "abc",
+        "√▉||季农日一六",
+        "€☺️𠀀�",
+        "a\xFF"
+        "b日",
+        "日\xE6\x97",
+        "\xED\xA0\x80x",
+        "\xC0\xAF程",
+        "\xF4\x90\x80\x80年",
+        "【00月第2个】內容－－(1)",
+        "\x80\xBF",
     };
     for (const char* t : texts) {
         EXPECT_EQ(GbByteLength(t), EncodeGb18030(t).size()) << t;

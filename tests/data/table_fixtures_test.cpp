@@ -1,8 +1,8 @@
 // Table files of other shapes (tests/data/files, made by make_shaped_tables.py from small.cds)
 // read with the rows SQLite reads. Damaged ones (made by make_damaged_tables.py from
-// healthy.cds): a damaged page never reads as a shorter table; the start-up open repairs from the backup, or
-// salvages every row SQLite still reads and keeps the damaged files aside; no save puts a
-// table that lost records over a file.
+// healthy.cds): a damaged page never reads as a shorter table; the start-up open repairs from the
+// backup, or salvages every row SQLite still reads and keeps the damaged files aside; no save puts
+// a table that lost records over a file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,8 +67,9 @@ TEST(ShapedTables, AreReadWithTheRowsSqliteReads) {
         std::vector<ScheduleRecord> records;
         ASSERT_TRUE(LoadTableFile(f, records)) << name;
         const std::string expected = testing::QueryText(
-            f, "SELECT group_concat(\"标记\" || '|' || \"主题\" || '|' || \"开始日期\", ';') FROM "
-               "(SELECT * FROM schedule ORDER BY rowid)");
+            f,
+            "SELECT group_concat(\"标记\" || '|' || \"主题\" || '|' || \"开始日期\", ';') FROM "
+            "(SELECT * FROM schedule ORDER BY rowid)");
         std::string read;
         for (const ScheduleRecord& r : records) {
             if (!read.empty()) read += ';';

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "calendar/lunar_year_list.h"
+#include "commands/editor_commands.h"
 #include "core/helpers.h"
 #include "data/schedule_table.h"
-#include "commands/editor_commands.h"
 #include "engine/alert_lists.h"
 #include "platform/fakes/fake_services.h"
 

@@ -18,8 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "editor/editor_page.h"
 #include "commands/list_commands.h"
+#include "editor/editor_page.h"
 #include "editor/pause_all.h"
 #include "editor/qt_text.h"
 #include "editor/schedule_list_model.h"

@@ -194,9 +194,8 @@ TEST_F(VqcalEngine, BadFilesAndArguments) {
 // program wrote (the WAL file one more, the row only its -wal holds).
 TEST_F(VqcalEngine, TablesOfOtherShapesGiveTheSameAgenda) {
     const fs::path fixtures = QUILLET_TABLE_FIXTURES;
-    const std::string expected = Exec({"agenda", (fixtures / "small.cds").string(), "2026-01-01",
-                                       "2026-12-31"})
-                                     .out;
+    const std::string expected =
+        Exec({"agenda", (fixtures / "small.cds").string(), "2026-01-01", "2026-12-31"}).out;
     ASSERT_FALSE(expected.empty());
     for (const char* name : {"wal.cds", "utf16.cds", "page-512.cds", "page-65536.cds",
                              "extra-index.cds", "column-order.cds", "hot-journal.cds"}) {

@@ -98,8 +98,9 @@ TEST(BadInput, AnOverrideIsListedWhereverItStandsInTheFile) {
     std::vector<ScheduleRecord> table;
     for (const std::string& text : {Calendar(series + moved), Calendar(moved + series)}) {
         for (bool again : {false, true}) {
-            SCOPED_TRACE(std::string(text.find("例会改期") < text.find("SUMMARY:例会\r") ? "override first"
-                                                                                    : "series first") +
+            SCOPED_TRACE(std::string(text.find("例会改期") < text.find("SUMMARY:例会\r")
+                                         ? "override first"
+                                         : "series first") +
                          (again ? ", imported again" : ""));
             const ImportPlan p = PlanImport(text, again ? table : std::vector<ScheduleRecord>{},
                                             LunarYearList::BuiltIn(), clock);
@@ -129,9 +130,9 @@ TEST(BadInput, ParametersNeverBecomeTheSubject) {
         {"SUMMARY" + many.substr(0, 30000) + "\r\n " + many.substr(30000) + ":折行", "折行"},
     };
     for (const Case& c : cases) {
-        const ImportPlan p = Plan(Calendar("BEGIN:VEVENT\r\nUID:p1\r\nDTSTAMP:20261224T000000Z\r\n" +
-                                           c.summaryLine + "\r\nDTSTART:20261225T090000\r\n" +
-                                           "END:VEVENT\r\n"));
+        const ImportPlan p =
+            Plan(Calendar("BEGIN:VEVENT\r\nUID:p1\r\nDTSTAMP:20261224T000000Z\r\n" + c.summaryLine +
+                          "\r\nDTSTART:20261225T090000\r\n" + "END:VEVENT\r\n"));
         ASSERT_TRUE(p.ok()) << p.error;
         ASSERT_EQ(p.records.size(), 1u) << c.subject;
         EXPECT_EQ(p.records[0].text(Field::Subject), c.subject);

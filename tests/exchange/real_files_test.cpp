@@ -167,7 +167,8 @@ TEST(RealFiles, AWebCalendarsAllDayOverMidnightAndEveryOtherWeekEvents) {
     Check(p, {"夜班交接", Day(2027, 1, 15), Day(2027, 1, 15), 23, 50, "", "", "", "第二天"});
     Check(p, {"春节假期", Day(2027, 2, 6), Day(2027, 2, 8), 12, 0, "", "", "", "全天"});
     Check(p, {"双周例会", Day(2027, 1, 5), Day(2027, 1, 5), 10, 0, "14", "", "", ""});
-    EXPECT_NE(DescribeImport(p).find("（其中 2 条有改动）"), std::string::npos) << DescribeImport(p);
+    EXPECT_NE(DescribeImport(p).find("（其中 2 条有改动）"), std::string::npos)
+        << DescribeImport(p);
 }
 
 }  // namespace

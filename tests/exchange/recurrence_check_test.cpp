@@ -112,7 +112,8 @@ TEST(RecurrenceCheck, LibicalGivesOurDaysTo2030ForEveryKind) {
             EXPECT_TRUE(std::includes(ical.days.begin(), ical.days.end(), ours.begin(), ours.end()))
                 << ical.rrule;
             if (ical.rrule.find("BYMONTHDAY=") == std::string::npos ||
-                ical.rrule.find(',') == std::string::npos || ical.rrule.find("BYSETPOS") != std::string::npos) {
+                ical.rrule.find(',') == std::string::npos ||
+                ical.rrule.find("BYSETPOS") != std::string::npos) {
                 EXPECT_EQ(ours, ical.days) << ical.rrule;
             }
             continue;

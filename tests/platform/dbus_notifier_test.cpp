@@ -97,8 +97,10 @@ class DBusNotifierTest : public ::testing::Test {
 };
 
 Notification Reminder() {
-    return {"日程提醒: 交电费", "【紧急】本月电费\n今天截止",
-            {{"snooze", "再提醒"}, {"dismiss", "知道了"}}, true};
+    return {"日程提醒: 交电费",
+            "【紧急】本月电费\n今天截止",
+            {{"snooze", "再提醒"}, {"dismiss", "知道了"}},
+            true};
 }
 
 TEST_F(DBusNotifierTest, AReminderGoesOutCriticalWithBothButtonsAndComesBackWhenPressed) {

@@ -55,44 +55,72 @@ TEST(SessionPlatform, WithoutAUsableDisplayTheProgramSaysSoInOneLineBeforeQtCoul
     };
     const std::vector<Case> cases = {
         {"a terminal without a desktop", {}, false, false, true, "vqcal"},
-        {"DISPLAY names a server that is not there", {{"DISPLAY", ":99"}}, false, false, true,
+        {"DISPLAY names a server that is not there",
+         {{"DISPLAY", ":99"}},
+         false,
+         false,
+         true,
          "graphical desktop"},
         {"an X11 desktop", {{"DISPLAY", ":0"}}, true, false, false, ""},
-        {"Wayland with XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}, true,
-         true, false, ""},
-        {"Wayland alone with Qt's Wayland plugin", {{"WAYLAND_DISPLAY", "wayland-0"}}, false, true,
-         true, ""},
-        {"Wayland alone without the plugin", {{"XDG_SESSION_TYPE", "wayland"}}, false, true, false,
+        {"Wayland with XWayland",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
+         true,
+         true,
+         false,
+         ""},
+        {"Wayland alone with Qt's Wayland plugin",
+         {{"WAYLAND_DISPLAY", "wayland-0"}},
+         false,
+         true,
+         true,
+         ""},
+        {"Wayland alone without the plugin",
+         {{"XDG_SESSION_TYPE", "wayland"}},
+         false,
+         true,
+         false,
          "qt6-wayland"},
-        {"a Wayland socket that does not answer", {{"WAYLAND_DISPLAY", "wayland-9"}}, false,
-         false, true, "no display"},
-        {"a platform without a display, chosen by the user", {{"QT_QPA_PLATFORM", "offscreen"}},
-         false, false, false, ""},
-        {"X11 chosen by the user, no server", {{"QT_QPA_PLATFORM", "xcb"}}, false, true, true,
+        {"a Wayland socket that does not answer",
+         {{"WAYLAND_DISPLAY", "wayland-9"}},
+         false,
+         false,
+         true,
+         "no display"},
+        {"a platform without a display, chosen by the user",
+         {{"QT_QPA_PLATFORM", "offscreen"}},
+         false,
+         false,
+         false,
+         ""},
+        {"X11 chosen by the user, no server",
+         {{"QT_QPA_PLATFORM", "xcb"}},
+         false,
+         true,
+         true,
          "vqcal"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> asked;
-        const std::string said = DisplayProblem(
-            {[&](const char* name) {
-                 const auto it = c.env.find(name);
-                 return it == c.env.end() ? std::string() : it->second;
-             },
-             [&](const std::string& display) {
-                 asked.push_back(display);
-                 return c.xUp;
-             },
-             [&](const std::string& socket) {
-                 asked.push_back(socket);
-                 return c.waylandUp;
-             },
-             c.plugin});
+        const std::string said =
+            DisplayProblem({[&](const char* name) {
+                                const auto it = c.env.find(name);
+                                return it == c.env.end() ? std::string() : it->second;
+                            },
+                            [&](const std::string& display) {
+                                asked.push_back(display);
+                                return c.xUp;
+                            },
+                            [&](const std::string& socket) {
+                                asked.push_back(socket);
+                                return c.waylandUp;
+                            },
+                            c.plugin});
         if (*c.says == 0) {
             EXPECT_EQ(said, "") << c.what;
             continue;
         }
         EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
-        EXPECT_EQ(said.find('\n'), std::string::npos) << c.what;  // one line
+        EXPECT_EQ(said.find('\n'), std::string::npos) << c.what;    // one line
         EXPECT_NE(said.find("桌面"), std::string::npos) << c.what;  // Chinese too
     }
 }

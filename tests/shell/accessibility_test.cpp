@@ -43,8 +43,7 @@ std::vector<std::string> Faults(QWidget& window) {
     for (QWidget* w : widgets) {
         if (w->focusPolicy() == Qt::NoFocus || !w->isEnabledTo(&window)) continue;
         // The inner part of a control (a spin box's line) hands its focus to the control.
-        if ((w->focusProxy() && w->focusProxy()->isAncestorOf(w)) || PartOfQtControl(w))
-            continue;
+        if ((w->focusProxy() && w->focusProxy()->isAncestorOf(w)) || PartOfQtControl(w)) continue;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         if (!a) continue;
         const QString name = a->text(QAccessible::Name).trimmed();

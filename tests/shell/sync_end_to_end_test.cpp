@@ -15,9 +15,9 @@
 namespace quillet::shell {
 namespace {
 
+using sync::testing::CalDavServer;
 using sync::testing::kPassword;
 using sync::testing::kUser;
-using sync::testing::CalDavServer;
 
 class SyncEndToEnd : public ShellTest {
   protected:

@@ -91,9 +91,9 @@ TEST(TrayOnStatusNotifierHost, TheIconRegistersOpensTheMainWindowAndCarriesTheMe
     thread.start();
     QDBusConnection host = bus.connect("host");
     ASSERT_TRUE(host.registerService("org.kde.StatusNotifierWatcher"));
-    ASSERT_TRUE(host.registerObject("/StatusNotifierWatcher", &watcher,
-                                    QDBusConnection::ExportAllSlots |
-                                        QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(host.registerObject(
+        "/StatusNotifierWatcher", &watcher,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
 
     QTemporaryDir root;
     const QString folder = root.path() + "/program";
@@ -133,8 +133,8 @@ TEST(TrayOnStatusNotifierHost, TheIconRegistersOpensTheMainWindowAndCarriesTheMe
     EXPECT_NE(host.call(activate, QDBus::Block, 5000).type(), QDBusMessage::ErrorMessage);
     EXPECT_TRUE(WaitFor([&] { return mainWindow().has_value(); }, 5000));
 
-    QDBusMessage layout = QDBusMessage::createMethodCall(item, "/MenuBar",
-                                                         "com.canonical.dbusmenu", "GetLayout");
+    QDBusMessage layout =
+        QDBusMessage::createMethodCall(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout");
     layout << 0 << -1 << QStringList();
     const QDBusMessage reply = host.call(layout, QDBus::Block, 5000);
     ASSERT_EQ(reply.arguments().size(), 2) << reply.errorMessage().toStdString();

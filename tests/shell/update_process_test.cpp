@@ -17,8 +17,8 @@
 #include <string>
 
 #include "platform/socket_beacons.h"
-#include "shell/names.h"
 #include "program_process.h"
+#include "shell/names.h"
 
 namespace quillet::shell {
 namespace {

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "views/mini_calendar.h"
 #include "tests/shell/shell_fixture.h"
 #include "views/day_agenda_page.h"
 #include "views/desk_calendar.h"
+#include "views/mini_calendar.h"
 #include "views/month_chart.h"
 #include "views/month_page.h"
 

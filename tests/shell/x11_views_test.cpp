@@ -2,18 +2,18 @@
 // the day buttons as they do on a desktop (selection, hover into the mini calendar, day menu).
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QToolButton>
-#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
-#include "views/mini_calendar.h"
 #include "shell_fixture.h"
+#include "views/mini_calendar.h"
 #include "views/month_chart.h"
 #include "views/month_page.h"
 #include "x_server.h"
@@ -87,8 +87,8 @@ TEST_F(MonthPageOnX, ARecordOpenedFromTheChartShowsInTheEditorInFrontOfTheChart)
     main().showMonthChart();
     auto& chart = static_cast<views::MonthChart&>(shell->monthChart());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return test::StandsAbove(chart.winId(), main().winId()); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return test::StandsAbove(chart.winId(), main().winId()); }, 5000));
     // The mark of the 12th, then "修改".
     chart.clickCell(0, 11);
     ASSERT_EQ(chart.model().selectedKey(), "会议-key");
@@ -96,8 +96,8 @@ TEST_F(MonthPageOnX, ARecordOpenedFromTheChartShowsInTheEditorInFrontOfTheChart)
     EXPECT_EQ(main().upperNotebook()->currentIndex(), 0);
     EXPECT_EQ(editorPage()->model().form().subject, "会议");
     // The window manager now stacks the main window above the chart.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return test::StandsAbove(main().winId(), chart.winId()); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return test::StandsAbove(main().winId(), chart.winId()); }, 5000));
     chart.close();
 }
 

@@ -74,8 +74,7 @@ TEST_F(ShellOnX, OnARealDesktopTheMainWindowComesBackWhereTheUserLeftIt) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return main().pos() == place; }, 3000)) << round;
         EXPECT_EQ(main().pos(), place) << round;
         // And so says the X server, once the window manager has framed it.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return positionOnScreen() == onScreen; }, 3000))
-            << round;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return positionOnScreen() == onScreen; }, 3000)) << round;
         EXPECT_EQ(positionOnScreen().toStdString(), onScreen.toStdString()) << round;
     }
 }
@@ -123,19 +122,19 @@ TEST_F(ShellOnX, ARisingReminderStandsAboveTheMiniCalendarMovedOverIt) {
     mini.messageStep(QPoint(mini.place().left() + 20, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(mini).height() > 100; }, 5000));
     const QRect over = reminder.frameGeometry();
-    ASSERT_TRUE(test::XDoTool({QStringLiteral("windowmove"), QString::number(mini.winId()),
-                               QString::number(over.right() - 150),
-                               QString::number(over.top() + 20)}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(mini).intersects(onScreen(reminder)); },
-                                5000));
+    ASSERT_TRUE(
+        test::XDoTool({QStringLiteral("windowmove"), QString::number(mini.winId()),
+                       QString::number(over.right() - 150), QString::number(over.top() + 20)}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return onScreen(mini).intersects(onScreen(reminder)); }, 5000));
     mini.messageStep(QPoint(5, 700));  // the pointer elsewhere: the calendar stays put
     // Its once-a-second raise, and a drop under the pointer, keep it under the reminder.
     for (int tick = 0; tick < 3; ++tick) {
         mini.clockTick();
         QTest::qWait(100);
     }
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return test::StandsAbove(reminder.winId(), mini.winId()); }, 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return test::StandsAbove(reminder.winId(), mini.winId()); }, 3000));
     reminder.closeAlerts();
 }
 
@@ -172,8 +171,8 @@ TEST_F(ShellOnX, TheHoverDocksTheMiniCalendarInsideTheScreenBesideAMainWindowAtT
                r.height() == mini.place().height();
     };
     EXPECT_TRUE(QTest::qWaitFor(docked, 5000))
-        << "at " << onScreen(mini).x() << "," << onScreen(mini).y() << " main "
-        << frame.x() << "-" << frame.right();
+        << "at " << onScreen(mini).x() << "," << onScreen(mini).y() << " main " << frame.x() << "-"
+        << frame.right();
     // The pointer off the windows again for the tests after this one.
     test::XDoTool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790")});
 }
@@ -218,8 +217,8 @@ TEST_F(ShellOnX, TheMiniCalendarsSelectedLineShowsOnTheScreen) {
         return shot.pixelColor(0, 0);
     };
     const views::Rgb fill = views::kMiniLineSelected;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return shown(1) == QColor(fill.red, fill.green, fill.blue); }, 3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown(1) == QColor(fill.red, fill.green, fill.blue); }, 3000))
         << shown(1).name().toStdString();
     // A fill that stands out from the black of the other lines.
     const QColor seen = shown(1);

@@ -34,8 +34,8 @@ class PrivateXServer {
 // Runs xdotool on the private display; its output, or nothing when it failed.
 std::optional<QString> XDoTool(const QStringList& arguments);
 
-// The managed windows (x_stacking.cpp) from the bottom to the top of the stack, as the window manager lists
-// them (_NET_CLIENT_LIST_STACKING); empty when it cannot be read.
+// The managed windows (x_stacking.cpp) from the bottom to the top of the stack, as the window
+// manager lists them (_NET_CLIENT_LIST_STACKING); empty when it cannot be read.
 std::vector<unsigned long> StackingOrder();
 // Whether window a stands above window b in that order (both listed).
 bool StandsAbove(unsigned long a, unsigned long b);

@@ -52,8 +52,8 @@ int Ask(int port, const std::string& method, const std::string& path, const std:
         close(s);
         return 0;
     }
-    const std::string request = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" +
-                                std::to_string(port) +
+    const std::string request = method + " " + path +
+                                " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
                                 "\r\nContent-Type: application/xml; charset=utf-8\r\n"
                                 "Content-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -131,9 +131,10 @@ std::string CalDavServer::startXandikos() {
     // serve it): back after a crash, its administrator clears the lock and resets the index to
     // what the store holds.
     if (fs::remove(calendarFolder() / ".git/index.lock")) {
-        const std::string reset = "/usr/bin/python3 -c 'import sys, dulwich.repo; "
-                                  "dulwich.repo.Repo(sys.argv[1]).reset_index()' '" +
-                                  calendarFolder().string() + "'";
+        const std::string reset =
+            "/usr/bin/python3 -c 'import sys, dulwich.repo; "
+            "dulwich.repo.Repo(sys.argv[1]).reset_index()' '" +
+            calendarFolder().string() + "'";
         if (std::system(reset.c_str()) != 0) return "xandikos's store could not be reset";
     }
     const std::string root = (folder_ / "root").string();
@@ -146,8 +147,8 @@ std::string CalDavServer::startXandikos() {
             dup2(log, 1);
             dup2(log, 2);
         }
-        execl("/usr/bin/xandikos", "xandikos", "-d", root.c_str(), "--defaults", "-l",
-              "127.0.0.1", "-p", port.c_str(), static_cast<char*>(nullptr));
+        execl("/usr/bin/xandikos", "xandikos", "-d", root.c_str(), "--defaults", "-l", "127.0.0.1",
+              "-p", port.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     std::string why = waitUntilItAnswers("xandikos", logFile);

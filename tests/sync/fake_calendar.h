@@ -16,9 +16,9 @@ class FakeCalendar final : public RemoteCalendar {
     bool offersTokens = true;
     // As servers whose listing of changes leaves out objects made and deleted since the token.
     bool omitsShortLived = false;
-    bool refusesRscale = false;  // as servers whose rule parser predates RSCALE
+    bool refusesRscale = false;    // as servers whose rule parser predates RSCALE
     std::string refuseContaining;  // objects with this text are refused (as with a 500)
-    int writesBeforeFault = -1;  // >= 0: that many writes succeed, then every request fails
+    int writesBeforeFault = -1;    // >= 0: that many writes succeed, then every request fails
     int writes = 0;
     int requests = 0;
 

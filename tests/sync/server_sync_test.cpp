@@ -287,8 +287,7 @@ TEST_P(ServerSync, TwoProgramFoldersStayInStepThroughTheServer) {
         ASSERT_EQ(other.send(put).status, 201);
     }
     const int stored = server.storedEvents();
-    const std::string hourly =
-        ReadBytes(server.calendarFolder() / "hourly.ics");
+    const std::string hourly = ReadBytes(server.calendarFolder() / "hourly.ics");
     r = a.sync(url);
     ASSERT_EQ(r.leftOnServer.size(), 1u);
     EXPECT_NE(r.leftOnServer[0].find("每小时喝水"), std::string::npos);

@@ -196,7 +196,8 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
          {"会议"}},
     };
     enum class Listing { Tokens, TokensOmittingShortLived, EtagsOnly };
-    for (Listing listing : {Listing::Tokens, Listing::TokensOmittingShortLived, Listing::EtagsOnly}) {
+    for (Listing listing :
+         {Listing::Tokens, Listing::TokensOmittingShortLived, Listing::EtagsOnly}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (listing == Listing::Tokens ? " (sync tokens)"
                                                 : listing == Listing::EtagsOnly
@@ -307,8 +308,8 @@ TEST(TwoWaySync, ARefusedRecordIsNamedOnceAndNeverStopsTheRound) {
     Folder a(1000);
     std::vector<ScheduleRecord> records;
     for (int i = 0; i < 50; ++i) {
-        records.push_back(Make("提醒" + std::to_string(i), Day(2027, 1, 1) + i,
-                               Day(2027, 1, 1) + i, "", ""));
+        records.push_back(
+            Make("提醒" + std::to_string(i), Day(2027, 1, 1) + i, Day(2027, 1, 1) + i, "", ""));
         records.back().setText(Field::Key, MakeRecordKey(records.back().text(Field::Subject), i));
     }
     records[17].setText(Field::Subject, "坏的");
@@ -399,7 +400,8 @@ TEST(TwoWaySync, TheListedDaysOfARuleKeptAsideAreRenewed) {
     };
     auto syncAt = [&](DateValue now) {
         RemoteSyncResult remote = SyncWithRemote(a.table.records(), a.state, server, Lunar(), now);
-        ApplyResult applied = ApplyLocalChanges(a.table, std::move(remote), a.clock, [] { return ""; });
+        ApplyResult applied =
+            ApplyLocalChanges(a.table, std::move(remote), a.clock, [] { return ""; });
         a.state = *applied.state;
         return applied.report;
     };
@@ -411,7 +413,8 @@ TEST(TwoWaySync, TheListedDaysOfARuleKeptAsideAreRenewed) {
     syncAt(kNow + 400);
     EXPECT_GT(server.writes, writes);
     EXPECT_EQ(firstListed(), "202712");  // from a month before the round
-    const RemoteSyncResult again = SyncWithRemote(a.table.records(), a.state, server, Lunar(), kNow + 401);
+    const RemoteSyncResult again =
+        SyncWithRemote(a.table.records(), a.state, server, Lunar(), kNow + 401);
     EXPECT_EQ(CountsOf(again.report), (Counts{0, 0, 0, 0, 0, 0}));
 }
 
@@ -549,8 +552,7 @@ TEST(TwoWaySync, AFailedStorePutsTheTableBackAndKeepsNoState) {
         b.sync(server);
         a.add("本地");
         const std::vector<ScheduleRecord> before = a.table.records();
-        RemoteSyncResult remote =
-            SyncWithRemote(a.table.records(), a.state, server, Lunar(), kNow);
+        RemoteSyncResult remote = SyncWithRemote(a.table.records(), a.state, server, Lunar(), kNow);
         const ApplyResult applied =
             ApplyLocalChanges(a.table, std::move(remote), a.clock, [&]() -> std::string {
                 if (throws) throw std::length_error("basic_string::_M_create");

@@ -5,8 +5,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,7 +18,6 @@
 #include "tests/views/views_fixture.h"
 #include "views/day_agenda_page.h"
 #include "views/month_page.h"
-#include "views/page_widgets.h"
 #include "views/page_widgets.h"
 
 namespace quillet::views::test {

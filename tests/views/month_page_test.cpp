@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
@@ -15,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 
 #include "tests/views/views_fixture.h"
 #include "views/page_widgets.h"
@@ -441,7 +440,10 @@ TEST_F(MonthPageTest, HoverPreviewsEachNewDayOnceAndDocksTheMiniCalendar) {
 
 TEST_F(MonthPageTest, TheTextPaneIsEmptiedWhenItsDaysListChanges) {
     add({.subject = "九日", .start = D(2012, 4, 9), .content = "九日的说明"});
-    add({.subject = "每天", .start = D(2012, 4, 1), .end = D(2012, 4, 1), .daily = "√",
+    add({.subject = "每天",
+         .start = D(2012, 4, 1),
+         .end = D(2012, 4, 1),
+         .daily = "√",
          .content = "每天的说明"});
     make();
     show(D(2012, 4, 9));
@@ -455,15 +457,18 @@ TEST_F(MonthPageTest, TheTextPaneIsEmptiedWhenItsDaysListChanges) {
     // Each of these shows another list: the pane is empty after it.
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"another day", [&] { page->clickDay(10); }},
-        {"next month", [&] {
+        {"next month",
+         [&] {
              page->stepMonth(1);
              page->buildNow();
          }},
-        {"previous month", [&] {
+        {"previous month",
+         [&] {
              page->stepMonth(-1);
              page->buildNow();
          }},
-        {"a filter box", [&] {
+        {"a filter box",
+         [&] {
              page->findChild<QCheckBox*>("CheckBox10")->click();
              page->buildNow();
          }},

@@ -40,8 +40,7 @@ TEST_F(SearchTest, AnchorsOfTheSnapshot) {
     EXPECT_TRUE(window->isModal());
     EXPECT_EQ(window->searchText()->text(), QStringLiteral(">"));
     // The rows show the subjects; the anchors are the search's alone.
-    EXPECT_EQ(Texts(window->shownRows()),
-              (std::vector<std::string>{"会议", "周会", "会议记录"}));
+    EXPECT_EQ(Texts(window->shownRows()), (std::vector<std::string>{"会议", "周会", "会议记录"}));
     struct Case {
         std::string text;
         std::vector<size_t> rows;

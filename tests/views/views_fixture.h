@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "calendar/lunar_year_list.h"
+#include "commands/month_page_model.h"
 #include "core/helpers.h"
 #include "data/schedule_table.h"
 #include "data/settings.h"
 #include "editor/editor_page.h"
 #include "engine/alert_lists.h"
 #include "platform/fakes/fake_services.h"
-#include "commands/month_page_model.h"
 #include "views/view_links.h"
 
 namespace quillet::views::test {
