@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -16,6 +15,7 @@
 #include "commands/messages.h"
 #include "core/helpers.h"
 #include "views/page_widgets.h"
+#include "views/record_list.h"
 
 namespace quillet::views {
 
@@ -138,8 +138,6 @@ void DayAgendaPage::build() {
     // narrows it instead of bringing a horizontal one.
     list_->horizontalHeader()->setMinimumSectionSize(40);
     list_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
     column->addWidget(list_, 1);
 
     listMenu_ = new QMenu(this);
@@ -147,6 +145,10 @@ void DayAgendaPage::build() {
     listMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
     listMenu_->addSeparator();
     listMenu_->addAction(QStringLiteral("删除 (del键)"), this, [this] { deleteSelected(); });
+    records_ = new RecordList(list_, listMenu_,
+                              {.open = [this](size_t) { openSelected(); },
+                               .remove = [this] { deleteSelected(); },
+                               .prepareMenu = {}});
     dateMenu_ = new QMenu(this);
     dateMenu_->setObjectName(QStringLiteral("dateDisplayMenu"));
     dateMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
@@ -164,9 +166,6 @@ void DayAgendaPage::wire() {
     });
     for (QCheckBox* box : {periodic_, daily_, stopped_})
         connect(box, &QCheckBox::clicked, this, [this] { boxClicked(); });
-    connect(list_, &QTableView::doubleClicked, this, [this] { openSelected(); });
-    connect(list_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { listMenu_->popup(list_->viewport()->mapToGlobal(pos)); });
     connect(dateDisplay_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { dateMenu_->popup(dateDisplay_->mapToGlobal(pos)); });
 }
@@ -221,19 +220,10 @@ void DayAgendaPage::fill() {
     rowsModel_->reset();
 }
 
-std::vector<size_t> DayAgendaPage::selectedRows() const {
-    std::vector<size_t> rows;
-    if (!list_->selectionModel()) return rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-        rows.push_back(static_cast<size_t>(index.row()));
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void DayAgendaPage::openSelected() {
     editor::EditorCommands* editor = links_.editorCommands ? links_.editorCommands() : nullptr;
     if (!editor) return;
-    const std::vector<size_t> rows = selectedRows();
+    const std::vector<size_t> rows = records_->selection().rows();
     std::optional<size_t> row;
     if (!rows.empty()) row = rows.front();
     if (editor::OpenDayAgendaRow(links_.env, *editor, model_.keys(), row) && links_.showEditor)
@@ -242,7 +232,8 @@ void DayAgendaPage::openSelected() {
 
 void DayAgendaPage::deleteSelected() {
     // The keys decide: a record deleted or changed elsewhere since the rebuild is skipped.
-    const int deleted = editor::DeleteDayAgendaRows(links_.env, model_.keys(), selectedRows());
+    const int deleted =
+        editor::DeleteDayAgendaRows(links_.env, model_.keys(), records_->selection().rows());
     rebuild();
     if (deleted > 0 && links_.tableChanged) links_.tableChanged();
 }
@@ -254,16 +245,6 @@ void DayAgendaPage::lunarJump() {
         return;
     }
     showDay(day);
-}
-
-bool DayAgendaPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        // Whatever modifier keys are held.
-        deleteSelected();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quillet::views

@@ -18,6 +18,7 @@ class QToolButton;
 namespace quillet::views {
 
 class DatePopupButton;
+class RecordList;
 
 class DayAgendaPage : public QWidget {
     Q_OBJECT
@@ -45,15 +46,11 @@ class DayAgendaPage : public QWidget {
     void deleteSelected();
     void lunarJump();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void build();
     void wire();
     void boxClicked();
     void fill();
-    std::vector<size_t> selectedRows() const;
 
     ViewLinks links_;
     FilterBoxSettings& boxes_;
@@ -72,6 +69,7 @@ class DayAgendaPage : public QWidget {
     class RowsModel;
     RowsModel* rowsModel_ = nullptr;
     QMenu* listMenu_ = nullptr;
+    RecordList* records_ = nullptr;
     QMenu* dateMenu_ = nullptr;
 };
 

@@ -3,10 +3,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringListModel>
@@ -20,6 +18,7 @@
 #include "core/helpers.h"
 #include "data/day_notes.h"
 #include "views/page_widgets.h"
+#include "views/record_list.h"
 
 namespace quillet::views {
 
@@ -142,17 +141,9 @@ void DeskCalendar::build() {
         list->setUniformItemSizes(true);
         list->setFont(listFont);
         list->setItemDelegate(new RowHeightDelegate(list));
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
         rows_[i] = new QStringListModel(list);
         list->setModel(rows_[i]);
-        list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
-        connect(list, &QListView::doubleClicked, this,
-                [this, i](const QModelIndex& index) { openRow(i, index.row()); });
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
-            prepareMenu();
-            menu_->popup(list->viewport()->mapToGlobal(pos));
-        });
         lists_[i] = list;
 
         auto* memo = new QPlainTextEdit(panel);
@@ -187,6 +178,26 @@ void DeskCalendar::build() {
                      [this] { addOnRemembered(3, true); });
     menu_->addSeparator();
     delete_ = menu_->addAction(QStringLiteral("删除日程"), this, [this] { deleteRemembered(); });
+
+    // The menu's commands act on the list and the row it opened on.
+    for (int i = 0; i < kDeskDays; ++i) {
+        records_[i] = new RecordList(
+            lists_[i], menu_,
+            {.open = [this, i](size_t row) { openRow(i, static_cast<int>(row)); },
+             .remove =
+                 [this, i] {
+                     const std::optional<size_t> row = records_[i]->selection().current();
+                     if (!row) return;
+                     rememberList(i, static_cast<int>(*row));
+                     deleteRemembered();
+                 },
+             .prepareMenu =
+                 [this, i] {
+                     const std::optional<size_t> row = records_[i]->selection().focus();
+                     rememberList(i, row ? static_cast<int>(*row) : -1);
+                     prepareMenu();
+                 }});
+    }
 }
 
 void DeskCalendar::applyFilterBoxes() {
@@ -422,30 +433,10 @@ bool DeskCalendar::event(QEvent* event) {
 bool DeskCalendar::eventFilter(QObject* watched, QEvent* event) {
     const int block = blockOf(watched);
     if (block >= 0) {
-        QListView* list = lists_[block];
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-            const QModelIndex current = list->currentIndex();
-            if (current.isValid() && list->selectionModel()->isSelected(current)) {
-                rememberList(block, current.row());
-                deleteRemembered();
-            }
-            return true;
-        }
-        if (watched == list->viewport() && event->type() == QEvent::MouseButtonPress) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::RightButton) {
-                // The row under the pointer is selected first.
-                const QModelIndex index = list->indexAt(mouse->position().toPoint());
-                if (index.isValid()) list->setCurrentIndex(index);
-                const QModelIndexList selected = list->selectionModel()->selectedIndexes();
-                rememberList(block, selected.isEmpty() ? -1 : selected.front().row());
-                return true;
-            }
-        }
-        if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
-            const QModelIndexList selected = list->selectionModel()->selectedIndexes();
-            rememberList(block, selected.isEmpty() ? -1 : selected.front().row());
+        // A click remembers the row it left selected.
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const std::optional<size_t> row = records_[block]->selection().focus();
+            rememberList(block, row ? static_cast<int>(*row) : -1);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -24,6 +24,8 @@ class QToolButton;
 
 namespace quillet::views {
 
+class RecordList;
+
 class DeskCalendar : public QWidget {
     Q_OBJECT
   public:
@@ -97,6 +99,7 @@ class DeskCalendar : public QWidget {
     QPushButton* next_ = nullptr;
     std::array<QToolButton*, kDeskDays> headers_{};
     std::array<QListView*, kDeskDays> lists_{};
+    std::array<RecordList*, kDeskDays> records_{};
     std::array<QStringListModel*, kDeskDays> rows_{};
     std::array<QPlainTextEdit*, kDeskDays> memos_{};
     QMenu* menu_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +22,7 @@
 #include "platform/session_platform.h"
 #include "platform/window_place.h"
 #include "views/page_widgets.h"
+#include "views/record_list.h"
 
 namespace quillet::views {
 
@@ -188,9 +188,6 @@ void MiniCalendar::build() {
     pal.setColor(QPalette::Base, Qt::black);
     pal.setColor(QPalette::Text, Qt::white);
     list_->setPalette(pal);
-    list_->installEventFilter(this);
-    list_->viewport()->installEventFilter(this);
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { showDeskCalendar(); });
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -203,11 +200,10 @@ void MiniCalendar::build() {
     menu_->addAction(QStringLiteral("添加今天日程"), this, [this] { addToday(); });
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除 日程"), this, [this] { deleteSelected(); });
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        prepareMenu();
-        menu_->popup(list_->viewport()->mapToGlobal(at));
-    });
+    records_ = new RecordList(list_, menu_,
+                              {.open = [this](size_t) { showDeskCalendar(); },
+                               .remove = [this] { deleteSelected(); },
+                               .prepareMenu = [this] { prepareMenu(); }});
 }
 
 QStringList MiniCalendar::header() const {
@@ -494,17 +490,6 @@ void MiniCalendar::messageStep(const QPoint& cursor) {
 }
 
 bool MiniCalendar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        deleteSelected();
-        return true;
-    }
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
-            SelectLineUnderPointer(list_, mouse);
-        }
-    }
     // The message hook: every pointer message of the application, once per window.
     if (hooked_ && watched->isWindowType()) {
         switch (event->type()) {
@@ -586,26 +571,8 @@ void MiniCalendar::mouseReleaseEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------
 // The list menu
 
-std::vector<size_t> MiniCalendar::selectedRows() const {
-    std::vector<size_t> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
-        rows.push_back(static_cast<size_t>(index.row()));
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-std::optional<int> MiniCalendar::selectedRow() const {
-    const int current = list_->currentRow();
-    if (current >= 0 && list_->item(current)->isSelected()) return current;
-    const std::vector<size_t> rows = selectedRows();
-    if (rows.empty()) return std::nullopt;
-    return static_cast<int>(rows.front());
-}
-
 std::string MiniCalendar::selectedKey() const {
-    const std::optional<int> row = selectedRow();
-    if (!row || static_cast<size_t>(*row) >= keys_.size()) return {};
-    return keys_[*row];
+    return records_->selection().focusKey(keys_);
 }
 
 void MiniCalendar::prepareMenu() {
@@ -636,14 +603,13 @@ void MiniCalendar::showDeskCalendar() {
 
 void MiniCalendar::modifySelected() {
     links_.view.waitAndPushScan();
-    const std::optional<int> row = selectedRow();
-    if (!row || static_cast<size_t>(*row) >= keys_.size()) return;
+    const std::optional<size_t> row = records_->selection().focus();
+    if (!row || *row >= keys_.size()) return;
     if (!links_.view.env.table.find(keys_[*row])) return;
     editor::EditorCommands* editor =
         links_.view.editorCommands ? links_.view.editorCommands() : nullptr;
     if (links_.showMainWindowOnEditor) links_.showMainWindowOnEditor();
-    if (editor)
-        editor::OpenDayAgendaRow(links_.view.env, *editor, keys_, static_cast<size_t>(*row));
+    if (editor) editor::OpenDayAgendaRow(links_.view.env, *editor, keys_, *row);
     // This window, then the main window in front.
     raise();
     if (links_.showMainWindowOnEditor) links_.showMainWindowOnEditor();
@@ -657,7 +623,7 @@ void MiniCalendar::addToday() {
 }
 
 void MiniCalendar::deleteSelected() {
-    const std::vector<size_t> rows = selectedRows();
+    const std::vector<size_t> rows = records_->selection().rows();
     if (rows.empty()) return;
     // No question: the keys decide, a record deleted elsewhere meanwhile is skipped.
     editor::DeleteDayAgendaRows(links_.view.env, keys_, rows);

@@ -25,6 +25,8 @@ class QMenu;
 
 namespace quillet::views {
 
+class RecordList;
+
 struct MiniCalendarLinks {
     explicit MiniCalendarLinks(ViewLinks links) : view(std::move(links)) {}
 
@@ -154,8 +156,6 @@ class MiniCalendar : public QWidget {
     // raise(), and then the windows that must stay above this one.
     void raiseBelowOthers();
     int screenTop() const { return screenTop_; }
-    std::optional<int> selectedRow() const;
-    std::vector<size_t> selectedRows() const;
     std::string selectedKey() const;
     void dropDown();
     void sayOnceWhyNormalWindow(const char* why);
@@ -169,6 +169,7 @@ class MiniCalendar : public QWidget {
     std::array<HeaderLine*, 5> header_{};
     QListWidget* list_ = nullptr;
     QMenu* menu_ = nullptr;
+    RecordList* records_ = nullptr;
     QAction* pause_ = nullptr;
     QAction* resume_ = nullptr;
     QTimer refresh_;

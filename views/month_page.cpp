@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
@@ -25,6 +24,7 @@
 #include "commands/pause_commands.h"
 #include "core/helpers.h"
 #include "views/page_widgets.h"
+#include "views/record_list.h"
 
 namespace quillet::views {
 
@@ -333,9 +333,6 @@ void MonthPage::build() {
     list_->setFont(PageFont(12));
     list_->setUniformItemSizes(true);
     list_->setItemDelegate(new RecordRowDelegate(model_, links_.env.table, list_));
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->installEventFilter(this);
-    list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 3);
 
     memo_ = new QPlainTextEdit;
@@ -374,6 +371,10 @@ void MonthPage::build() {
     recordMenu_->addSeparator();
     deleteAction_ =
         recordMenu_->addAction(QStringLiteral("删除 (del键 )"), this, [this] { deleteSelected(); });
+    records_ = new RecordList(list_, recordMenu_,
+                              {.open = [this](size_t) { openSelected(); },
+                               .remove = [this] { deleteSelected(); },
+                               .prepareMenu = [this] { prepareRecordMenu(); }});
 
     dateMenu_ = new QMenu(this);
     dateMenu_->setObjectName(QStringLiteral("PopupMenu9"));
@@ -407,11 +408,6 @@ void MonthPage::wire() {
         connect(box, &QCheckBox::clicked, this, [this] { boxClicked(); });
     connect(list_, &QListWidget::clicked, this,
             [this](const QModelIndex& index) { rowClicked(index.row()); });
-    connect(list_, &QListWidget::doubleClicked, this, [this] { openSelected(); });
-    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        prepareRecordMenu();
-        recordMenu_->popup(list_->viewport()->mapToGlobal(pos));
-    });
 }
 
 void MonthPage::applyFilterBoxes() {
@@ -559,18 +555,10 @@ void MonthPage::pauseFocused(bool resume) {
     if (links_.tableChanged) links_.tableChanged();
 }
 
-std::vector<size_t> MonthPage::selectedRows() const {
-    std::vector<size_t> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
-        rows.push_back(static_cast<size_t>(index.row()));
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void MonthPage::openSelected() {
     editor::EditorCommands* editor = links_.editorCommands ? links_.editorCommands() : nullptr;
     if (!editor) return;
-    const std::vector<size_t> rows = selectedRows();
+    const std::vector<size_t> rows = records_->selection().rows();
     list_->setEnabled(false);
     const bool opened = editor::OpenMonthPageRows(links_.env, *editor, model_.listKeys(), rows);
     list_->setEnabled(true);
@@ -578,7 +566,7 @@ void MonthPage::openSelected() {
 }
 
 void MonthPage::deleteSelected() {
-    const std::vector<size_t> rows = selectedRows();
+    const std::vector<size_t> rows = records_->selection().rows();
     if (rows.empty()) return;
     list_->setEnabled(false);
     // The keys decide: a record deleted or changed elsewhere since the build is skipped.
@@ -592,22 +580,6 @@ void MonthPage::quickAdd(editor::QuickAdd which) {
     editor::EditorCommands* editor = links_.editorCommands ? links_.editorCommands() : nullptr;
     if (!editor) return;
     editor::RunQuickAdd(*editor, which, model_.date(), model_.menuCell(), links_.env.clock().now());
-}
-
-bool MonthPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        deleteSelected();
-        return true;
-    }
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
-            SelectLineUnderPointer(list_, mouse);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quillet::views

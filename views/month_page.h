@@ -22,6 +22,7 @@ class QPlainTextEdit;
 namespace quillet::views {
 
 class DatePopupButton;
+class RecordList;
 
 // A day button: flat, raised while its day is selected; its caption lines in the day's text
 // colour and its dot in the upper right corner.
@@ -91,7 +92,6 @@ class MonthPage : public QWidget {
     void quickAdd(editor::QuickAdd which);
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
@@ -99,7 +99,6 @@ class MonthPage : public QWidget {
     void wire();
     void boxClicked();
     void showSelection();
-    std::vector<size_t> selectedRows() const;
     std::string focusedKey() const;
 
     ViewLinks links_;
@@ -123,6 +122,7 @@ class MonthPage : public QWidget {
     QPlainTextEdit* memo_ = nullptr;
     QMenu* dayMenu_ = nullptr;
     QMenu* recordMenu_ = nullptr;
+    RecordList* records_ = nullptr;
     QMenu* dateMenu_ = nullptr;
     QAction* pauseAction_ = nullptr;
     QAction* resumeAction_ = nullptr;

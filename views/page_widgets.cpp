@@ -38,15 +38,6 @@ void SetTextColour(QWidget* w, const QColor& colour) {
     w->setPalette(p);
 }
 
-void SelectLineUnderPointer(QListWidget* list, const QMouseEvent* mouse) {
-    const QModelIndex index = list->indexAt(mouse->position().toPoint());
-    if (!index.isValid()) return;
-    if (!list->selectionModel()->isSelected(index))
-        list->setCurrentRow(index.row());
-    else
-        list->setCurrentRow(index.row(), QItemSelectionModel::NoUpdate);
-}
-
 namespace {
 
 QPixmap DrawDot(DayDot dot) {

@@ -39,10 +39,6 @@ QToolButton* FlatButton(const char* name, const QString& caption, const QString&
 // The caption colour of a button or label (the disabled look stays the style's).
 void SetTextColour(QWidget* w, const QColor& colour);
 
-// A right press on a list: the line under the pointer becomes the current one before the menu
-// opens; a line already among the selected ones keeps the selection as it is.
-void SelectLineUnderPointer(QListWidget* list, const QMouseEvent* mouse);
-
 // The 14 x 14 dot of a day button: a filled, anti-aliased disc in the dot's colour with
 // transparent corners (all transparent for DayDot::None). Drawn once per kind.
 const QPixmap& DotPicture(DayDot dot);

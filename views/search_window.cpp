@@ -14,6 +14,7 @@
 #include "assets/asset_names.h"
 #include "commands/messages.h"
 #include "views/page_widgets.h"
+#include "views/record_list.h"
 
 namespace quillet::views {
 
@@ -97,15 +98,15 @@ SearchWindow::SearchWindow(SearchLinks links, QWidget* parent)
     rows_ = new SearchRows(snapshot_, rowMap_, this);
     list_->setModel(rows_);
     list_->installEventFilter(this);
-    connect(list_, &QListView::doubleClicked, this, [this] { openSelected(true); });
 
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("删除选择的日程"), this, [this] { deleteSelected(); });
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("修改此项日程"), this, [this] { openSelected(false); });
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { menu_->popup(list_->viewport()->mapToGlobal(at)); });
+    records_ = new RecordList(list_, menu_,
+                              {.open = [this](size_t) { openSelected(true); },
+                               .remove = [this] { deleteSelected(); },
+                               .prepareMenu = {}});
     edit_->installEventFilter(this);
 }
 
@@ -147,26 +148,11 @@ QStringList SearchWindow::shownRows() const {
     return out;
 }
 
-std::vector<size_t> SearchWindow::selectedRows() const {
-    std::vector<size_t> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
-        rows.push_back(static_cast<size_t>(index.row()));
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void SearchWindow::openSelected(bool waitForScan) {
     if (waitForScan) links_.view.waitAndPushScan();
-    const QModelIndex current = list_->currentIndex();
-    int row =
-        current.isValid() && list_->selectionModel()->isSelected(current) ? current.row() : -1;
-    if (row < 0) {
-        const std::vector<size_t> rows = selectedRows();
-        if (rows.empty()) return;
-        row = static_cast<int>(rows.front());
-    }
-    const size_t n =
-        static_cast<size_t>(row) < rowMap_.size() ? rowMap_[row] : snapshot_.keys.size();
+    const std::optional<size_t> row = records_->selection().focus();
+    if (!row) return;
+    const size_t n = *row < rowMap_.size() ? rowMap_[*row] : snapshot_.keys.size();
     bool opened = false;
     if (n < snapshot_.keys.size() && links_.view.env.table.locate(snapshot_.keys[n])) {
         editor::EditorCommands* editor =
@@ -182,7 +168,7 @@ void SearchWindow::openSelected(bool waitForScan) {
 }
 
 void SearchWindow::deleteSelected() {
-    const std::vector<size_t> rows = selectedRows();
+    const std::vector<size_t> rows = records_->selection().rows();
     links_.view.env.waitForScan();
     const int deleted = DeleteSearchRows(links_.view.env.table, snapshot_, rowMap_, rows);
     if (deleted == 0) return;
@@ -207,11 +193,6 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == list_ || watched == edit_) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         close();
-        return true;
-    }
-    if (watched == list_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        deleteSelected();
         return true;
     }
     return QWidget::eventFilter(watched, event);

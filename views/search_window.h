@@ -17,6 +17,7 @@ class QMenu;
 
 namespace quillet::views {
 
+class RecordList;
 class SearchRows;
 
 struct SearchLinks {
@@ -57,7 +58,6 @@ class SearchWindow : public QWidget {
 
   private:
     void takeSnapshot();
-    std::vector<size_t> selectedRows() const;
 
     SearchLinks links_;
     QPixmap picture_;
@@ -67,6 +67,7 @@ class SearchWindow : public QWidget {
     QListView* list_ = nullptr;
     SearchRows* rows_ = nullptr;
     QMenu* menu_ = nullptr;
+    RecordList* records_ = nullptr;
 };
 
 }  // namespace quillet::views
