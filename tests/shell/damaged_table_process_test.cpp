@@ -45,12 +45,7 @@ TEST(DamagedTableOnADesktop, TheProgramSaysWhatItSalvagedAndNeverWritesLess) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.path() + "/program";
-    const QString from = QStringLiteral(QUILLET_PROGRAM_FOLDER);
-    ASSERT_TRUE(QDir().mkpath(folder + "/vqdown"));
-    for (const char* name : {"vq", "vq.wav", "vq.png", "field_load.cds"})
-        ASSERT_TRUE(QFile::copy(from + "/" + name, folder + "/" + name)) << name;
-    for (const QString& name : QDir(from + "/vqdown").entryList(QDir::Files))
-        QFile::copy(from + "/vqdown/" + name, folder + "/vqdown/" + name);
+    ASSERT_TRUE(test::CopyProgramFolder(QStringLiteral(QUILLET_PROGRAM_FOLDER), folder));
     const QString damaged = QStringLiteral(QUILLET_TABLE_FIXTURES) + "/first-leaf-zeroed.cds";
     ASSERT_TRUE(QFile::copy(damaged, folder + "/user.cds"));
     QFile::setPermissions(folder + "/user.cds", QFile::ReadOwner | QFile::WriteOwner);

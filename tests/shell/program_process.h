@@ -1,6 +1,6 @@
-// For the tests that run the real program as a process: an environment that keeps it away from
-// the user's own (a private home and runtime folder under root, no session bus, no sound
-// server), on the given X display or offscreen.
+// For the tests that run the real program as a process: a program folder of its own, and an
+// environment that keeps it away from the user's own (a private home and runtime folder under
+// root, no session bus, no sound server), on the given X display or offscreen.
 #pragma once
 
 #include <QDir>
@@ -9,6 +9,18 @@
 #include <QString>
 
 namespace quillet::test {
+
+// The program and its shipped files copied from the build's program folder into folder, all of
+// vqdown/ but the file named skip; false when the program itself could not be copied.
+inline bool CopyProgramFolder(const QString& from, const QString& folder,
+                              const QString& skip = {}) {
+    if (!QDir().mkpath(folder + "/vqdown")) return false;
+    for (const char* name : {"vq", "vq.wav", "vq.png", "field_load.cds"})
+        if (!QFile::copy(from + "/" + name, folder + "/" + name)) return false;
+    for (const QString& name : QDir(from + "/vqdown").entryList(QDir::Files))
+        if (name != skip) QFile::copy(from + "/vqdown/" + name, folder + "/vqdown/" + name);
+    return true;
+}
 
 inline QProcessEnvironment PrivateProgramEnvironment(const QString& root,
                                                      const QString& display = {}) {

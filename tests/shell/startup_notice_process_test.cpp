@@ -41,12 +41,7 @@ TEST(StartUpNoticesOnADesktop, TheReminderRisesWhileTheStartUpNoticesAreOpen) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.path() + "/program";
-    const QString from = QStringLiteral(QUILLET_PROGRAM_FOLDER);
-    ASSERT_TRUE(QDir().mkpath(folder + "/vqdown"));
-    for (const char* name : {"vq", "vq.wav", "vq.png", "field_load.cds"})
-        ASSERT_TRUE(QFile::copy(from + "/" + name, folder + "/" + name)) << name;
-    for (const QString& name : QDir(from + "/vqdown").entryList(QDir::Files))
-        if (name != "RL.txt") QFile::copy(from + "/vqdown/" + name, folder + "/vqdown/" + name);
+    ASSERT_TRUE(test::CopyProgramFolder(QStringLiteral(QUILLET_PROGRAM_FOLDER), folder, "RL.txt"));
     auto write = [&](const QString& name, const QByteArray& bytes) {
         QFile f(folder + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
