@@ -151,6 +151,11 @@ void ScheduleRecord::setImportedUid(std::string uid) {
     rare().importedUid = std::move(uid);
 }
 
+void ScheduleRecord::setRules(RecordRules rules) {
+    if (rules.empty() && !rare_) return;
+    rare().rules = std::move(rules);
+}
+
 void ScheduleRecord::keepUnreadableTime(std::string_view text) {
     clear(Field::Time);
     if (text.empty() && !rare_) return;
@@ -281,6 +286,7 @@ void ScheduleRecord::clearAll() {
         rare_->sound.clear();
         rare_->unreadableTime.clear();
         rare_->importedUid.clear();
+        rare_->rules = RecordRules{};
     }
 }
 
@@ -322,6 +328,11 @@ const std::string& ScheduleRecord::EmptyText() {
     return empty;
 }
 
+const RecordRules& ScheduleRecord::EmptyRules() {
+    static const RecordRules empty;
+    return empty;
+}
+
 bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
     if (a.dateSet_ != b.dateSet_) return false;
     for (size_t i = 0; i < kFieldCount; ++i) {
@@ -331,7 +342,7 @@ bool operator==(const ScheduleRecord& a, const ScheduleRecord& b) {
             a.date_[ScheduleRecord::kSlots[i].index] != b.date_[ScheduleRecord::kSlots[i].index])
             return false;
     }
-    return a.madeDays() == b.madeDays();
+    return a.madeDays() == b.madeDays() && a.rules() == b.rules();
 }
 
 }  // namespace quillet

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/date_value.h"
+#include "data/record_rules.h"
 #include "data/short_texts.h"
 
 namespace quillet {
@@ -241,6 +242,11 @@ class ScheduleRecord {
     const std::string& importedUid() const { return rare_ ? rare_->importedUid : EmptyText(); }
     void setImportedUid(std::string uid);
 
+    // How the record recurs beyond its fields (see RecordRules); the default for nearly every
+    // record. Travels with the record like the imported UID and is compared by ==.
+    const RecordRules& rules() const { return rare_ ? rare_->rules : EmptyRules(); }
+    void setRules(RecordRules rules);
+
     bool isPeriodic() const {
         return IsPeriodic(text(Field::Yearly), text(Field::Monthly), text(Field::Daily),
                           text(Field::Weekly));
@@ -276,12 +282,14 @@ class ScheduleRecord {
         return where;
     }();
     static const std::string& EmptyText();
+    static const RecordRules& EmptyRules();
 
     // What nearly every record leaves empty.
     struct Rare {
         std::string sound;           // 声音地址
         std::string unreadableTime;  // 时间 as found in a file when no reading understands it
         std::string importedUid;
+        RecordRules rules;
     };
     Rare& rare();
 
