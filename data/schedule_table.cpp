@@ -284,6 +284,12 @@ void ScheduleTable::keepMadeDays(MadeDays days) {
     touched(cur_);
 }
 
+void ScheduleTable::setRules(RecordRules rules) {
+    if (state_ == State::Browse && records_.empty()) return;
+    writable().setRules(std::move(rules));
+    touched(cur_);
+}
+
 void ScheduleTable::clearField(Field f) {
     if (state_ == State::Browse && records_.empty()) return;
     writable().clear(f);

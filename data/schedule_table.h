@@ -130,6 +130,8 @@ class ScheduleTable {
     void clearField(Field f);
     // Keeps the days the current record's window was made with for the window it holds now.
     void keepMadeDays(MadeDays days);
+    // Gives the current record these rules beyond its fields (see RecordRules).
+    void setRules(RecordRules rules);
     bool isPeriodic() const { return current().isPeriodic(); }
 
     // The same by Chinese field name; an unknown name reads as "" (or 0) and writes nothing.

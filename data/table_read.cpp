@@ -269,6 +269,10 @@ FileResult LoadRows(const fs::path& file, std::vector<ScheduleRecord>& records,
     if (r) r = ReadRows(db.handle, file, records, rowids);
     if (r) r = ReadMadeDays(db.handle, file, records);
     if (r) r = ReadImportedUids(db.handle, file, records);
+    if (r) {
+        if (const int rc = ReadChangeRows(db.handle, records); rc != SQLITE_DONE)
+            r = ReadFail(file, ReadReason(db.handle, rc));
+    }
     if (!r) {
         records.clear();
         if (rowids) rowids->clear();
@@ -364,6 +368,7 @@ Salvage SalvageRows(const fs::path& file) {
     }
     ReadMadeDays(db.handle, file, out.records, true);
     ReadImportedUids(db.handle, file, out.records, true);
+    ReadChangeRows(db.handle, out.records);
     return out;
 }
 

@@ -121,6 +121,43 @@ Difference FindDifference(const ScheduleTable& table, const SavedImage& image) {
 
 enum class DiffOutcome { Written, WriteWhole, Failed };
 
+// occurrence_changes for the keys the save touched (sorted, without duplicates): the rows of
+// the last record of the key that has exceptions, or none. The table is made when a first
+// record needs it.
+bool WriteChangeRowsOf(sqlite3* db, const ScheduleTable& table,
+                       const std::vector<std::string>& keys) {
+    constexpr size_t kNone = ScheduleTable::kNoRecord;
+    std::vector<size_t> owner(keys.size(), kNone);
+    bool any = false;
+    for (size_t i = table.recordCount(); i-- > 0;) {
+        const ScheduleRecord& r = table.record(i);
+        if (r.rules().exceptions.empty()) continue;
+        const auto it = std::lower_bound(keys.begin(), keys.end(), r.text(Field::Key));
+        if (it == keys.end() || *it != r.text(Field::Key)) continue;
+        const auto k = static_cast<size_t>(it - keys.begin());
+        if (owner[k] == kNone) owner[k] = i;
+        any = true;
+    }
+    const bool have = HasChangesTable(db);
+    if (!have && !any) return true;
+    if (!have && sqlite3_exec(db, kChangesSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    Stmt drop;
+    if (sqlite3_prepare_v2(db, kChangesDelete, -1, &drop.handle, nullptr) != SQLITE_OK)
+        return false;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        sqlite3_bind_text(drop.handle, 1, keys[k].data(), static_cast<int>(keys[k].size()),
+                          SQLITE_STATIC);
+        const bool done = sqlite3_step(drop.handle) == SQLITE_DONE;
+        sqlite3_reset(drop.handle);
+        if (!done) return false;
+        if (owner[k] != kNone &&
+            !PutChangeRows(db, keys[k], table.record(owner[k]).rules().exceptions))
+            return false;
+    }
+    return true;
+}
+
 // The side tables' rows of the keys the save touched, as a whole-file write would leave them:
 // for each key, made_days from the last record of the key that keeps days and imported_events
 // from the last one imported, or no row.
@@ -185,7 +222,7 @@ bool WriteSideRowsOf(sqlite3* db, const ScheduleTable& table, std::vector<std::s
             if (!step(dropUid.handle)) return false;
         }
     }
-    return true;
+    return WriteChangeRowsOf(db, table, keys);
 }
 
 DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, SavedImage& image,

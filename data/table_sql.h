@@ -74,6 +74,32 @@ inline constexpr const char* kImportedSchema =
 inline constexpr const char* kImportedInsert = "INSERT OR REPLACE INTO imported_events VALUES(?,?)";
 inline constexpr const char* kImportedSelect = "SELECT \"标记\", uid FROM imported_events";
 
+// The changes to single occurrences of recurring records and the ends of their series (see
+// OccurrenceExceptions), per record key, in a table of their own for the same reason. Only a
+// file that holds such a record has the table. One row per changed day (种类 "跳过" or "修改",
+// the day the occurrence falls on by the rule) and one for the end (种类 "结束", its last day);
+// the new day, time, subject and notes of a changed one are NULL where they stay as they are.
+inline constexpr const char* kChangesSchema =
+    "CREATE TABLE IF NOT EXISTS occurrence_changes(\"标记\" TEXT NOT NULL, \"种类\" TEXT NOT NULL, "
+    "\"日期\" TEXT NOT NULL, \"新日期\" TEXT, \"新时间\" TEXT, \"主题\" TEXT, \"内容\" TEXT, "
+    "PRIMARY KEY(\"标记\", \"种类\", \"日期\"));";
+inline constexpr const char* kChangesInsert =
+    "INSERT OR REPLACE INTO occurrence_changes VALUES(?,?,?,?,?,?,?)";
+inline constexpr const char* kChangesSelect =
+    "SELECT \"标记\", \"种类\", \"日期\", \"新日期\", \"新时间\", \"主题\", \"内容\" "
+    "FROM occurrence_changes ORDER BY rowid";
+inline constexpr const char* kChangesDelete = "DELETE FROM occurrence_changes WHERE \"标记\"=?";
+
+// Whether the file has the table (table_changes.cpp, as the three below).
+bool HasChangesTable(sqlite3* db);
+// Adds the rows of one record's exceptions under key (the table must exist); false when SQLite
+// fails.
+bool PutChangeRows(sqlite3* db, const std::string& key, const OccurrenceExceptions& ex);
+// Gives each record the exceptions kept for its key. A file without the table gives none; a row
+// that does not read (a day that is not a date, a kind of row this copy does not know) is left
+// out, the others are taken. Gives SQLITE_DONE, or the code of the read SQLite failed.
+int ReadChangeRows(sqlite3* db, std::vector<ScheduleRecord>& records);
+
 // --- messages ---------------------------------------------------------------------------------
 
 std::string Name(const fs::path& file);

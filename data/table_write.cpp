@@ -1,5 +1,7 @@
 // Whole-file writes of a table: a new file built beside the old one and renamed over it.
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "data/table_files.h"
 #include "data/table_sql.h"
@@ -9,6 +11,27 @@ namespace quillet {
 using namespace tablesql;
 
 namespace {
+
+// occurrence_changes, when a record has exceptions: those of the last record of each key.
+FileResult WriteChangeRows(sqlite3* db, const fs::path& target, const ScheduleTable& table) {
+    std::unordered_map<std::string_view, size_t> last;
+    for (size_t n = 0; n < table.recordCount(); ++n) {
+        const ScheduleRecord& r = table.record(n);
+        if (!r.text(Field::Key).empty() && !r.rules().exceptions.empty())
+            last[r.text(Field::Key)] = n;
+    }
+    if (last.empty()) return {};
+    if (const int rc = sqlite3_exec(db, kChangesSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return WriteFail(target, WriteReason(db, rc));
+    for (size_t n = 0; n < table.recordCount(); ++n) {
+        const ScheduleRecord& r = table.record(n);
+        const auto it = last.find(r.text(Field::Key));
+        if (it == last.end() || it->second != n) continue;
+        if (!PutChangeRows(db, r.text(Field::Key), r.rules().exceptions))
+            return WriteFail(target, WriteReason(db, sqlite3_errcode(db)));
+    }
+    return {};
+}
 
 // Builds the new database at path (a fresh temporary file) for target, which the messages
 // name. Nothing else reads it while it is written and it is flushed and renamed afterwards, so
@@ -78,6 +101,7 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
             sqlite3_reset(st.handle);
         }
     }
+    if (FileResult r = WriteChangeRows(db.handle, target, table); !r) return r;
     if (auto r = exec("COMMIT;"); !r) return r;
     if (const int rc = db.close(); rc != SQLITE_OK)
         return WriteFail(target, WriteReason(db.handle, rc));
