@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -30,11 +28,13 @@
 #include "shell/backup_writer.h"
 #include "shell/files.h"
 #include "shell/names.h"
+#include "shell/options_page.h"
 #include "shell/pages.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
 #include "shell/sync_control.h"
 #include "shell/sync_section.h"
+#include "shell/tray_controller.h"
 #include "views/mini_calendar.h"
 #include "views/search_window.h"
 
@@ -88,12 +88,17 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
     editorEnv_ = MakeEditorEnvironment(s_, *this);
     // The alerts next: the countdown page is theirs, and the reminder window comes with them.
     alerts_ = MakeAlertSystem(s_, *this);
+    TrayController::Actions trayActions;
+    trayActions.showDeskCalendar = [this] { showDeskCalendar(); };
+    trayActions.pauseAll = [this] { trayPauseAllChosen(); };
+    trayActions.exit = [this] { exitCommand(); };
+    trayActions.open = [this] { form1show(); };
+    tray_ = std::make_unique<TrayController>(s_.services.tray, std::move(trayActions));
     buildWindow();
-    buildTrayMenu();
     pauseAll_ = new editor::PauseAllControl(s_.pauseAll, s_.services.dialogs, this);
     connect(pauseAll_, &editor::PauseAllControl::stateChanged, this, [this](bool on) {
-        pauseAllBox_->setChecked(on);
-        trayPauseAll_->setChecked(on);
+        options_->setPauseAllTicked(on);
+        tray_->setPauseAllTicked(on);
     });
     wireTimers();
     // The start-up routine runs one second after the message loop starts.
@@ -114,7 +119,7 @@ void MainWindow::setPeers(const PeerWindows& peers) {
     if (peers_.about) {
         peers_.about->onBringMainWindow = [this] { form1show(); };
         peers_.about->onAutorunClicked = [this](bool on) {
-            autorunBox_->setChecked(on);
+            options_->setAutorunTicked(on);
             setAutorun(on);
         };
     }
@@ -193,105 +198,31 @@ void MainWindow::buildWindow() {
 }
 
 QWidget* MainWindow::buildOptionsPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("optionsPage"));
-    auto* grid = new QGridLayout(page);
-
-    auto* alerts = new QGroupBox(QStringLiteral("提醒"), page);
-    auto* ag = new QGridLayout(alerts);
-    soundBox_ = new QCheckBox(QStringLiteral("声音提醒"), alerts);
-    soundBox_->setObjectName(QStringLiteral("soundAlertBox"));
-    beepBox_ = new QCheckBox(QStringLiteral("PC 喇叭提醒"), alerts);
-    beepBox_->setObjectName(QStringLiteral("speakerAlertBox"));
-    ag->addWidget(soundBox_, 0, 0);
-    ag->addWidget(beepBox_, 0, 1);
-    notifyBox_ = new QCheckBox(QStringLiteral("桌面通知"), alerts);
-    notifyBox_->setObjectName(QStringLiteral("desktopNotifyBox"));
-    notifyBox_->setToolTip(
-        QStringLiteral("每个提醒也作为桌面通知显示，可在通知上选择“再提醒”或“知道了”"));
-    notifyBox_->setChecked(true);
-    ag->addWidget(notifyBox_, 0, 2, 1, 2);
-    auto* soundLabel = new QLabel(QStringLiteral("默认声音:"), alerts);
-    ag->addWidget(soundLabel, 1, 0);
-    soundFileEdit_ = new QLineEdit(alerts);
-    soundFileEdit_->setObjectName(QStringLiteral("defaultSoundEdit"));
-    soundLabel->setBuddy(soundFileEdit_);
-    ag->addWidget(soundFileEdit_, 1, 1, 1, 2);
-    browseButton_ = new QPushButton(QStringLiteral("浏 览"), alerts);
-    browseButton_->setObjectName(QStringLiteral("browseSoundButton"));
-    ag->addWidget(browseButton_, 1, 3);
-    auto* scanLabel = new QLabel(QStringLiteral("报时精确度:"), alerts);
-    ag->addWidget(scanLabel, 2, 0);
-    scanSpin_ = new QSpinBox(alerts);
-    scanSpin_->setObjectName(QStringLiteral("scanIntervalSpin"));
-    scanLabel->setBuddy(scanSpin_);
-    scanSpin_->setRange(10, 60);
-    scanSpin_->setSingleStep(5);
-    scanSpin_->setValue(10);
-    scanSpin_->setSuffix(QStringLiteral(" 秒"));
-    ag->addWidget(scanSpin_, 2, 1);
-    pauseAllBox_ = new QCheckBox(QStringLiteral("暂停所有提醒"), alerts);
-    pauseAllBox_->setObjectName(QStringLiteral("pauseAllBox"));
-    ag->addWidget(pauseAllBox_, 2, 2, 1, 2);
-    grid->addWidget(alerts, 0, 0, 1, 2);
-
-    auto* general = new QGroupBox(QStringLiteral("日历与启动"), page);
-    auto* gg = new QGridLayout(general);
-    lunarBox_ = new QCheckBox(QStringLiteral("日历显示[农历]"), general);
-    lunarBox_->setObjectName(QStringLiteral("lunarCalendarBox"));
-    alwaysMiniBox_ = new QCheckBox(QStringLiteral("总是显示小日历(自动隐藏)"), general);
-    alwaysMiniBox_->setObjectName(QStringLiteral("alwaysMiniCalendarBox"));
-    alwaysMiniBox_->setChecked(true);
-    autorunBox_ = new QCheckBox(QStringLiteral("开机自动运行"), general);
-    autorunBox_->setObjectName(QStringLiteral("autorunBox"));
-    gg->addWidget(lunarBox_, 0, 0);
-    gg->addWidget(alwaysMiniBox_, 0, 1);
-    gg->addWidget(autorunBox_, 0, 2);
-    grid->addWidget(general, 1, 0, 1, 2);
-
-    auto* links = new QHBoxLayout;
-    auto addLink = [&](const char* caption, const char* name, std::function<void()> action) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), page);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, std::move(action));
-        links->addWidget(b);
-    };
-    addLink("使用帮助", "helpButton", [this] { openWebPage(s_.settings.helpUrl); });
-    addLink("最新版本下载页面", "downloadButton", [this] { openWebPage(s_.settings.downloadUrl); });
-    addLink("作者blog", "authorButton", [this] { openWebPage(s_.settings.helpUrl); });
-    addLink("反馈建议", "feedbackButton", [this] { openWebPage(s_.settings.feedbackUrl); });
-    addLink("检查更新", "checkUpdateButton", [this] { checkForUpdate(); });
-    addLink("关  于", "aboutButton", [this] { showAboutBox(); });
-    grid->addLayout(links, 2, 0, 1, 2);
-
-    // Without a notification area the tray menu's exit command has no home; it comes here.
-    exitButton_ = new QPushButton(QStringLiteral("退出Quillet"), page);
-    exitButton_->setObjectName(QStringLiteral("exitButton"));
-    exitButton_->setVisible(false);
-    connect(exitButton_, &QPushButton::clicked, this, [this] { exitCommand(); });
-    grid->addWidget(exitButton_, 3, 1, Qt::AlignRight);
-    grid->setRowStretch(4, 1);
-
-    connect(notifyBox_, &QCheckBox::toggled, this,
-            [this](bool on) { alerts_->setNotificationsOn(on); });
-    connect(browseButton_, &QPushButton::clicked, this, [this] {
+    OptionsPage::Actions on;
+    on.notificationsToggled = [this](bool on) { alerts_->setNotificationsOn(on); };
+    on.browseSound = [this] {
         if (const auto chosen = alerts_->chooseSoundFile(s_.folder.string()))
-            soundFileEdit_->setText(Q(*chosen));
-    });
-    connect(scanSpin_, &QSpinBox::valueChanged, this, [this](int seconds) {
+            options_->setDefaultSound(*chosen);
+    };
+    on.scanSecondsChanged = [this](int seconds) {
         s_.settings.skipTime = seconds;
-        if (!applyingSettings_) scanTimer_.setInterval(seconds * 1000);
-    });
-    connect(pauseAllBox_, &QCheckBox::clicked, this, [this](bool on) { setPauseAll(on); });
-    connect(autorunBox_, &QCheckBox::clicked, this, [this](bool on) { setAutorun(on); });
-    connect(lunarBox_, &QCheckBox::clicked, this, [this] {
+        scanTimer_.setInterval(seconds * 1000);
+    };
+    on.pauseAllClicked = [this](bool on) { setPauseAll(on); };
+    on.autorunClicked = [this](bool on) { setAutorun(on); };
+    on.lunarClicked = [this] {
         if (hooks_.lunarCaptionsChanged) hooks_.lunarCaptionsChanged();
-    });
-    connect(alwaysMiniBox_, &QCheckBox::clicked, this, [this](bool on) {
+    };
+    on.alwaysMiniClicked = [this](bool on) {
         s_.settings.alwaysShowCalendar = on;
         placeMiniCalendar(true);
-    });
-    return page;
+    };
+    on.openPage = [this](const std::string& address) { openWebPage(address); };
+    on.checkUpdate = [this] { checkForUpdate(); };
+    on.about = [this] { showAboutBox(); };
+    on.exit = [this] { exitCommand(); };
+    options_ = new OptionsPage(s_.settings, std::move(on));
+    return options_;
 }
 
 QWidget* MainWindow::buildSyncPage() {
@@ -345,10 +276,7 @@ void MainWindow::startSync() {
         s_.makeSyncService ? s_.makeSyncService(std::move(host)) : MakeSyncService(std::move(host));
     SyncHooks hooks;
     hooks.message = [this](const std::string& text) { message(Q(text)); };
-    hooks.trayNote = [this](const std::string& note) {
-        syncNote_ = note;
-        updateTrayTip();
-    };
+    hooks.trayNote = [this](const std::string& note) { tray_->setSyncNote(note); };
     hooks.askPassword = [this](const std::string& text) -> std::optional<std::string> {
         if (quiet_ || ended_) return std::nullopt;
         return s_.services.dialogs.password(text);
@@ -363,13 +291,6 @@ void MainWindow::startSync() {
     sync_->startRoundSoon(5000);
 }
 
-void MainWindow::updateTrayTip() {
-    std::string tip(kTrayTip);
-    if (saveFailing_) tip += "\n保存失败：" + saveError_;
-    if (!syncNote_.empty()) tip += "\n" + syncNote_;
-    if (trayShown_) s_.services.tray.setToolTip(tip);
-}
-
 void MainWindow::replacePage(QTabWidget* notebook, int index, QWidget* page) {
     const QString caption = notebook->tabText(index);
     const bool visible = notebook->isTabVisible(index);
@@ -380,16 +301,12 @@ void MainWindow::replacePage(QTabWidget* notebook, int index, QWidget* page) {
     delete old;
 }
 
-void MainWindow::buildTrayMenu() {
-    trayMenu_.setObjectName(QStringLiteral("trayMenu"));
-    trayMenu_.addAction(QStringLiteral("取消菜单"));
-    trayMenu_.addSeparator();
-    trayMenu_.addAction(QStringLiteral("显示台历"), this, [this] { showDeskCalendar(); });
-    trayMenu_.addSeparator();
-    trayPauseAll_ = trayMenu_.addAction(QStringLiteral("暂停所有提醒"));
-    trayPauseAll_->setCheckable(true);
-    connect(trayPauseAll_, &QAction::triggered, this, [this] { trayPauseAllChosen(); });
-    trayMenu_.addAction(QStringLiteral("退出Quillet"), this, [this] { exitCommand(); });
+QMenu* MainWindow::trayMenu() {
+    return tray_->menu();
+}
+
+bool MainWindow::trayShown() const {
+    return tray_->shown();
 }
 
 void MainWindow::wireTimers() {
@@ -477,7 +394,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (windowState() & Qt::WindowMaximized) {
         // Maximise does nothing.
         QTimer::singleShot(0, this, [this] { showNormal(); });
-    } else if ((windowState() & Qt::WindowMinimized) && trayShown_) {
+    } else if ((windowState() & Qt::WindowMinimized) && tray_->shown()) {
         // Minimise closes the window like its close box.
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -495,7 +412,7 @@ void MainWindow::closeToTray() {
     waitWhileScanBusy();
     saveSize();
     saveGeneralSettings();
-    if (trayShown_) {
+    if (tray_->shown()) {
         if (isVisible()) lastPlace_ = pos();
         hide();
         if (!peers_.reminder || !peers_.reminder->isVisible()) setTaskbarButton(false);
@@ -560,8 +477,7 @@ void MainWindow::endProgram(bool interactive) {
     saveGeneralSettings();
     saveDayNotes();
     if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
-    s_.services.tray.hide();
-    trayShown_ = false;
+    tray_->hide();
     terminate();
 }
 
@@ -594,20 +510,15 @@ void MainWindow::saveAtEnd(bool interactive) {
 }
 
 void MainWindow::noteSave(bool ok, const std::string& error, bool scanTick) {
-    TrayIcon& tray = s_.services.tray;
     if (ok) {
         if (!saveFailing_) return;
         saveFailing_ = false;
         saveFailureTold_ = false;
-        tray.setWarning(false);
-        tray.setToolTip(std::string(kTrayTip) + (syncNote_.empty() ? "" : "\n" + syncNote_));
+        tray_->setSaveFailure({});
         return;
     }
     saveFailing_ = true;
-    saveError_ = error;
-    tray.setWarning(true);
-    tray.setToolTip(std::string(kTrayTip) + "\n保存失败：" + error +
-                    (syncNote_.empty() ? "" : "\n" + syncNote_));
+    tray_->setSaveFailure(error.empty() ? "?" : error);
     if (saveFailureTold_) return;
     saveFailureTold_ = true;
     // A command shows its own failure; the scan tick runs unseen behind the hidden window.
@@ -627,8 +538,7 @@ void MainWindow::quitTick() {
     s_.services.player.stop();
     s_.services.player.close();
     if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
-    s_.services.tray.hide();
-    trayShown_ = false;
+    tray_->hide();
     terminate();
 }
 
@@ -677,16 +587,9 @@ void MainWindow::finalWrites() {
 
 void MainWindow::collectSettings() {
     SettingsValues& v = s_.settings;
-    v.isSound = soundBox_->isChecked();
-    v.isBeep = beepBox_->isChecked();
-    v.isNotify = notifyBox_->isChecked();
-    v.calendarLunar = lunarBox_->isChecked();
-    v.alwaysShowCalendar = alwaysMiniBox_->isChecked();
-    v.autorun = autorunBox_->isChecked();
-    v.soundFileName = S(soundFileEdit_->text());
+    options_->collect(v);
     v.page1 = upper_->currentIndex();
     v.page2 = lower_->currentIndex();
-    v.skipTime = scanSpin_->value();
     v.sync = syncSection_->settings();
 }
 
@@ -773,7 +676,7 @@ void MainWindow::showScheduleList() {
 }
 
 SoundSettings MainWindow::soundSettings() const {
-    return SoundSettings{soundBox_->isChecked(), beepBox_->isChecked(), S(soundFileEdit_->text())};
+    return SoundSettings{options_->soundOn(), options_->beepOn(), options_->defaultSound()};
 }
 
 void MainWindow::showRemindedSubjects(const std::vector<std::string>& subjects) {
@@ -819,7 +722,7 @@ void MainWindow::showMonthChart() {
 }
 
 bool MainWindow::lunarCaptions() const {
-    return lunarBox_->isChecked();
+    return options_->lunarCaptions();
 }
 
 void MainWindow::setAutorun(bool on) {
@@ -993,7 +896,7 @@ void MainWindow::clickBanner() {
 void MainWindow::aboutTimerTick() {
     aboutTimer_.stop();
     const bool on = ReadAutorunSetting(s_);
-    autorunBox_->setChecked(on);
+    options_->setAutorunTicked(on);
     if (peers_.about) peers_.about->autorunBox()->setChecked(on);
     setAutorun(on);
     if (!peers_.about) return;

@@ -50,6 +50,8 @@ struct ProgramState;
 class AboutWindow;
 class AlertMemoryWriter;
 class BackupWriter;
+class OptionsPage;
+class TrayController;
 class SyncControl;
 class SyncSection;
 
@@ -142,11 +144,11 @@ class MainWindow : public QWidget {
     QTimer* quitTimer() { return &quitTimer_; }
     QTimer* cleanupTimer() { return &cleanupTimer_; }
     QTimer* aboutTimer() { return &aboutTimer_; }
-    QMenu* trayMenu() { return &trayMenu_; }
+    QMenu* trayMenu();
     const BannerRotation& bannerRotation() const { return *rotation_; }
     QString bannerPicture() const { return bannerPicture_; }
     bool ended() const { return ended_; }
-    bool trayShown() const { return trayShown_; }
+    bool trayShown() const;
     // Runs one scan-timer tick, or one tick of the one-second timer, now.
     void scanTick();
     // A scan at once, out of turn: after the computer woke, or the clock jumped.
@@ -184,7 +186,6 @@ class MainWindow : public QWidget {
     void buildWindow();
     QWidget* buildOptionsPage();
     QWidget* buildSyncPage();
-    void buildTrayMenu();
     void wireTimers();
 
     // Start-up pieces, in the routine's order.
@@ -222,8 +223,6 @@ class MainWindow : public QWidget {
     // A save's outcome for the tray: a failure shows the warning state and its reason in the
     // tip (and, for the scan tick, a message once per streak); a success clears them.
     void noteSave(bool ok, const std::string& error, bool scanTick);
-    // The tray tip: the program's name, then why saves fail, then the sync's fault.
-    void updateTrayTip();
     // The sync service and its control, on the settings read at start-up.
     void startSync();
     void wireSyncSection();
@@ -247,25 +246,13 @@ class MainWindow : public QWidget {
     QTabWidget* lower_ = nullptr;
     QLabel* clockLine_ = nullptr;
     QListWidget* remindedList_ = nullptr;
-    // options page
-    QCheckBox* soundBox_ = nullptr;
-    QCheckBox* beepBox_ = nullptr;
-    QCheckBox* notifyBox_ = nullptr;  // 桌面通知
-    QLineEdit* soundFileEdit_ = nullptr;
-    QPushButton* browseButton_ = nullptr;
-    QSpinBox* scanSpin_ = nullptr;
-    QCheckBox* lunarBox_ = nullptr;
-    QCheckBox* alwaysMiniBox_ = nullptr;
-    QCheckBox* autorunBox_ = nullptr;
-    QCheckBox* pauseAllBox_ = nullptr;
-    QPushButton* exitButton_ = nullptr;  // only when there is no tray
+    OptionsPage* options_ = nullptr;
     SyncSection* syncSection_ = nullptr;
 
     // Where the window was when it was last hidden to the tray.
     std::optional<QPoint> lastPlace_;
 
-    QMenu trayMenu_;
-    QAction* trayPauseAll_ = nullptr;
+    std::unique_ptr<TrayController> tray_;
 
     QTimer startupTimer_, scanTimer_, bannerTimer_, resaveTimer_, secondTimer_, quitTimer_,
         cleanupTimer_, aboutTimer_;
@@ -283,10 +270,8 @@ class MainWindow : public QWidget {
     bool tableOpen_ = false;
     bool settingsLoaded_ = false;
     bool writesAllowed_ = false;  // this copy may write the files and settings at its end
-    bool trayShown_ = false;
     bool ended_ = false;
     bool finalWritesDone_ = false;
-    bool applyingSettings_ = false;
     bool saveFailing_ = false;      // the last save failed: the tray warns
     bool saveFailureTold_ = false;  // the user has been told of this failure streak
     bool quiet_ = false;            // ending with nobody to answer: no message boxes
@@ -296,8 +281,6 @@ class MainWindow : public QWidget {
     bool alertMemoryRead_ = false;  // only a copy that read the memory file writes it
     ClockJumpWatch jumpWatch_;
     std::unique_ptr<MissedWindow> missedWindow_;
-    std::string saveError_;  // the tray tip's save line while saves fail
-    std::string syncNote_;   // the tray tip's sync line
     // The control before the service: the service goes first and drops its late answers.
     std::unique_ptr<SyncControl> sync_;
     std::unique_ptr<SyncService> syncService_;

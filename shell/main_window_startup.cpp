@@ -11,9 +11,11 @@
 #include "shell/files.h"
 #include "shell/main_window.h"
 #include "shell/names.h"
+#include "shell/options_page.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
 #include "shell/sync_section.h"
+#include "shell/tray_controller.h"
 #include "views/mini_calendar.h"
 #include "views/search_window.h"
 
@@ -253,39 +255,24 @@ bool MainWindow::testSingleInstance() {
 }
 
 void MainWindow::loadSettingsIntoControls() {
-    applyingSettings_ = true;
+    s_.settings.skipTime = ClampSkipTime(s_.settings.skipTime);
     const SettingsValues& v = s_.settings;
-    soundBox_->setChecked(v.isSound);
-    beepBox_->setChecked(v.isBeep);
-    notifyBox_->setChecked(v.isNotify);
+    options_->load(v);
     alerts_->setNotificationsOn(v.isNotify);
-    lunarBox_->setChecked(v.calendarLunar);
-    alwaysMiniBox_->setChecked(v.alwaysShowCalendar);
     if (v.page1 >= 0 && v.page1 < upper_->count()) upper_->setCurrentIndex(v.page1);
     if (v.page2 >= 0 && v.page2 < lower_->count() && lower_->isTabVisible(v.page2))
         lower_->setCurrentIndex(v.page2);
-    const int seconds = ClampSkipTime(v.skipTime);
-    scanSpin_->setValue(seconds);
-    s_.settings.skipTime = scanSpin_->value();
     scanTimer_.setInterval(s_.settings.skipTime * 1000);
-    soundFileEdit_->setText(Q(v.soundFileName));
     checkDefaultSound();
     // The pause-all switch is never saved: it starts off, and the tray item follows the box.
-    pauseAllBox_->setChecked(false);
-    trayPauseAll_->setChecked(pauseAllBox_->isChecked());
-    // The autorun box shows its initial unticked state until the about-window timer runs.
-    autorunBox_->setChecked(false);
+    tray_->setPauseAllTicked(false);
     syncSection_->load(v.sync);
     // The views' filter boxes: the settings values are theirs, the boxes show them.
     if (hooks_.loadViewSettings) hooks_.loadViewSettings();
-    applyingSettings_ = false;
 }
 
 void MainWindow::checkDefaultSound() {
-    const std::string named = Trim(soundFileEdit_->text().toStdString());
-    if (named.empty() || !FileExists(fs::path(named)))
-        soundFileEdit_->setText(QString::fromStdString(s_.file(kDefaultSound).string()));
-    s_.settings.soundFileName = soundFileEdit_->text().toStdString();
+    options_->checkDefaultSound(s_.file(kDefaultSound).string(), s_.settings);
 }
 
 void MainWindow::clearAutorunAtStart() {
@@ -296,26 +283,14 @@ void MainWindow::clearAutorunAtStart() {
 }
 
 void MainWindow::addTrayIcon() {
-    TrayIcon& tray = s_.services.tray;
-    if (!tray.isAvailable()) {
-        // Nothing to sit in: the window stays reachable in the task bar and can end the program.
-        trayShown_ = false;
-        exitButton_->setVisible(true);
-        form1show();
-        message(
-            QStringLiteral("桌面没有提供系统托盘，Quillet 无法显示托盘图标。\n"
-                           "主窗口将保留在任务栏中：关闭或最小化窗口只会把它最小化；"
-                           "退出请用「选 项」页上的「退出Quillet」按钮。"));
-        return;
-    }
-    tray.setIcon(AppIcon());
-    tray.setToolTip(std::string(kTrayTip));
-    tray.setMenu(&trayMenu_);
-    tray.setActivationHandler([this](TrayActivation how) {
-        if (how == TrayActivation::LeftClick) form1show();
-    });
-    tray.show();
-    trayShown_ = true;
+    if (tray_->show()) return;
+    // Nothing to sit in: the window stays reachable in the task bar and can end the program.
+    options_->showExitButton();
+    form1show();
+    message(
+        QStringLiteral("桌面没有提供系统托盘，Quillet 无法显示托盘图标。\n"
+                       "主窗口将保留在任务栏中：关闭或最小化窗口只会把它最小化；"
+                       "退出请用「选 项」页上的「退出Quillet」按钮。"));
 }
 
 void MainWindow::startPeriodicTimers() {
