@@ -5,6 +5,7 @@
 #include "calendar/solar_terms.h"
 #include "core/helpers.h"
 #include "data/day_notes.h"
+#include "engine/occurrence_exceptions.h"
 
 namespace quillet::views {
 
@@ -55,9 +56,10 @@ void DeskCalendarModel::rebuild(const ScheduleTable& schedule, const LunarYearLi
                          DeskBlock& b = blocks_[i];
                          b.rows.reserve(hits.size() + 1);
                          b.keys.reserve(hits.size());
+                         ScheduleRecord scratch;
                          for (const Occurrence& hit : hits) {
                              const ScheduleRecord& r = schedule.record(hit.record);
-                             b.rows.push_back(DisplaySubject(r));
+                             b.rows.push_back(DisplaySubject(AsOccurrence(r, hit.change, scratch)));
                              b.keys.push_back(r.text(Field::Key));
                          }
                      });

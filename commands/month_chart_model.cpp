@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/helpers.h"
+#include "engine/occurrence_exceptions.h"
 
 namespace quillet::views {
 
@@ -83,9 +84,11 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
                     if (taken[row] & span) continue;
                     taken[row] |= span;
                     const auto index = static_cast<int32_t>(periods_.size());
+                    ScheduleRecord scratch;
+                    const ScheduleRecord& shown = AsOccurrence(r, hit.change, scratch);
                     periods_.push_back({hit.record, hit.start, hit.end,
-                                        MarkColourOf(r.text(Field::Content)), r.text(Field::Key),
-                                        r.text(Field::Subject)});
+                                        MarkColourOf(shown.text(Field::Content)),
+                                        r.text(Field::Key), shown.text(Field::Subject)});
                     for (int col = c0; col <= c1; ++col) cells_[row][col] = index;
                     break;
                 }

@@ -6,6 +6,7 @@
 #include "calendar/lunar.h"
 #include "calendar/solar_terms.h"
 #include "core/helpers.h"
+#include "engine/occurrence_exceptions.h"
 
 namespace quillet::views {
 
@@ -124,10 +125,12 @@ MonthPageModel::Build MonthPageModel::build(const ScheduleTable& schedule,
                          [&](DateValue day, const std::vector<Occurrence>& hits) {
                              const auto index = static_cast<size_t>(DateOf(day) - first);
                              if (index >= markers_.size()) return;
+                             ScheduleRecord scratch;
                              for (const Occurrence& hit : hits) {
                                  const ScheduleRecord& r = schedule.record(hit.record);
                                  markers_[index].push_back(r.text(Field::Key));
-                                 subjects_[index].push_back(DisplaySubject(r));
+                                 subjects_[index].push_back(
+                                     DisplaySubject(AsOccurrence(r, hit.change, scratch)));
                              }
                          });
     }

@@ -2,6 +2,7 @@
 
 #include "calendar/lunar.h"
 #include "core/helpers.h"
+#include "engine/occurrence_exceptions.h"
 
 namespace quillet::views {
 
@@ -26,10 +27,11 @@ DayList DayListOf(const ScheduleTable& schedule, const std::vector<Occurrence>& 
     DayList list;
     list.keys.reserve(hits.size());
     list.subjects.reserve(hits.size());
+    ScheduleRecord scratch;
     for (const Occurrence& hit : hits) {
         const ScheduleRecord& r = schedule.record(hit.record);
         list.keys.push_back(r.text(Field::Key));
-        list.subjects.push_back(DisplaySubject(r));
+        list.subjects.push_back(DisplaySubject(AsOccurrence(r, hit.change, scratch)));
     }
     return list;
 }

@@ -170,6 +170,7 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
     c.plainTime = IsWholeSecondsUpTo(c.time, 86398);
     c.startEmpty = r.isEmpty(Field::StartDate);
     c.endEmpty = r.isEmpty(Field::EndDate);
+    c.hasExceptions = !r.rules().exceptions.empty();
     return c;
 }
 

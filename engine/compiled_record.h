@@ -58,6 +58,9 @@ struct CompiledRecord {
     uint8_t madeEnd = 0;
     // A lunar record's choices (the defaults until the record keeps its own).
     LunarChoice lunarChoice{};
+    // The record has exceptions (skipped, moved or changed occurrences, an end of the series):
+    // the query and the scan read them from the record (occurrence_exceptions.h).
+    bool hasExceptions = false;
     DateValue start = 0;
     DateValue end = 0;
     DateValue reminded = 0;

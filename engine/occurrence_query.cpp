@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/occurrence.h"
+#include "engine/occurrence_exceptions.h"
 #include "engine/parts.h"
 #include "engine/record_roll.h"
 
@@ -40,6 +41,33 @@ RecurrenceFields CopiedRecurrence(const ScheduleRecord& r, MadeDays days) {
     fields.startDay = days.start;
     fields.endDay = days.end;
     return fields;
+}
+
+// The exceptions of one record over a block of days, whose lists end with the record's
+// occurrences as its rule gives them (from before[k] on): those not there go, a changed one
+// is named, and the moved ones are added on the days they fall on.
+void ApplyExceptions(const OccurrenceExceptions& ex, const CompiledRecord& c, uint32_t index,
+                     DateValue firstDay, int blockDays, const DateValue* moments,
+                     const size_t* before, std::vector<std::vector<Occurrence>>& block) {
+    for (int k = 0; k < blockDays; ++k) {
+        std::vector<Occurrence>& day = block[k];
+        size_t kept = before[k];
+        for (size_t n = before[k]; n < day.size(); ++n) {
+            const OccurrenceFate fate = FateOf(ex, day[n].start);
+            if (!fate.shown) continue;
+            day[kept] = day[n];
+            day[kept++].change = fate.change;
+        }
+        day.resize(kept);
+    }
+    const DateValue length = c.startEmpty || c.endEmpty ? 0 : DateOf(c.end) - DateOf(c.start);
+    for (const MovedOccurrence& m : MovedOccurrences(ex, length, c.time)) {
+        if (m.window.end < firstDay - 1 || m.window.start > firstDay + blockDays) continue;
+        for (int k = 0; k < blockDays; ++k) {
+            if (wholist(m.window.start, m.window.end, m.time, moments[k]) >= 0)
+                block[k].push_back({index, m.window.start, m.window.end, m.change});
+        }
+    }
 }
 
 }  // namespace
@@ -129,12 +157,10 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
         b = a + blockDays - 1;
     };
     // The block's days of the runs from..to, into the lists of part.
-    auto runBlock = [&](size_t part, size_t from, size_t to) {
-        std::vector<std::vector<Occurrence>>& block = partBlocks[part];
-        for (int k = 0; k < blockDays; ++k) block[k].clear();
-        for (size_t j = from; j < to; ++j) {
-            RecordRun& run = runs[j];
-            const CompiledRecord& c = forms[run.index];
+    // One run's days of the block, appended to the block's lists.
+    auto runRecord = [&](RecordRun& run, std::vector<std::vector<Occurrence>>& block) {
+        const CompiledRecord& c = forms[run.index];
+        {
             if (!run.compiled) {
                 const RecurrenceFields fields = CopiedRecurrence(record(run.index), run.days);
                 for (int k = 0; k < blockDays; ++k) {
@@ -147,7 +173,7 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
                     if (wholist(run.stored.start, run.stored.end, c.time, moments[k]) >= 0)
                         block[k].push_back({run.index, run.stored.start, run.stored.end});
                 }
-                continue;
+                return;
             }
             int32_t d = a;
             while (d <= b) {
@@ -176,6 +202,21 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
                 }
                 d = stretchEnd + 1;
             }
+        }
+    };
+    auto runBlock = [&](size_t part, size_t from, size_t to) {
+        std::vector<std::vector<Occurrence>>& block = partBlocks[part];
+        for (int k = 0; k < blockDays; ++k) block[k].clear();
+        size_t before[kBlockDays];
+        for (size_t j = from; j < to; ++j) {
+            RecordRun& run = runs[j];
+            const CompiledRecord& c = forms[run.index];
+            if (c.hasExceptions)
+                for (int k = 0; k < blockDays; ++k) before[k] = block[k].size();
+            runRecord(run, block);
+            if (c.hasExceptions)
+                ApplyExceptions(record(run.index).rules().exceptions, c, run.index,
+                                firstDay + blockStart, blockDays, moments, before, block);
         }
     };
     auto visitBlock = [&] {

@@ -25,6 +25,9 @@ struct Occurrence {
     uint32_t record = 0;
     DateValue start = 0;
     DateValue end = 0;
+    // The index of the occurrence's change in the record's exceptions (a moved occurrence, or
+    // one with its own time, subject or notes), or -1.
+    int32_t change = -1;
     friend bool operator==(const Occurrence&, const Occurrence&) = default;
 };
 

@@ -9,6 +9,7 @@
 #include "core/date_text.h"
 #include "core/text.h"
 #include "engine/compiled_record.h"
+#include "engine/occurrence_exceptions.h"
 #include "engine/parts.h"
 #include "engine/view_protocol.h"
 
@@ -53,7 +54,11 @@ void MoveRecord(ScheduleTable& table, Window window, MadeDays days) {
     table.setDate(Field::StartDate, window.start);
     table.setDate(Field::EndDate, window.end);
     table.keepMadeDays(days);
-    table.clearField(Field::RemindedAt);
+    // The mark goes with the old window, so that the new one is reminded; a record with
+    // occurrences moved to other days keeps it, as it may lie in a moved one's reminder span
+    // that runs on past the move (which would be reminded again).
+    if (!HasMovedOccurrences(table.current().rules().exceptions))
+        table.clearField(Field::RemindedAt);
     if (table.text(Field::Active) == kActivePaused) table.setText(Field::Active, kActiveOn);
     if (!browsing) table.post();
 }

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "engine/compiled_record.h"
 #include "engine/occurrence.h"
+#include "engine/occurrence_exceptions.h"
 #include "engine/view_protocol.h"
 
 namespace quillet {
@@ -102,28 +103,52 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                 }
 
                 bool due = false;
+                // The record's own occurrence and, with exceptions, the moved ones: their
+                // windows, times and changes (a subject of their own).
+                const OccurrenceExceptions* ex =
+                    c.hasExceptions ? &schedule.record(i).rules().exceptions : nullptr;
+                const OccurrenceFate fate = ex ? FateOf(*ex, start) : OccurrenceFate{};
+                int dueChange = -1;
                 if (!c.exact) {
                     // b. Ordinary: due when the moment now lies in a later day's reminder span
                     // than the last reminder did (only an active record, or a one-off record
                     // that has just expired, can be).
-                    if (!c.startEmpty && (active == Active::kOn || expiredNow)) {
+                    auto dueIn = [&](DateValue start, DateValue end, DateValue wholistTime) {
                         // A window that begins after now or ended more than a day before it
                         // holds no reminder span around now (the current index is -1).
                         const DateValue first = DateOf(start);
                         const bool outside =
                             now > 2 && (now < first || now > std::max(first, DateOf(end)) + 2);
-                        if (!outside) {
-                            // A one-off record expires at the first scan after its last day.
-                            // When the computer was off over its last moment, that scan still
-                            // comes within the day after it: remind it then instead of
-                            // dropping it. (No index is below -1: without a current span
-                            // the last reminder's is not asked.)
-                            const int current = WholistAtTimeOfDay(start, end, c.wholistTime, now);
-                            if (current >= 0) {
-                                const DateValue reminded =
-                                    c.remindedEmpty ? emptyDateTime : c.reminded;
-                                due = WholistAtTimeOfDay(start, end, c.wholistTime, reminded) <
-                                      current;
+                        if (outside) return false;
+                        // A one-off record expires at the first scan after its last day.
+                        // When the computer was off over its last moment, that scan still
+                        // comes within the day after it: remind it then instead of
+                        // dropping it. (No index is below -1: without a current span
+                        // the last reminder's is not asked.)
+                        const int current = WholistAtTimeOfDay(start, end, wholistTime, now);
+                        if (current < 0) return false;
+                        const DateValue reminded = c.remindedEmpty ? emptyDateTime : c.reminded;
+                        return WholistAtTimeOfDay(start, end, wholistTime, reminded) < current;
+                    };
+                    if (!c.startEmpty && (active == Active::kOn || expiredNow)) {
+                        if (fate.shown) {
+                            const DateValue t =
+                                ex ? WholistTimeOfDay(OccurrenceTime(*ex, fate.change, c.time))
+                                   : c.wholistTime;
+                            due = dueIn(start, end, t);
+                            dueChange = fate.change;
+                        }
+                        // A moved occurrence is reminded at its own moment, once: the mark
+                        // lies in its span from then on.
+                        if (!due && ex && c.periodic) {
+                            const DateValue length =
+                                std::max<DateValue>(0, DateOf(end) - DateOf(start));
+                            for (const MovedOccurrence& m : MovedOccurrences(*ex, length, c.time)) {
+                                if (dueIn(m.window.start, m.window.end, WholistTimeOfDay(m.time))) {
+                                    due = true;
+                                    dueChange = m.change;
+                                    break;
+                                }
                             }
                         }
                     }
@@ -133,7 +158,7 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                     if (!c.clockNumber) throw ConversionError("time text");
                     const int d = nowNumber - *c.clockNumber;
                     due = today >= start && today <= end && c.remindedEmpty && d >= 0 && d <= 120 &&
-                          active == Active::kOn;
+                          active == Active::kOn && fate.shown;
                 }
                 if (!due) continue;
 
@@ -155,7 +180,12 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                 // missed moment of a daily record, yesterday's occurrence and today's. One
                 // alert covers both; the mark holds for today's.
                 if (!queuedThisTick.empty() && queuedThisTick.count(r.text(Field::Key))) continue;
-                queued.push_back(PendingAlert{r.text(Field::Subject), r.text(Field::Key), "0"});
+                const std::string* subject = &r.text(Field::Subject);
+                if (ex && dueChange >= 0) {
+                    const auto& own = ex->changes[static_cast<size_t>(dueChange)].subject;
+                    if (own && !own->empty()) subject = &*own;
+                }
+                queued.push_back(PendingAlert{*subject, r.text(Field::Key), "0"});
                 if (!result.reminderTimeText) result.reminderTimeText = "提醒时间: " + markText;
             } catch (const std::exception&) {
                 // A time text that does not convert: this record is left out this tick.

@@ -3,6 +3,7 @@
 #include "core/date_text.h"
 #include "core/date_value.h"
 #include "engine/occurrence.h"
+#include "engine/occurrence_exceptions.h"
 #include "engine/occurrence_query.h"
 #include "engine/record_roll.h"
 
@@ -80,10 +81,12 @@ std::vector<AgendaRow> CollectAgenda(ScheduleTable& schedule, DateValue first, i
     CompiledSchedule& compiled = SharedCompiledSchedule();
     schedule.post();  // as the views' copy takes the table
     std::vector<AgendaRow> rows;
+    ScheduleRecord scratch;
     QueryOccurrences(schedule, compiled, first, dayCount, lunar, now, filters,
                      [&](DateValue day, const std::vector<Occurrence>& hits) {
                          for (const Occurrence& hit : hits) {
-                             const ScheduleRecord& r = schedule.record(hit.record);
+                             const ScheduleRecord& r =
+                                 AsOccurrence(schedule.record(hit.record), hit.change, scratch);
                              rows.push_back(AgendaRow{day, r.text(Field::Key), DisplaySubject(r),
                                                       FormatDateSep(hit.start, DateSep()),
                                                       FormatDateSep(hit.end, DateSep()),

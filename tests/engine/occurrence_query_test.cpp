@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/helpers.h"
 #include "engine/compiled_record.h"
+#include "engine/occurrence_exceptions.h"
 #include "engine/record_roll.h"
 #include "engine_test_util.h"
 
@@ -198,6 +200,155 @@ TEST(OccurrenceQuery, GivesExactlyTheViewsProtocolOnRandomTables) {
         EXPECT_EQ(schedule.records(), before);
     }
     EXPECT_GT(compared, 20000u);
+}
+
+// The exceptions as the rule says, applied to what the views' protocol gives the same records
+// without them: per day and record, the record's occurrences whose window start is neither
+// skipped, moved nor after the end (with the change's subject and time), then the moved ones
+// whose window holds the day.
+std::vector<AgendaRow> ReferenceWithExceptions(const ScheduleTable& schedule, DateValue first,
+                                               int days, DateValue now,
+                                               const ViewFilters& filters) {
+    std::vector<ScheduleRecord> plain = schedule.records();
+    for (ScheduleRecord& r : plain) r.setRules({});
+    ScheduleTable stripped;
+    stripped.assign(plain);
+    std::vector<std::vector<std::vector<DateValue>>> starts(
+        days, std::vector<std::vector<DateValue>>(plain.size()));
+    DisplayTable display;
+    RunViewProtocol(stripped, display, first, days, Lunar(), now, filters,
+                    [&](DateValue day, const DisplayTable& table, const std::vector<size_t>& hits) {
+                        for (size_t i : hits)
+                            starts[static_cast<size_t>(day - first)][i].push_back(
+                                DateOf(*table.record(i).date(Field::StartDate)));
+                        (void)table;
+                    });
+    std::vector<AgendaRow> rows;
+    auto row = [&](DateValue day, const ScheduleRecord& r, DateValue s, DateValue e, int change) {
+        ScheduleRecord scratch;
+        const ScheduleRecord& shown = AsOccurrence(r, change, scratch);
+        rows.push_back(AgendaRow{day, shown.text(Field::Key), DisplaySubject(shown),
+                                 FormatDateSep(s, DateSep()), FormatDateSep(e, DateSep()),
+                                 ShownTimeText(shown), shown.timeUnreadable()});
+    };
+    for (int k = 0; k < days; ++k) {
+        const DateValue day = first + k;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const ScheduleRecord& r = schedule.record(i);
+            const OccurrenceExceptions& ex = r.rules().exceptions;
+            for (const DateValue start : starts[k][i]) {
+                // The window's end as the protocol rolled it: the one-day query of that day.
+                if (ex.lastDay && start > *ex.lastDay) continue;
+                const auto c =
+                    std::find_if(ex.changes.begin(), ex.changes.end(),
+                                 [&](const OccurrenceChange& c) { return c.day == start; });
+                if (c != ex.changes.end() && (c->skipped || (c->newDay && *c->newDay != c->day)))
+                    continue;
+                const int change =
+                    c == ex.changes.end() ? -1 : static_cast<int>(c - ex.changes.begin());
+                const auto one = CollectAgenda(stripped, day, 1, Lunar(), now, filters);
+                std::string end;
+                for (const AgendaRow& a : one)
+                    if (a.key == r.text(Field::Key)) end = a.end;
+                ScheduleRecord scratch;
+                const ScheduleRecord& shown = AsOccurrence(r, change, scratch);
+                rows.push_back(AgendaRow{day, shown.text(Field::Key), DisplaySubject(shown),
+                                         FormatDateSep(start, DateSep()), end, ShownTimeText(shown),
+                                         shown.timeUnreadable()});
+            }
+            if (ex.changes.empty() || !PassesViewFilters(CompileRecord(r).filterClass, filters))
+                continue;
+            const CompiledRecord c = CompileRecord(r);
+            const DateValue length = c.startEmpty || c.endEmpty
+                                         ? 0
+                                         : std::max<DateValue>(0, DateOf(c.end) - DateOf(c.start));
+            for (size_t n = 0; n < ex.changes.size(); ++n) {
+                const OccurrenceChange& m = ex.changes[n];
+                if (m.skipped || !m.newDay || *m.newDay == m.day) continue;
+                if (ex.lastDay && m.day > *ex.lastDay) continue;
+                const DateValue time = m.newTime ? *m.newTime : c.time;
+                if (wholist(*m.newDay, *m.newDay + length, time, FallsOnMoment(day)) >= 0)
+                    row(day, r, *m.newDay, *m.newDay + length, static_cast<int>(n));
+            }
+        }
+    }
+    return rows;
+}
+
+// Random tables whose records get exceptions on their own occurrences (the first and last
+// of the range among them), moved ones onto days with occurrences and into other ranges, and
+// ends before, on and after occurrences: the range query and the one-day queries give the rule.
+TEST(OccurrenceQuery, ExceptionsGiveTheRuleInRangeAndOneDayQueries) {
+    RandomRecords random(20270103);
+    size_t changed = 0, compared = 0;
+    for (int round = 0; round < 60; ++round) {
+        const DateValue center = D(random.pick(kAnchors)) + random.below(200) - 100;
+        ScheduleTable schedule = random.table(center, 12 + random.below(12));
+        const int days = random.pick({1, 7, 31, 42, 92});
+        const DateValue first = center + random.below(200) - 100;
+        const DateValue now = center + 0.37;
+        const ViewFilters filters{random.below(4) != 0, random.below(4) != 0, true};
+        // The occurrences each record has in the range, as the protocol gives them.
+        const std::vector<AgendaRow> plain = ReferenceAgenda(schedule, first, days, now, filters);
+        for (size_t i = 0; i < schedule.recordCount(); ++i) {
+            if (random.below(2) == 0) continue;
+            std::vector<DateValue> own;
+            for (const AgendaRow& a : plain)
+                if (a.key == schedule.record(i).text(Field::Key)) own.push_back(D(a.start));
+            own.erase(std::unique(own.begin(), own.end()), own.end());
+            if (own.empty()) own.push_back(first + random.below(days));
+            OccurrenceExceptions ex;
+            auto pickDay = [&] {
+                const int r = random.below(5);
+                if (r == 0) return own.front();
+                if (r == 1) return own.back();
+                return own[static_cast<size_t>(random.below(static_cast<int>(own.size())))];
+            };
+            for (int n = random.below(4); n-- > 0;) {
+                const DateValue day = pickDay();
+                if (std::any_of(ex.changes.begin(), ex.changes.end(),
+                                [&](const OccurrenceChange& c) { return c.day == day; }))
+                    continue;
+                OccurrenceChange c{day, random.below(3) == 0, {}, {}, {}, {}};
+                if (!c.skipped) {
+                    if (random.below(3) != 0)
+                        c.newDay = random.below(2) ? pickDay() : day + random.below(80) - 40;
+                    if (random.below(2))
+                        c.newTime = EncodeTime(random.below(24), random.below(60), 0);
+                    if (random.below(2)) c.subject = "改" + std::to_string(n);
+                }
+                ex.changes.push_back(c);
+            }
+            std::sort(
+                ex.changes.begin(), ex.changes.end(),
+                [](const OccurrenceChange& a, const OccurrenceChange& b) { return a.day < b.day; });
+            if (random.below(3) == 0) ex.lastDay = pickDay() + random.below(3) - 1;
+            if (ex.empty()) continue;
+            schedule.moveTo(i);
+            schedule.setRules(RecordRules{ex});
+            ++changed;
+        }
+        const std::vector<AgendaRow> expected =
+            ReferenceWithExceptions(schedule, first, days, now, filters);
+        const std::vector<AgendaRow> got =
+            CollectAgenda(schedule, first, days, Lunar(), now, filters);
+        ASSERT_EQ(got.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(RowText(got[i]), RowText(expected[i])) << "round " << round << " row " << i;
+        // Path-independence: each day alone gives that day's rows.
+        size_t at = 0;
+        for (int k = 0; k < days; ++k) {
+            for (const AgendaRow& a :
+                 CollectAgenda(schedule, first + k, 1, Lunar(), now, filters)) {
+                ASSERT_LT(at, got.size());
+                ASSERT_EQ(RowText(a), RowText(got[at++])) << "round " << round << " day " << k;
+            }
+        }
+        EXPECT_EQ(at, got.size());
+        compared += got.size();
+    }
+    EXPECT_GT(changed, 150u);
+    EXPECT_GT(compared, 1000u);
 }
 
 // A table large enough to be run in parts on threads gives the same days, each in stored order.

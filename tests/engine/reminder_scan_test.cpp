@@ -426,3 +426,78 @@ TEST(Scan, NoOccurrenceIsMissedWhenATickComesOnItsDay) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+OccurrenceChange Skip(const char* day) {
+    return {D(day), true, {}, {}, {}, {}};
+}
+OccurrenceChange Move(const char* day, std::optional<const char*> to, const char* time,
+                      std::optional<std::string> subject = {}) {
+    OccurrenceChange c{D(day), false, {}, {}, std::move(subject), {}};
+    if (to) c.newDay = D(*to);
+    if (*time) c.newTime = TimeOf(DT(std::string("2000-01-01 ") + time));
+    return c;
+}
+
+// A weekly Monday 09:00 record with exceptions, scanned every ten minutes (with its rolls) for
+// a month, the computer off for a while in some cases: each occurrence reminded at its own
+// moment, once, with its own subject; the skipped, moved and ended ones not at all.
+TEST(Scan, ExceptionsOfARecurringRecord) {
+    struct Case {
+        const char* name;
+        OccurrenceExceptions ex;
+        std::vector<std::string> reminders;  // "MM-DD hh:mm subject"
+        std::pair<const char*, const char*> off{"", ""};
+    };
+    const std::vector<Case> cases = {
+        {"none",
+         {},
+         {"01-04 09:00 周会", "01-11 09:00 周会", "01-18 09:00 周会", "01-25 09:00 周会"}},
+        {"the first skipped, one at another time",
+         {{Skip("2027-01-04"), Move("2027-01-18", {}, "11:00:00")}, {}},
+         {"01-11 09:00 周会", "01-18 11:00 周会", "01-25 09:00 周会"}},
+        {"moved later in its week with a subject of its own",
+         {{Move("2027-01-11", "2027-01-13", "14:00:00", "改到周三")}, {}},
+         {"01-04 09:00 周会", "01-13 14:00 改到周三", "01-18 09:00 周会", "01-25 09:00 周会"}},
+        {"moved onto a day that has an occurrence already, before and after it",
+         {{Move("2027-01-11", "2027-01-18", "08:00:00"), Move("2027-01-04", "2027-01-25", "")}, {}},
+         {"01-18 08:00 周会", "01-18 09:00 周会", "01-25 09:00 周会"}},
+        {"ended before the next occurrence, its last one moved on",
+         {{Move("2027-01-11", "2027-01-12", "")}, D("2027-01-13")},
+         {"01-04 09:00 周会", "01-12 09:00 周会"}},
+        {"an end on the first day", {{}, D("2027-01-04")}, {"01-04 09:00 周会"}},
+        {"a moved one on days the roll moves past while the computer is off",
+         {{Move("2027-01-11", "2027-01-12", "15:00:00")}, {}},
+         {"01-04 09:00 周会", "01-13 08:00 周会", "01-18 09:00 周会", "01-25 09:00 周会"},
+         {"2027-01-10 00:00:00", "2027-01-13 08:00:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleTable t =
+            Table({{.subject = "周会", .start = "2027-01-04", .time = "09:00:00", .weekly = "一"}});
+        RecordRules rules;
+        rules.exceptions = c.ex;
+        t.first();
+        t.setRules(rules);
+        FakeClock clock;
+        ScanClock scanClock;
+        PendingAlerts q;
+        std::vector<std::string> got;
+        const DateValue offFrom = *c.off.first ? DT(c.off.first) : 0;
+        const DateValue offTo = *c.off.first ? DT(c.off.second) : 0;
+        for (DateValue m = DT("2027-01-02 00:00:07"); m < D("2027-01-31"); m += 10 * kOneMinute) {
+            if (m >= offFrom && m < offTo) continue;
+            clock.set(m);
+            Scan(t, clock, Lunar(), false, q, nullptr, scanClock);
+            for (const PendingAlert& row : q.rows)
+                got.push_back(FormatDateTimeSep(m, "-").substr(5, 11) + " " + row.subject);
+            q.clear();
+        }
+        EXPECT_EQ(got, c.reminders);
+    }
+}
+
+}  // namespace
+}  // namespace quillet

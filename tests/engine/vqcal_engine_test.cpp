@@ -91,6 +91,39 @@ TEST_F(VqcalEngine, DueRunsSuccessiveTicksOnOneTable) {
     EXPECT_EQ(ReadFile(file_), before);
 }
 
+// The weekly record's 05-09 moved to Thursday 15:00 with a subject of its own, 05-16 skipped,
+// the series ended on 05-23: agenda and due both follow them.
+TEST_F(VqcalEngine, AgendaAndDueFollowTheExceptionsOfTheFile) {
+    std::vector<ScheduleRecord> records;
+    ASSERT_TRUE(LoadTableFile(file_, records));
+    OccurrenceExceptions ex;
+    ex.changes.push_back({test::D("2012-05-09"),
+                          false,
+                          test::D("2012-05-10"),
+                          EncodeTime(15, 0, 0),
+                          std::string("改到周四"),
+                          {}});
+    ex.changes.push_back({test::D("2012-05-16"), true, {}, {}, {}, {}});
+    ex.lastDay = test::D("2012-05-23");
+    records[1].setRules(RecordRules{ex});
+    ScheduleTable t;
+    t.assign(records);
+    ASSERT_TRUE(WriteTableFile(file_, t));
+    const Outcome r = Exec({"agenda", file_.string(), "2012-05-08", "2012-06-07"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "2012-05-10\t周会　－－(2)\t改到周四\t2012-05-10\t2012-05-10\t15:00:00\n"
+              "2012-05-23\t周会　－－(2)\t周会\t2012-05-23\t2012-05-23\t10:00:00\n");
+    const Outcome due = Exec({"due", file_.string(), "2012-05-09 10:00:10", "2012-05-10 15:00:10",
+                              "2012-05-10 15:10:00", "2012-05-16 10:00:10", "2012-05-23 10:00:10",
+                              "2012-05-30 10:00:10"});
+    EXPECT_EQ(due.status, 0) << due.err;
+    EXPECT_EQ(due.out,
+              "2012-05-09 10:00:10\t展会　－－(1)\t激活\t√\t▉\n"
+              "2012-05-10 15:00:10\t周会　－－(2)\t改到周四\n"
+              "2012-05-23 10:00:10\t周会　－－(2)\t周会\n");
+}
+
 TEST_F(VqcalEngine, ControlCharactersOfRecordsArePrintedEscaped) {
     // A record written to fake a row and clear the screen stays one field of one line.
     const std::string subject = "会\t假\x1b[2J列\r\n2012-05-01\t伪行";

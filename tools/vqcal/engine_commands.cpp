@@ -10,6 +10,7 @@
 #include "core/helpers.h"
 #include "data/table_files.h"
 #include "engine/compiled_record.h"
+#include "engine/occurrence_exceptions.h"
 #include "engine/occurrence_query.h"
 #include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
@@ -98,11 +99,13 @@ int RunAgenda(const std::vector<std::string>& args, CommandContext& ctx) {
     CompiledSchedule& compiled = SharedCompiledSchedule();
     LineWriter out(ctx.out);
     std::string head, time;
+    ScheduleRecord scratch;
     QueryOccurrences(schedule, compiled, *from, static_cast<int>(*to - *from) + 1, ctx.lunarList,
                      ctx.clock.now(), ViewFilters{},
                      [&](DateValue day, const std::vector<Occurrence>& hits) {
                          for (const Occurrence& hit : hits) {
-                             const ScheduleRecord& r = schedule.record(hit.record);
+                             const ScheduleRecord& r =
+                                 AsOccurrence(schedule.record(hit.record), hit.change, scratch);
                              head.clear();
                              time.clear();
                              SayHead(r, head);
