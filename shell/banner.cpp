@@ -4,9 +4,11 @@
 
 #include "core/helpers.h"
 #include "core/regular_file.h"
-#include "shell/names.h"
+#include "lifecycle/names.h"
 
 namespace quillet::shell {
+
+using namespace quillet::lifecycle;
 
 namespace fs = std::filesystem;
 

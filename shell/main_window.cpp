@@ -19,6 +19,8 @@
 #include "commands/editor_commands.h"
 #include "core/helpers.h"
 #include "editor/pause_all.h"
+#include "lifecycle/files.h"
+#include "lifecycle/names.h"
 #include "platform/memory_release.h"
 #include "platform/window_effects.h"
 #include "shell/about_window.h"
@@ -26,10 +28,9 @@
 #include "shell/app_icon.h"
 #include "shell/background_write.h"
 #include "shell/backup_writer.h"
-#include "shell/files.h"
-#include "shell/names.h"
 #include "shell/options_page.h"
 #include "shell/pages.h"
+#include "shell/program_host.h"
 #include "shell/program_state.h"
 #include "shell/store.h"
 #include "shell/sync_control.h"
@@ -40,15 +41,14 @@
 
 namespace quillet::shell {
 
+using namespace quillet::lifecycle;
+
 namespace fs = std::filesystem;
 
 namespace {
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-std::string S(const QString& text) {
-    return text.toStdString();
 }
 
 // The banner strip: a picture label that reports clicks.
@@ -75,15 +75,20 @@ MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QWidget(parent), 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
+    PlatformServices& os = s_.services;
+    host_ = std::make_unique<ShellHost>(s_, *this);
+    life_ = std::make_unique<lifecycle::LifeCycle>(
+        lifecycle::LifeServices{os.clock, os.dialogs, os.beacons, os.launcher, os.player,
+                                os.pumpDelay},
+        *host_, *host_);
     rotation_ = std::make_unique<BannerRotation>(s_.settings.bannerUrl);
     alertMemory_ = std::make_unique<AlertMemoryWriter>([this](const std::string& error) {
         if (clockLine_) clockLine_->setText(Q(error));
     });
-    backups_ =
-        std::make_unique<BackupWriter>([this](const std::string& error) { message(Q(error)); });
+    backups_ = std::make_unique<BackupWriter>([this](const std::string& error) { message(error); });
     // A scan tick's large save, finished on a worker: its failure is told as a tick's is.
     s_.tableSave = std::make_shared<BackgroundWrite>(
-        [this](const std::string& error) { noteSave(false, error, true); });
+        [this](const std::string& error) { life_->noteSave(false, error, true); });
     // The editor's environment first: the editor and list pages are built on it.
     editorEnv_ = MakeEditorEnvironment(s_, *this);
     // The alerts next: the countdown page is theirs, and the reminder window comes with them.
@@ -215,7 +220,8 @@ QWidget* MainWindow::buildOptionsPage() {
     };
     on.alwaysMiniClicked = [this](bool on) {
         s_.settings.alwaysShowCalendar = on;
-        placeMiniCalendar(true);
+        if (peers_.miniCalendar)
+            peers_.miniCalendar->placeWindow(true, life_->copy() == lifecycle::Copy::Regular);
     };
     on.openPage = [this](const std::string& address) { openWebPage(address); };
     on.checkUpdate = [this] { checkForUpdate(); };
@@ -245,11 +251,11 @@ QWidget* MainWindow::buildSyncPage() {
 
 void MainWindow::wireSyncSection() {
     SyncSection* section = syncSection_;
-    section->onRefused = [this](const std::string& why) { message(Q(why)); };
+    section->onRefused = [this](const std::string& why) { message(why); };
     section->onChanged = [this, section] {
         s_.settings.sync = section->settings();
         if (sync_) sync_->apply(s_.settings.sync);
-        saveGeneralSettings();
+        life_->saveSettings();
     };
     section->onPassword = [this](const std::string& password) {
         if (sync_) sync_->setPassword(password);
@@ -262,33 +268,6 @@ void MainWindow::wireSyncSection() {
     section->onSyncNow = [this] {
         if (sync_) sync_->syncNow();
     };
-}
-
-void MainWindow::startSync() {
-    SyncHost host;
-    host.table = &s_.schedule;
-    host.store = [this] { return saveSchedule(); };
-    host.tableBusy = [this] { return static_cast<bool>(s_.scanBusy); };
-    host.programFolder = s_.folder;
-    host.lunar = &s_.lunarYears;
-    host.clock = &s_.clock;
-    syncService_ =
-        s_.makeSyncService ? s_.makeSyncService(std::move(host)) : MakeSyncService(std::move(host));
-    SyncHooks hooks;
-    hooks.message = [this](const std::string& text) { message(Q(text)); };
-    hooks.trayNote = [this](const std::string& note) { tray_->setSyncNote(note); };
-    hooks.askPassword = [this](const std::string& text) -> std::optional<std::string> {
-        if (quiet_ || ended_) return std::nullopt;
-        return s_.services.dialogs.password(text);
-    };
-    hooks.tableChanged = [this] {
-        if (editorEnv_->refreshViews) editorEnv_->refreshViews(s_.clock.now());
-        if (hooks_.restartMiniCalendarRefresh) hooks_.restartMiniCalendarRefresh(100);
-    };
-    sync_ = std::make_unique<SyncControl>(*syncService_, s_.services.secrets, std::move(hooks));
-    sync_->apply(s_.settings.sync);
-    // A sync that is on runs soon after the start, then at each interval.
-    sync_->startRoundSoon(5000);
 }
 
 void MainWindow::replacePage(QTabWidget* notebook, int index, QWidget* page) {
@@ -325,10 +304,7 @@ void MainWindow::wireTimers() {
 
     resaveTimer_.setObjectName(QStringLiteral("resaveTimer"));
     resaveTimer_.setInterval(3600000);
-    connect(&resaveTimer_, &QTimer::timeout, this, [this] {
-        waitWhileScanBusy();
-        saveSize();
-    });
+    connect(&resaveTimer_, &QTimer::timeout, this, [this] { life_->resaveTick(); });
 
     secondTimer_.setObjectName(QStringLiteral("secondTimer"));
     secondTimer_.setInterval(1000);
@@ -355,10 +331,6 @@ void MainWindow::wireTimers() {
     connect(&memoryTimer_, &QTimer::timeout, this, [] { ReleaseIdleMemory(); });
 }
 
-void MainWindow::releaseMemorySoon() {
-    if (!ended_ && !memoryTimer_.isActive()) memoryTimer_.start();
-}
-
 // ---------------------------------------------------------------------------------------
 // Showing, hiding and closing
 
@@ -380,7 +352,7 @@ void MainWindow::form1show() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (ended_) {
+    if (ended()) {
         event->accept();
         return;
     }
@@ -390,7 +362,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || ended_) return;
+    if (event->type() != QEvent::WindowStateChange || ended()) return;
     if (windowState() & Qt::WindowMaximized) {
         // Maximise does nothing.
         QTimer::singleShot(0, this, [this] { showNormal(); });
@@ -406,30 +378,12 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindow::closeToTray() {
-    saveViewFilterSettings();
-    if (hooks_.restartMiniCalendarRefresh) hooks_.restartMiniCalendarRefresh(100);
-    waitWhileScanBusy();
-    saveSize();
-    saveGeneralSettings();
-    if (tray_->shown()) {
-        if (isVisible()) lastPlace_ = pos();
-        hide();
-        if (!peers_.reminder || !peers_.reminder->isVisible()) setTaskbarButton(false);
-    } else if (!isMinimized()) {
-        showMinimized();
-    }
-    // The backup follows the re-save (a copy of user.cds once it holds the table).
-    WhenTableSaved(s_, [this] {
-        if (tableOpen_ && writesAllowed_) message(Q(writeBackup()));
-    });
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (hooks_.stopSound) hooks_.stopSound();
-    if (startupDone_) QTimer::singleShot(0, this, [this] { checkInstallation(); });
-    releaseMemorySoon();
+    if (life_->phase() != lifecycle::Phase::Created)
+        QTimer::singleShot(0, this, [this] { checkInstallation(); });
+    life_->releaseMemorySoon();
     if (hooks_.fireEditorDateChanges) hooks_.fireEditorDateChanges();
 }
 
@@ -449,208 +403,11 @@ void MainWindow::checkInstallation() {
         for (const auto& e : entries)
             if (BannerPictureFile(folder, e.picture)) complete = true;
     }
-    if (!complete) message(Q(kMissingFilesMessage));
-}
-
-// ---------------------------------------------------------------------------------------
-// Ending
-
-void MainWindow::exitCommand() {
-    endProgram(true);
-}
-
-void MainWindow::endSession() {
-    endProgram(false);
-}
-
-void MainWindow::endProgram(bool interactive) {
-    if (ended_) return;
-    if (!interactive) quiet_ = true;
-    // A replacement copy waits while a closing copy still holds this title.
-    s_.services.beacons.claim(kQuittingTitle, {});
-    waitWhileScanBusy();
-    scanTimer_.start(5000);
-    if (sync_) sync_->timer().stop();
-    s_.services.player.stop();
-    s_.services.player.close();
-    saveAtEnd(interactive);
-    saveGeneralSettings();
-    saveDayNotes();
-    if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
-    tray_->hide();
-    terminate();
-}
-
-void MainWindow::saveAtEnd(bool interactive) {
-    if (!tableOpen_ || !writesAllowed_) return;
-    std::string error;
-    for (;;) {
-        if (SaveSize(s_, error)) {
-            noteSave(true, {}, false);
-            return;
-        }
-        // save_size also needs the template; the table itself may still reach user.cds.
-        if (SaveDirect(s_, error)) {
-            noteSave(true, {}, false);
-            return;
-        }
-        if (!interactive || !s_.services.dialogs.question(
-                                error + "\n\n是否重试保存？\n选“否”则把日程存到救援文件后退出。"))
-            break;
-    }
-    fs::path rescue;
-    const FileResult rescued = WriteRescueFile(s_.schedule, s_.rescueFolder, s_.clock, rescue);
-    if (rescued)
-        message(Q("日程没能保存到 " + s_.tableFiles().user().string() +
-                  "。\n现在的日程已存到救援文件：\n" + rescue.string() +
-                  "\n下次启动时 Quillet 会提出用它恢复。"));
-    else
-        message(Q("日程没能保存到 " + s_.tableFiles().user().string() + "，救援文件也无法写入：\n" +
-                  rescued.message + "\n自上次成功保存以来的修改将会丢失。"));
-}
-
-void MainWindow::noteSave(bool ok, const std::string& error, bool scanTick) {
-    if (ok) {
-        if (!saveFailing_) return;
-        saveFailing_ = false;
-        saveFailureTold_ = false;
-        tray_->setSaveFailure({});
-        return;
-    }
-    saveFailing_ = true;
-    tray_->setSaveFailure(error.empty() ? "?" : error);
-    if (saveFailureTold_) return;
-    saveFailureTold_ = true;
-    // A command shows its own failure; the scan tick runs unseen behind the hidden window.
-    if (scanTick)
-        message(Q("定时保存日程失败，修改还只在内存中：\n" + error +
-                  "\n\n托盘图标会一直提示，直到保存再次成功。"));
-}
-
-void MainWindow::startQuitTimer(int ms) {
-    quitTimer_.setInterval(ms);
-    quitTimer_.start();
-}
-
-void MainWindow::quitTick() {
-    quitTimer_.stop();
-    s_.services.beacons.claim(kQuittingTitle, {});
-    s_.services.player.stop();
-    s_.services.player.close();
-    if (peers_.miniCalendar && peers_.miniCalendar->isVisible()) peers_.miniCalendar->close();
-    tray_->hide();
-    terminate();
-}
-
-void MainWindow::terminate() {
-    if (ended_) return;
-    ended_ = true;
-    for (QTimer* t : {&scanTimer_, &bannerTimer_, &resaveTimer_, &secondTimer_, &cleanupTimer_,
-                      &aboutTimer_, &startupTimer_, &quitTimer_, &memoryTimer_})
-        t->stop();
-    finalWrites();
-    if (holdsInstanceTitle_) {
-        s_.services.beacons.release(std::string(kEndForUpdateTitle));
-        s_.services.beacons.release(std::string(kInstanceTitle));
-    }
-    s_.services.beacons.release(std::string(kReplacementTitle));
-    s_.services.beacons.release(std::string(kQuittingTitle));
-    emit terminateRequested();
-}
-
-void MainWindow::saveDayNotes() {
-    if (!hooks_.saveDayNotes) return;
-    const std::string failed = hooks_.saveDayNotes();
-    if (failed.empty()) return;
-    // Said on the terminal too: at the end of a session no message box may be seen.
-    std::fprintf(stderr, "%s\n", failed.c_str());
-    message(Q(failed));
-}
-
-void MainWindow::finalWrites() {
-    if (finalWritesDone_) return;
-    finalWritesDone_ = true;
-    finishBackup();
-    // Every end (the quit timer, the application's own end) writes the notes being typed.
-    saveDayNotes();
-    if (!tableOpen_) return;
-    std::string error;
-    if (writesAllowed_ || s_.exeName == "newvq") SaveDirect(s_, error);
-    rememberAlerts();
-    saveGeneralSettings();
-    CloseSchedule(s_);
-    tableOpen_ = false;
-}
-
-// ---------------------------------------------------------------------------------------
-// Saves
-
-void MainWindow::collectSettings() {
-    SettingsValues& v = s_.settings;
-    options_->collect(v);
-    v.page1 = upper_->currentIndex();
-    v.page2 = lower_->currentIndex();
-    v.sync = syncSection_->settings();
-}
-
-void MainWindow::saveGeneralSettings() {
-    // Only the regular copy writes vq.ini, and only once it has read it: a copy that is
-    // ending at once must not overwrite the running copy's settings with its own defaults.
-    if (!settingsLoaded_ || !writesAllowed_) return;
-    collectSettings();
-    std::string error;
-    if (SaveGeneralSettings(s_, error)) {
-        settingsError_.clear();
-        return;
-    }
-    // The end saves twice (exit command, final writes); the same failure is said once.
-    if (error != settingsError_) message(Q(error));
-    settingsError_ = error;
-}
-
-void MainWindow::saveViewFilterSettings() {
-    if (!settingsLoaded_ || !writesAllowed_) return;
-    std::string error;
-    if (SaveViewFilterSettings(s_, error)) {
-        settingsError_.clear();
-        return;
-    }
-    if (error != settingsError_) message(Q(error));
-    settingsError_ = error;
-}
-
-void MainWindow::saveSize() {
-    if (!tableOpen_ || !writesAllowed_) return;
-    // A large table is written and read back on a worker: the window does not wait for it.
-    SaveSizeThen(s_, [this](bool ok, const std::string& error) {
-        if (ok) {
-            noteSave(true, {}, false);
-            releaseMemorySoon();  // the copy and the reload's freed pages
-            return;
-        }
-        noteSave(false, error, false);
-        message(Q(error));
-    });
-}
-
-std::string MainWindow::saveSchedule() {
-    if (!tableOpen_) return {};
-    std::string error;
-    const bool ok = SaveDirect(s_, error);
-    noteSave(ok, error, false);
-    return ok ? std::string() : error;
-}
-
-std::string MainWindow::writeBackup() {
-    return backups_->write(s_.schedule, s_.tableFiles(), s_.userFile);
+    if (!complete) message(std::string(kMissingFilesMessage));
 }
 
 void MainWindow::finishBackup() {
     backups_->finish();
-}
-
-void MainWindow::waitWhileScanBusy() {
-    while (s_.scanBusy.set) s_.services.pumpDelay(300);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -744,118 +501,25 @@ void MainWindow::showAboutBox() {
 
 void MainWindow::openWebPage(const std::string& address) {
     const LaunchResult result = s_.services.launcher.openWebAddress(Trim(address));
-    if (!result) message(Q(result.error));
-}
-
-void MainWindow::message(const QString& text) {
-    if (text.isEmpty() || quiet_) return;
-    if (startupNotices_.hold(S(text))) return;
-    s_.services.dialogs.information(S(text), "Quillet");
-}
-
-void MainWindow::showStartupNotices(bool wait) {
-    for (const std::string& text : startupNotices_.release()) {
-        if (quiet_) break;
-        if (wait)
-            s_.services.dialogs.information(text, "Quillet");
-        else
-            s_.services.dialogs.notice(text, "Quillet");
-    }
-}
-
-void MainWindow::sayBeforeEnd(const QString& text) {
-    // The quit timer starts after these are answered: a box still open would end with it.
-    showStartupNotices(true);
-    message(text);
+    if (!result) message(result.error);
 }
 
 // ---------------------------------------------------------------------------------------
 // Timers after start-up
-
-void MainWindow::scanTick() {
-    if (ended_) return;
-    // The dispatcher holds ScanBusy around the whole tick and does nothing while another tick
-    // runs (a wait inside this one processes timer events) or while the reminder window is
-    // handing its rows over; then come the action and raise steps.
-    bool wrote = false;
-    std::string failed;
-    alerts_->dispatcher().scanTick([&] {
-        try {
-            std::string error;
-            std::optional<std::string> timeBar;
-            if (!ScanForDueRecords(s_, error, &timeBar, &wrote) && !error.empty()) {
-                failed = error;
-                clockLine_->setText(Q(error));
-            }
-            if (timeBar) alerts_->window().setTimeBar(*timeBar);
-            // The memory file is flushed on a worker thread: the tick does not wait for it.
-            if (alertMemoryRead_ && writesAllowed_)
-                alertMemory_->writeLater(s_.file(kAlertMemoryFile), AlertMemoryNow(s_));
-        } catch (const std::exception& e) {
-            clockLine_->setText(QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
-        // The configured interval again, after a 5000 ms or 10000 ms postponement; the raise
-        // step that follows may postpone once more.
-        scanTimer_.setInterval(ClampSkipTime(s_.settings.skipTime) * 1000);
-    });
-    // Told once the tick is over, so that the message box does not hold ScanBusy.
-    if (wrote) noteSave(failed.empty(), failed, true);
-    releaseMemorySoon();
-    // What fell due while the program was not running, once, at the first scan after a start.
-    if (!s_.missedWhileAway.empty() && !missedWindow_) {
-        missedWindow_ =
-            std::make_unique<MissedWindow>([this](const std::string& key) { openRecord(key); });
-        missedWindow_->setOccurrences(s_.missedWhileAway);
-        s_.missedWhileAway.clear();
-        missedWindow_->show();
-        missedWindow_->raise();
-    }
-}
-
-void MainWindow::scanNow() {
-    // Only where scans run at all (the regular copy after start-up); the tick keeps its own
-    // guard against running inside another.
-    if (!scanTimer_.isActive()) return;
-    scanTick();
-}
-
-void MainWindow::rememberAlerts() {
-    finishAlertMemory();
-    if (!alertMemoryRead_ || !writesAllowed_) return;
-    std::string error;
-    if (!RememberAlerts(s_, error) && clockLine_) clockLine_->setText(Q(error));
-}
 
 void MainWindow::finishAlertMemory() {
     alertMemory_->finish();
 }
 
 void MainWindow::openRecord(const std::string& key) {
-    waitWhileScanBusy();
-    if (!tableOpen_ || !s_.schedule.locate(key)) {
-        message(QStringLiteral("这条日程已经不在了。"));
+    life_->waitWhileScanBusy();
+    if (!life_->tableOpen() || !s_.schedule.locate(key)) {
+        message("这条日程已经不在了。");
         return;
     }
     form1show();
     showEditorPage();
     if (hooks_.loadCurrentIntoEditor) hooks_.loadCurrentIntoEditor();
-}
-
-void MainWindow::secondTick() {
-    try {
-        // Snooze re-arm first, and the countdown's blinking "开始".
-        if (hooks_.secondTick) hooks_.secondTick();
-        const DateValue now = s_.clock.now();
-        // A sleep, a suspended virtual machine or a clock change: what fell due meanwhile
-        // comes now, not at the next interval.
-        if (jumpWatch_.jumped(now, s_.clock.steadyMs())) scanNow();
-        clockLine_->setText(
-            Q("现在时间: " + FormatDateTimeSep(now, DateSep()) + "  星期" + WeekdayGlyph(now)));
-        // The editor's "实时" blinks while ticked.
-        if (hooks_.editorSecondTick) hooks_.editorSecondTick();
-    } catch (...) {
-    }
 }
 
 void MainWindow::bannerTick() {

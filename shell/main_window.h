@@ -1,7 +1,8 @@
-// MainWindow: the program's main window and its shell duties: the two notebooks with their
-// pages, the banner strip, the options page, the tray icon and menu, every periodic timer,
-// the start-up routine, closing, exit and the update hand-over. Pages of other subsystems are
-// plugged in through the page slots and hooks below; the window owns no data (ProgramState does).
+// MainWindow: the program's main window: the two notebooks with their pages, the banner strip,
+// the clock line, and the wiring of the options page, the tray and the timers to the program's
+// life cycle (lifecycle::LifeCycle, which runs the start-up, the saves and every way out; the
+// window's side of those steps is ShellHost). Pages of other subsystems are plugged in
+// through the page slots and hooks below; the window owns no data (ProgramState does).
 #pragma once
 
 #include <QCheckBox>
@@ -19,9 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "data/table_files.h"
-#include "engine/clock_jump.h"
-#include "engine/startup_notices.h"
+#include "lifecycle/life_cycle.h"
 #include "shell/banner.h"
 #include "shell/page_hooks.h"
 
@@ -51,6 +50,7 @@ class AboutWindow;
 class AlertMemoryWriter;
 class BackupWriter;
 class OptionsPage;
+class ShellHost;
 class TrayController;
 class SyncControl;
 class SyncSection;
@@ -93,23 +93,23 @@ class MainWindow : public QWidget {
 
     // --- commands of the tray, the options page and the other windows ---
     void form1show();
-    void exitCommand();
+    void exitCommand() { life_->exitCommand(); }
     // The end of the session (SIGTERM, SIGHUP, the login manager's shutdown): the exit command
     // with every final write, but with no question and no message, since nobody may be there
     // to answer one.
-    void endSession();
+    void endSession() { life_->endSession(); }
     // The table to user.cds after a command changed it: "" or the error text.
-    std::string saveSchedule();
+    std::string saveSchedule() { return life_->saveSchedule(); }
     // The table to user_bak.cds: "" or the error known by now. The flush to disk may follow
     // on a worker thread (BackupWriter); a failure found there is said then.
-    std::string writeBackup();
+    std::string writeBackup() { return life_->writeBackup(); }
     // Waits until the backup on its way is on disk.
     void finishBackup();
     // Whether the tray shows that saves are failing.
-    bool saveWarningShown() const { return saveFailing_; }
+    bool saveWarningShown() const { return life_->saves() == lifecycle::Saves::Failing; }
     // The close steps (close box and minimise): writes, then hide.
-    void closeToTray();
-    void startQuitTimer(int ms);
+    void closeToTray() { life_->closeToTray(); }
+    void startQuitTimer(int ms) { life_->startQuitTimer(ms); }
     void setPauseAll(bool on);  // as if the options box were ticked or unticked
     void trayPauseAllChosen();  // the tray item: flip, then the box
     void showEditorPage();      // the upper notebook's "提醒内容"
@@ -119,21 +119,21 @@ class MainWindow : public QWidget {
     void showDeskCalendar();  // the month page's "台 历" and the tray's "显示台历"
     void showMonthChart();    // the month page's "分 布"
     // The seven keys of the desk calendar and the month chart into vq.ini (a failure is shown).
-    void saveViewFilterSettings();
+    void saveViewFilterSettings() { life_->saveViewFilterSettings(); }
     // The options page's "日历显示[农历]": the month page's captions carry the lunar day.
     bool lunarCaptions() const;
     void checkForUpdate();     // "检查更新": the download page
     void showAboutBox();       // "关  于"
     void setAutorun(bool on);  // the "开机自动运行" box's change handling
     void clickBanner();
-    // save_size; a failure is shown. False when it failed or this copy may not write.
-    void saveSize();
+    // save_size; a failure is shown. Nothing when this copy may not write.
+    void saveSize() { life_->saveSize(); }
     // Runs the start-up routine now (the start-up timer does this one second after creation).
-    void runStartup();
+    void runStartup() { life_->start(); }
     // The work of the destruction at the end, once: direct save, settings again, close table.
-    void finalWrites();
+    void finalWrites() { life_->finalWrites(); }
     // The desk calendar's pending day notes written; a failure is said.
-    void saveDayNotes();
+    void saveDayNotes() { life_->saveDayNotes(); }
 
     // --- what tests and other windows look at ---
     QTimer* startupTimer() { return &startupTimer_; }
@@ -147,16 +147,17 @@ class MainWindow : public QWidget {
     QMenu* trayMenu();
     const BannerRotation& bannerRotation() const { return *rotation_; }
     QString bannerPicture() const { return bannerPicture_; }
-    bool ended() const { return ended_; }
+    bool ended() const { return life_->ended(); }
+    lifecycle::LifeCycle& lifeCycle() { return *life_; }
     bool trayShown() const;
     // Runs one scan-timer tick, or one tick of the one-second timer, now.
-    void scanTick();
+    void scanTick() { life_->scanTick(); }
     // A scan at once, out of turn: after the computer woke, or the clock jumped.
-    void scanNow();
-    void secondTick();
+    void scanNow() { life_->scanNow(); }
+    void secondTick() { life_->secondTick(); }
     // The snoozes still to come and the moment of the last scan into the memory file; a scan
     // tick leaves the write to a worker thread (finishAlertMemory waits for it).
-    void rememberAlerts();
+    void rememberAlerts() { life_->rememberAlerts(); }
     void finishAlertMemory();
     // "离开期间错过的提醒", once made (at the first scan after a start that found any).
     MissedWindow* missedWindow() const { return missedWindow_.get(); }
@@ -169,8 +170,8 @@ class MainWindow : public QWidget {
     void bannerTick();
     // The one-shot timers' work, as their ticks run it.
     void aboutTimerTick();
-    void cleanupTick();
-    void quitTick();
+    void cleanupTick() { life_->cleanupTick(); }
+    void quitTick() { life_->quitTick(); }
 
   signals:
     // The program asks to end (the application quits on it).
@@ -183,52 +184,16 @@ class MainWindow : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    friend class ShellHost;
     void buildWindow();
     QWidget* buildOptionsPage();
     QWidget* buildSyncPage();
-    void wireTimers();
-
-    // Start-up pieces, in the routine's order.
-    // False when the running copy did not end: start-up goes no further and nothing changed.
-    bool handOverReplacement();
-    void finishPreviousUpdate();
-    bool testSingleInstance();
-    bool openScheduleAtStart();
-    void loadSettingsIntoControls();
-    void clearAutorunAtStart();
-    void addTrayIcon();
-    void startPeriodicTimers();
-    void placeMiniCalendar(bool toggled);
-
-    // Reading the controls back into the settings values before a save.
-    void collectSettings();
-    void saveGeneralSettings();
-    void waitWhileScanBusy();
-    void checkInstallation();
-    void checkDefaultSound();
-    void setTaskbarButton(bool shown);
-    void terminate();
-    void message(const QString& text);
-    // The notices start-up held: shown without waiting once the reminders run (wait false),
-    // otherwise one after the other before the program goes on to its end.
-    void showStartupNotices(bool wait);
-    // Start-up's last word before this copy ends: what it held, then the text, each answered.
-    void sayBeforeEnd(const QString& text);
-    void openWebPage(const std::string& address);
-    void showEndingMessage(const QString& text);
-    void endProgram(bool interactive);
-    // save_size at the end; when the table cannot be written, asks whether to retry, and
-    // otherwise writes it to a rescue file.
-    void saveAtEnd(bool interactive);
-    // A save's outcome for the tray: a failure shows the warning state and its reason in the
-    // tip (and, for the scan tick, a message once per streak); a success clears them.
-    void noteSave(bool ok, const std::string& error, bool scanTick);
-    // The sync service and its control, on the settings read at start-up.
-    void startSync();
     void wireSyncSection();
-    bool chooseNewerBackup(const NewerBackupFound& found);
-    void reportOpened(const OpenResult& opened);
-    void offerRescueFiles();
+    void wireTimers();
+    void setTaskbarButton(bool shown);
+    void checkInstallation();
+    void openWebPage(const std::string& address);
+    void message(const std::string& text) { life_->message(text); }
 
     ProgramState& s_;
     PeerWindows peers_;
@@ -259,27 +224,12 @@ class MainWindow : public QWidget {
     // A while after a large piece of work (the start-up, a window shown, a scan, a save): the
     // heap's freed pages go back to the system (ReleaseIdleMemory).
     QTimer memoryTimer_;
-    void releaseMemorySoon();
+    std::unique_ptr<ShellHost> host_;
+    std::unique_ptr<lifecycle::LifeCycle> life_;
     std::unique_ptr<BannerRotation> rotation_;
     bool bannerListRead_ = false;
     QString bannerPicture_;
 
-    bool startupDone_ = false;
-    bool holdsInstanceTitle_ = false;
-    bool regularCopy_ = false;  // "vq" holding the single-instance title
-    bool tableOpen_ = false;
-    bool settingsLoaded_ = false;
-    bool writesAllowed_ = false;  // this copy may write the files and settings at its end
-    bool ended_ = false;
-    bool finalWritesDone_ = false;
-    bool saveFailing_ = false;      // the last save failed: the tray warns
-    bool saveFailureTold_ = false;  // the user has been told of this failure streak
-    bool quiet_ = false;            // ending with nobody to answer: no message boxes
-    std::string settingsError_;     // the last failure of a settings save (or of the read)
-    // What start-up has to say, held while it runs, until the timers do.
-    StartupNotices startupNotices_;
-    bool alertMemoryRead_ = false;  // only a copy that read the memory file writes it
-    ClockJumpWatch jumpWatch_;
     std::unique_ptr<MissedWindow> missedWindow_;
     // The control before the service: the service goes first and drops its late answers.
     std::unique_ptr<SyncControl> sync_;

@@ -1,8 +1,10 @@
 #include "shell/program_state.h"
 
-#include "shell/names.h"
+#include "lifecycle/names.h"
 
 namespace quillet::shell {
+
+using namespace quillet::lifecycle;
 
 std::filesystem::path ProgramState::downFile(std::string_view name) const {
     return folder / std::filesystem::path(std::string(kDownFolder)) /

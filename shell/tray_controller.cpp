@@ -2,11 +2,13 @@
 
 #include <QAction>
 
+#include "lifecycle/names.h"
 #include "platform/tray_icon.h"
 #include "shell/app_icon.h"
-#include "shell/names.h"
 
 namespace quillet::shell {
+
+using namespace quillet::lifecycle;
 
 TrayController::TrayController(TrayIcon& tray, Actions actions, QObject* parent)
     : QObject(parent), tray_(tray), actions_(std::move(actions)) {

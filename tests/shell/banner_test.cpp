@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/helpers.h"
-#include "shell/names.h"
+#include "lifecycle/names.h"
 
 namespace quillet::shell {
+
+using namespace quillet::lifecycle;
 namespace {
 
 TEST(BannerList, EntriesNeedBothMarksAndAPositiveTime) {

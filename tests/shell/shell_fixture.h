@@ -15,14 +15,16 @@
 #include "core/helpers.h"
 #include "data/table_files.h"
 #include "editor/editor_page.h"
+#include "lifecycle/names.h"
 #include "platform/fakes/fake_services.h"
 #include "shell/banner.h"
 #include "shell/main_window.h"
-#include "shell/names.h"
 #include "shell/program_state.h"
 #include "shell/shell.h"
 
 namespace quillet::shell {
+
+using namespace quillet::lifecycle;
 
 namespace fs = std::filesystem;
 

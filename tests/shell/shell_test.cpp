@@ -25,12 +25,12 @@
 #include "data/table_files.h"
 #include "editor/editor_page.h"
 #include "editor/schedule_list_page.h"
+#include "lifecycle/files.h"
+#include "lifecycle/names.h"
 #include "platform/fakes/fake_services.h"
 #include "shell/about_window.h"
 #include "shell/banner.h"
-#include "shell/files.h"
 #include "shell/main_window.h"
-#include "shell/names.h"
 #include "shell/program_state.h"
 #include "shell_fixture.h"
 #include "views/mini_calendar.h"
@@ -38,6 +38,8 @@
 namespace fs = std::filesystem;
 
 namespace quillet::shell {
+
+using namespace quillet::lifecycle;
 namespace {
 
 TEST_F(ShellTest, StartupPromotesVersionClaimsTitleAddsTrayAndStartsTimers) {
@@ -486,7 +488,7 @@ TEST_F(ShellTest, AStartUpThatEndsTheProgramSaysItAllBeforeTheQuitTimer) {
 TEST_F(ShellTest, ReplacementCopyReplacesVqStartsItAndQuits) {
     Write(dir / "vq", "old program");
     Start("newvq");
-    EXPECT_EQ(main().windowTitle().toStdString(), kReplacementTitle);
+    EXPECT_EQ(main().windowTitle().toStdString(), lifecycle::kReplacementTitle);
     EXPECT_EQ(Read(dir / "vq"), "#!program newvq");
     EXPECT_EQ(fake.launcher.programs, std::vector<std::string>{(dir / "vq").string()});
     EXPECT_FALSE(fs::exists(dir / "newvq已经启动"));

@@ -16,11 +16,13 @@
 #include <functional>
 #include <string>
 
+#include "lifecycle/names.h"
 #include "platform/socket_beacons.h"
 #include "program_process.h"
-#include "shell/names.h"
 
 namespace quillet::shell {
+
+using namespace quillet::lifecycle;
 namespace {
 
 bool CopyTree(const QString& from, const QString& to) {

@@ -1,4 +1,4 @@
-#include "shell/files.h"
+#include "lifecycle/files.h"
 
 #include <unistd.h>
 
@@ -9,11 +9,11 @@
 #include "core/helpers.h"
 #include "core/regular_file.h"
 #include "data/atomic_file.h"
-#include "shell/names.h"
+#include "lifecycle/names.h"
 
 namespace fs = std::filesystem;
 
-namespace quillet::shell {
+namespace quillet::lifecycle {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::optional<std::string> PromoteAndReadVersion(const fs::path& downFolder) {
     return ReadVersion(downFolder);
 }
 
-}  // namespace quillet::shell
+}  // namespace quillet::lifecycle

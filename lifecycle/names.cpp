@@ -1,8 +1,8 @@
-#include "shell/names.h"
+#include "lifecycle/names.h"
 
 #include "core/helpers.h"
 
-namespace quillet::shell {
+namespace quillet::lifecycle {
 
 namespace {
 // The title exists in the sources only in this scrambled GB18030 form.
@@ -37,4 +37,4 @@ std::string ExecutableBaseName(std::string_view pathOrName) {
     return name;
 }
 
-}  // namespace quillet::shell
+}  // namespace quillet::lifecycle

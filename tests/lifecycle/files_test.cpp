@@ -1,6 +1,6 @@
 // The program folder rule for a read-only installation: the per-user folder is filled from the
 // installation without ever hiding or replacing the user's own schedule.
-#include "shell/files.h"
+#include "lifecycle/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace quillet::shell {
+namespace quillet::lifecycle {
 namespace {
 
 std::string Bytes(const fs::path& p) {
@@ -218,4 +218,4 @@ TEST_F(PerUserFolder, TheShippedLunarListAndHolidaysAreReadFromTheInstallationUn
 }
 
 }  // namespace
-}  // namespace quillet::shell
+}  // namespace quillet::lifecycle

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet::shell {
+namespace quillet::lifecycle {
 
 // Window titles through which copies of the program find each other.
 inline constexpr std::string_view kInstanceTitle = "Morvane工作室 超级Quillet系统@!~";
@@ -66,4 +66,4 @@ std::string ExecutableFileName(std::string_view baseName);
 // (and without ".exe", so that names compare alike everywhere): "vq", "newvq" or another.
 std::string ExecutableBaseName(std::string_view pathOrName);
 
-}  // namespace quillet::shell
+}  // namespace quillet::lifecycle

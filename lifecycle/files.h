@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet::shell {
+namespace quillet::lifecycle {
 
 struct ProgramFolders {
     std::filesystem::path exeFolder;   // where vq and newvq lie
@@ -55,4 +55,4 @@ bool DeleteFileIfThere(const std::filesystem::path& path);
 std::optional<std::string> PromoteAndReadVersion(const std::filesystem::path& downFolder);
 std::optional<std::string> ReadVersion(const std::filesystem::path& downFolder);
 
-}  // namespace quillet::shell
+}  // namespace quillet::lifecycle
