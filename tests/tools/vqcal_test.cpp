@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/helpers.h"
@@ -50,18 +51,19 @@ std::string Data(const std::string& name) {
     return std::string(QUILLET_CALENDAR_TEST_DATA) + "/" + name;
 }
 
-TEST_F(Vqcal, DaysLinesAreTabSeparatedWithAllFiveFields) {
-    const Outcome r = Exec({"days", "2011-01-31", "2011-02-04"});
+TEST_F(Vqcal, DaysLinesAreTabSeparatedWithAllSixFields) {
+    const Outcome r = Exec({"days", "2011-01-30", "2011-02-04"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "2011-01-31\t2010年12月廿八\t\t\t\n"
-              "2011-02-01\t2010年12月廿九\t\t\t\n"
-              "2011-02-02\t2010年12月三十\t\t\t除夕\n"
-              "2011-02-03\t2011年01月初一\t\t\t春节\n"
-              "2011-02-04\t2011年01月初二\t立春\t\t\n");
+              "2011-01-30\t2010年12月廿七\t\t\t\t班\n"
+              "2011-01-31\t2010年12月廿八\t\t\t\t\n"
+              "2011-02-01\t2010年12月廿九\t\t\t\t\n"
+              "2011-02-02\t2010年12月三十\t\t\t除夕\t休\n"
+              "2011-02-03\t2011年01月初一\t\t\t春节\t休\n"
+              "2011-02-04\t2011年01月初二\t立春\t\t\t休\n");
     EXPECT_EQ(Exec({"days", "2013-05-12", "2013-05-12"}).out,
-              "2013-05-12\t2013年04月初三\t\t护士节母亲节\t\n");
+              "2013-05-12\t2013年04月初三\t\t护士节母亲节\t\t\n");
 }
 
 // The build's program folder carries vqdown/RL.txt: lunar dates from 1901-02-19 to 2100-02-08,
@@ -101,7 +103,7 @@ TEST_F(Vqcal, DaysOverTwoCenturiesAgreeWithTheReference) {
         for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
             f.push_back(line.substr(start, tab - start));
         f.push_back(line.substr(start));
-        ASSERT_EQ(f.size(), 5u) << line;
+        ASSERT_EQ(f.size(), 6u) << line;
         const auto l = lunar.find(f[0]);
         const bool inList = f[0] >= "1901-02-19" && f[0] <= "2100-02-08";
         const std::string wantLunar = inList && l != lunar.end() ? l->second : "0000年00月零零";
@@ -117,6 +119,67 @@ TEST_F(Vqcal, DaysOverTwoCenturiesAgreeWithTheReference) {
     EXPECT_EQ(termDays, 24 * 200);
 }
 
+// Every day of the shipped arrangements, read here from the files themselves, carries its 休 or
+// 班 in the sixth column, and every other day from 2006-12-01 to 2028-12-31 none.
+TEST_F(Vqcal, DaysMarkEveryShippedDayOffAndWorkedDay) {
+    std::map<std::string, std::string> want;
+    for (const auto& item : fs::directory_iterator(QUILLET_HOLIDAY_DATA)) {
+        if (item.path().filename() == "schema.json" || item.path().extension() != ".json") continue;
+        const auto doc = nlohmann::json::parse(ReadFile(item.path()));
+        for (const auto& day : doc.at("days"))
+            want[day.at("date").get<std::string>()] = day.at("isOffDay").get<bool>() ? "休" : "班";
+    }
+    ASSERT_GT(want.size(), 600u);
+    const Outcome r = Exec({"days", "2006-12-01", "2028-12-31"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string line;
+    size_t marked = 0;
+    int bad = 0;
+    while (std::getline(in, line)) {
+        const std::string day = line.substr(0, 10);
+        const std::string mark = line.substr(line.rfind('\t') + 1);
+        const auto w = want.find(day);
+        marked += !mark.empty();
+        if (mark != (w == want.end() ? "" : w->second) && ++bad <= 10) ADD_FAILURE() << line;
+    }
+    EXPECT_EQ(marked, want.size());
+}
+
+// vqcal holidays import checks a file and copies it to the user's folder, where the next run
+// reads it; a bad file is refused with its name and reason and changes nothing.
+TEST_F(Vqcal, HolidaysImportAndBadUserFiles) {
+    const fs::path folder = dir_ / "user-holidays";
+    const fs::path good = Write("notice.json", R"({"year": 2028, "papers": [], "days": [
+        {"name": "春节", "date": "2028-01-26", "isOffDay": true},
+        {"name": "春节", "date": "2028-01-29", "isOffDay": false}]})");
+    const Outcome done = Exec({"--holidays", folder.string(), "holidays", "import", good});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_NE(done.out.find("2028"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "2028.json"));
+    EXPECT_EQ(Exec({"--holidays", folder.string(), "days", "2028-01-26", "2028-01-26"}).out,
+              "2028-01-26\t2028年01月初一\t\t\t春节\t休\n");
+    EXPECT_NE(Exec({"--holidays", folder.string(), "holidays"}).out.find("2028\t休 1 天\t班 1 天"),
+              std::string::npos);
+
+    const fs::path bad = Write("bad.json", R"({"year": 2028, "days": [
+        {"name": "春节", "date": "2028-01-26", "isOffDay": true},
+        {"name": "春节", "date": "2028-01-26", "isOffDay": true}]})");
+    const Outcome refused = Exec({"--holidays", folder.string(), "holidays", "import", bad});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("bad.json"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("出现了两次"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFile(folder / "2028.json"), ReadFile(good));
+
+    // A bad file put into the folder by hand is said once; its year stays as shipped.
+    Write("user-holidays/2027.json", "{");
+    const Outcome said = Exec({"--holidays", folder.string(), "days", "2027-02-08", "2027-02-08"});
+    EXPECT_EQ(said.status, 0);
+    EXPECT_EQ(said.out, "2027-02-08\t2027年01月初三\t\t\t\t休\n");
+    EXPECT_NE(said.err.find("2027.json"), std::string::npos);
+    EXPECT_EQ(said.err.find("2028.json"), std::string::npos);
+}
+
 TEST_F(Vqcal, MonthGridWithTermsAndFestivals) {
     const Outcome r = Exec({"2012-05"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -124,7 +187,7 @@ TEST_F(Vqcal, MonthGridWithTermsAndFestivals) {
               // Wider cells for the days of the leap fourth month (from the 21st).
               "                       2012年05月\n"
               "    日      一      二      三      四      五      六\n"
-              "                     1       2       3       4       5\n"
+              "                   1休       2       3       4       5\n"
               "                  十一    十二    十三    十四    十五\n"
               "     6       7       8       9      10      11      12\n"
               "  十六    十七    十八    十九    二十    廿一    廿二\n"
@@ -137,7 +200,7 @@ TEST_F(Vqcal, MonthGridWithTermsAndFestivals) {
               "\n"
               "农历：2012年04月十一 至 2012年闰04月十一\n"
               "节气与节日：\n"
-              "  05月01日  劳动节\n"
+              "  05月01日  劳动节  劳动节 休\n"
               "  05月04日  青年节\n"
               "  05月05日  立夏\n"
               "  05月12日  护士节\n"
@@ -170,9 +233,9 @@ TEST_F(Vqcal, PlainVqcalShowsTheCurrentMonth) {
 TEST_F(Vqcal, ReplacementListsFromOptionAndProgramFolder) {
     const std::vector<std::string> days = {"days", "2031-01-22", "2031-01-23"};
     const std::string extended =
-        "2031-01-22\t2030年12月廿九\t\t\t除夕\n2031-01-23\t2031年01月初一\t\t\t春节\n";
+        "2031-01-22\t2030年12月廿九\t\t\t除夕\t\n2031-01-23\t2031年01月初一\t\t\t春节\t\n";
     const std::string builtIn =
-        "2031-01-22\t2030年12月廿九\t\t\t\n2031-01-23\t0000年00月零零\t\t\t\n";
+        "2031-01-22\t2030年12月廿九\t\t\t\t\n2031-01-23\t0000年00月零零\t\t\t\t\n";
 
     std::vector<std::string> withList = {"--rl", Data("rl_2010_2032.txt")};
     withList.insert(withList.end(), days.begin(), days.end());
@@ -202,7 +265,7 @@ TEST_F(Vqcal, ReplacementListsFromOptionAndProgramFolder) {
         Write("short.txt", "2010-02-14:\r\n2010[0]1,0,1,0,1,0,0,1,0,1,0,1,x\r\n");
     r = Exec({"--rl", shortList.string(), "days", "2010-02-14", "2010-02-14"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "2010-02-14\t2010年01月初一\t\t情人节\t春节\n");
+    EXPECT_EQ(r.out, "2010-02-14\t2010年01月初一\t\t情人节\t春节\t休\n");
     EXPECT_NE(r.err.find(shortList.generic_string() + " 只排到 2011-02-02（农历2010年12月三十）"),
               std::string::npos)
         << r.err;
@@ -216,7 +279,7 @@ TEST_F(Vqcal, AFifoOrADeviceAsTheListIsReportedAndTheShippedListUsed) {
     for (const std::string& list : {fifo.string(), std::string("/dev/zero")}) {
         const Outcome r = Exec({"--rl", list, "days", "2031-01-23", "2031-01-23"});
         EXPECT_EQ(r.status, 0) << list;
-        EXPECT_EQ(r.out, "2031-01-23\t2031年01月初一\t\t\t春节\n") << list;
+        EXPECT_EQ(r.out, "2031-01-23\t2031年01月初一\t\t\t春节\t\n") << list;
         EXPECT_NE(r.err.find(list), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("不是普通文件"), std::string::npos) << r.err;
     }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "calendar/calendar.h"
+#include "calendar/holidays.h"
 #include "core/helpers.h"
+#include "data/holiday_files.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
 #include "tools/vqcal/terminal_text.h"
@@ -46,11 +48,13 @@ struct DayTexts {
     std::string term;  // without the trailing blank; empty when none
     std::string festival;
     std::string lunarFestival;
+    std::string mark;  // 休, 班 or empty
 };
 
 DayTexts TextsOf(const LunarYearList& list, DateValue day) {
     return {LunarDisplayText(list, day), Trim(SolarTermName(day)), getjr(kGregorianFestivals, day),
-            getjr(kLunarFestivals, day, list)};
+            getjr(kLunarFestivals, day, list),
+            std::string(DayMarkText(HolidaysInForce().mark(day)))};
 }
 
 int RunMonth(const std::vector<std::string>& args, CommandContext& ctx) {
@@ -86,7 +90,9 @@ int RunMonth(const std::vector<std::string>& args, CommandContext& ctx) {
         for (int d = start; d < start + 7; ++d) {
             std::string number, name;
             if (d >= 1 && d <= days) {
-                number = std::to_string(d);
+                // The day's 休 or 班 right after its number.
+                number = std::to_string(d) +
+                         std::string(DayMarkText(HolidaysInForce().mark(first + d - 1)));
                 if (const auto lunar = ctx.lunarList.Lookup(first + d - 1))
                     name = (lunar->leap ? "闰" : "") + LunarDayName(lunar->day);
             }
@@ -116,7 +122,13 @@ int RunMonth(const std::vector<std::string>& args, CommandContext& ctx) {
     for (int d = 1; d <= days; ++d) {
         const DayTexts t = TextsOf(ctx.lunarList, first + d - 1);
         std::string items;
-        for (const std::string* s : {&t.term, &t.festival, &t.lunarFestival}) {
+        // The holiday's name on its days off, and on a worked weekend day "春节调休上班".
+        std::string holidayText;
+        if (!t.mark.empty()) {
+            holidayText = std::string(HolidaysInForce().name(first + d - 1)) + " " + t.mark;
+        }
+        const std::string& holiday = holidayText;
+        for (const std::string* s : {&t.term, &t.festival, &t.lunarFestival, &holiday}) {
             if (s->empty()) continue;
             if (!items.empty()) items += "  ";
             items += *s;
@@ -146,12 +158,30 @@ int RunDays(const std::vector<std::string>& args, CommandContext& ctx) {
     for (DateValue day = *from; day <= *to; day += 1) {
         const DayTexts t = TextsOf(ctx.lunarList, day);
         line = FormatDateSep(day, "-");
-        for (const std::string* s : {&t.lunar, &t.term, &t.festival, &t.lunarFestival}) {
+        for (const std::string* s : {&t.lunar, &t.term, &t.festival, &t.lunarFestival, &t.mark}) {
             line += '\t';
             line += *s;
         }
         line += '\n';
         ctx.out << line;
+    }
+    return kExitOk;
+}
+
+int RunHolidays(const std::vector<std::string>& args, CommandContext& ctx) {
+    if (args.size() == 2 && args[0] == "import") {
+        const HolidayImport done = ImportHolidayFile(args[1], ctx.holidayFolder);
+        (done.ok ? ctx.out : ctx.err)
+            << (done.ok ? "" : "vqcal: ") << TerminalText(done.message) << "\n";
+        return done.ok ? kExitOk : kExitFailure;
+    }
+    if (!args.empty()) return kExitUsage;
+    // The years known, each with its count of days off and worked days.
+    const HolidayCalendar& holidays = HolidaysInForce();
+    for (int year : holidays.years()) {
+        int off = 0, worked = 0;
+        for (const HolidayDay& d : holidays.yearOf(year)->days) (d.off ? off : worked) += 1;
+        ctx.out << year << "\t休 " << off << " 天\t班 " << worked << " 天\n";
     }
     return kExitOk;
 }
@@ -164,8 +194,12 @@ std::vector<Command> CalendarCommands() {
          RunMonth},
         {"days", "days FROM TO",
          "FROM 到 TO（YYYY-MM-DD）每天一行，以制表符分隔：\n"
-         "日期、农历、节气（无则空）、公历节日、农历节日",
+         "日期、农历、节气（无则空）、公历节日、农历节日、休或班（无则空）",
          RunDays},
+        {"holidays", "holidays [import FILE]",
+         "列出已知节假日安排的年份；import：检查节假日安排文件 FILE\n"
+         "（每年一个 JSON 文件）并复制到用户的 vqdown/holidays/，取代该年原有的安排",
+         RunHolidays},
     };
 }
 

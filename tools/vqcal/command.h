@@ -2,12 +2,14 @@
 // after its name. main.cpp finds the command by name; command_registry.cpp lists them all.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calendar/holidays.h"
 #include "calendar/lunar_year_list.h"
 #include "core/clock.h"
 
@@ -20,11 +22,14 @@ inline constexpr int kExitUsage = 2;
 
 // What every command may use. The lunar year list is already loaded (from --rl, from the
 // program folder's vqdown/RL.txt, or the built-in one).
+// The holiday arrangements are those in force (HolidaysInForce: the shipped years with the
+// program folder's and the user's files over them); holidayFolder is the user's folder of them.
 struct CommandContext {
     const LunarYearList& lunarList;
     const Clock& clock;
     std::ostream& out;
     std::ostream& err;
+    std::filesystem::path holidayFolder;
 };
 
 struct Command {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,7 @@
 
 #include "calendar/lunar_year_list.h"
 #include "core/clock.h"
+#include "data/holiday_files.h"
 #include "tools/vqcal/arguments.h"
 #include "tools/vqcal/command.h"
 #include "tools/vqcal/terminal_text.h"
@@ -43,6 +45,7 @@ void PrintUsage(std::ostream& out) {
     out << "用法：\n";
     for (const Command& c : AllCommands()) row("vqcal [--rl FILE] " + c.synopsis, c.description);
     row("--rl FILE", "用这个文件作农历年表，如同程序目录下的 vqdown/RL.txt");
+    row("--holidays DIR", "用户的节假日安排文件夹（默认是数据文件夹下的 vqdown/holidays）");
 }
 
 // The folder of the executable, where vqdown/RL.txt is looked for as the program does.
@@ -51,6 +54,19 @@ fs::path ProgramFolder(const char* argv0) {
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) return self.parent_path();
     return fs::absolute(fs::path(argv0), ec).parent_path();
+}
+
+// The data folder as the program picks it: the program folder itself, unless the installation
+// is shared by all users or the folder cannot be written; then the per-user folder.
+fs::path DataFolder(const fs::path& programFolder) {
+    std::error_code ec;
+    if (!fs::exists(programFolder / "installed-for-all-users", ec) &&
+        ::access(programFolder.c_str(), W_OK) == 0)
+        return programFolder;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return fs::path(xdg) / "Quillet";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "Quillet";
 }
 
 }  // namespace
@@ -64,6 +80,7 @@ int main(int argc, char** argv) {
 #endif
     std::vector<std::string> args;
     std::optional<std::string> rlFile;
+    std::optional<std::string> holidayFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -79,6 +96,13 @@ int main(int argc, char** argv) {
             rlFile = argv[++i];
         } else if (a.rfind("--rl=", 0) == 0) {
             rlFile = a.substr(5);
+        } else if (a == "--holidays") {
+            if (i + 1 >= argc) {
+                std::cerr << "vqcal: --holidays 后面缺少文件夹\n";
+                PrintUsage(std::cerr);
+                return kExitUsage;
+            }
+            holidayFolder = argv[++i];
         } else if (a.size() > 1 && a[0] == '-' && !ParseIsoDate(a) && !ParseYearMonth(a)) {
             std::cerr << "vqcal: 不认识的选项 " << TerminalText(a) << "\n";
             PrintUsage(std::cerr);
@@ -130,7 +154,17 @@ int main(int argc, char** argv) {
         name = args[0];
         args.erase(args.begin());
     }
-    CommandContext context{load.list, clock, std::cout, std::cerr};
+    // The holiday arrangements: the shipped years, with the program folder's and the user's
+    // files over them; a file that cannot be used is said once and its year stays as shipped.
+    const fs::path programFolder = ProgramFolder(argv[0]);
+    const fs::path userHolidays =
+        holidayFolder ? fs::path(*holidayFolder) : HolidayFolder(DataFolder(programFolder));
+    HolidayLoad holidays = LoadHolidays({HolidayFolder(programFolder), userHolidays});
+    if (!holidays.problems.empty())
+        std::cerr << "vqcal: " << TerminalText(holidays.message()) << "\n";
+    PutHolidaysInForce(std::move(holidays.calendar));
+
+    CommandContext context{load.list, clock, std::cout, std::cerr, userHolidays};
     for (const Command& c : AllCommands()) {
         if (c.name != name) continue;
         const int status = c.run(args, context);
