@@ -1,6 +1,7 @@
 #include "commands/day_agenda_model.h"
 
 #include "calendar/lunar.h"
+#include "commands/holiday_look.h"
 #include "core/helpers.h"
 
 namespace quillet::views {
@@ -46,7 +47,10 @@ std::string DayAgendaModel::dateText() const {
 }
 
 std::string DayAgendaModel::weekdayLine(const LunarYearList& lunar) const {
-    return "周" + WeekdayGlyph(day_) + " 农:" + LunarDisplayText(lunar, day_);
+    // The day's 休 or 班 with the holiday's name after the lunar date.
+    const std::string holiday = HolidayLookOf(day_).label();
+    return "周" + WeekdayGlyph(day_) + " 农:" + LunarDisplayText(lunar, day_) +
+           (holiday.empty() ? "" : "  " + holiday);
 }
 
 bool DayAgendaModel::isToday(DateValue now) const {

@@ -3,6 +3,7 @@
 #include "calendar/festivals.h"
 #include "calendar/lunar.h"
 #include "calendar/solar_terms.h"
+#include "commands/holiday_look.h"
 #include "core/helpers.h"
 #include "data/day_notes.h"
 #include "engine/occurrence_exceptions.h"
@@ -24,8 +25,9 @@ std::string DeskHeaderText(DateValue day, const LunarYearList& lunar) {
 }
 
 std::string DeskFestivalText(DateValue day, const LunarYearList& lunar) {
-    const std::string text = Trim(getjr(kGregorianFestivals, day, lunar) + " " +
-                                  getjr(kLunarFestivals, day, lunar) + " " + SolarTermName(day));
+    const std::string text =
+        Trim(getjr(kGregorianFestivals, day, lunar) + " " + getjr(kLunarFestivals, day, lunar) +
+             " " + SolarTermName(day) + " " + HolidayLookOf(day).label());
     return text.empty() ? "无 节日 节气" : text;
 }
 
@@ -44,9 +46,11 @@ void DeskCalendarModel::rebuild(const ScheduleTable& schedule, const LunarYearLi
     for (int i = 0; i < kDeskDays; ++i) {
         DeskBlock& b = blocks_[i];
         b.header = DeskHeaderText(first + i, lunar);
-        b.headerColour = ContainsText(b.header, "周六") || ContainsText(b.header, "周日")
-                             ? kDeskHeaderWeekend
-                             : kDeskHeaderWeekday;
+        // A worked weekend day is drawn as a working day, a day off as a weekend day.
+        b.headerColour = IsRestDay(first + i) ? kDeskHeaderWeekend : kDeskHeaderWeekday;
+        const HolidayLook holiday = HolidayLookOf(first + i);
+        b.mark = holiday.text;
+        b.markColour = holiday.colour;
     }
     // The eight days' records in one query, each day's in stored order.
     QueryOccurrences(schedule, SharedCompiledSchedule(), first, kDeskDays, lunar, now,

@@ -32,6 +32,8 @@ DateValue DateOfDeskHeader(const std::string& header, DateValue now);
 struct DeskBlock {
     std::string header;
     Rgb headerColour = kDeskHeaderWeekday;
+    std::string mark;  // "休", "班" or "", drawn after the header in its colour
+    Rgb markColour{};
     std::string festival;           // the header's tool tip
     std::vector<std::string> rows;  // display subjects, then the festival row
     std::vector<std::string> keys;  // DeskDayKeys: the keys of the record rows, row for row

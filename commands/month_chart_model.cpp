@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "commands/holiday_look.h"
 #include "core/helpers.h"
 #include "engine/occurrence_exceptions.h"
 
 namespace quillet::views {
 
 namespace {
-
-bool IsWeekendDay(DateValue day) {
-    const std::string glyph = WeekdayGlyph(day);
-    return !glyph.empty() && ContainsText("六,日", glyph);
-}
 
 std::string TwoDigits(int value) {
     return ZeroPadLeft(std::to_string(value), 2);
@@ -38,7 +34,12 @@ void MonthChartModel::build(const ScheduleTable& schedule, const LunarYearList& 
     for (int k = 1; k <= kChartColumns; ++k) {
         ChartHeader& h = headers_[k - 1];
         const DateValue day = SafeEncodeDate(y, m, static_cast<unsigned>(k));
-        h.colour = IsWeekendDay(day) ? kChartWeekendColour : kChartHeaderColour;
+        // A worked weekend day is drawn as a working day, a day off as a weekend day.
+        h.colour = IsRestDay(day) ? kChartWeekendColour : kChartHeaderColour;
+        const HolidayLook holiday = HolidayLookOf(day);
+        h.mark = holiday.text;
+        h.markColour = holiday.colour;
+        h.holiday = holiday.label();
         h.visible = k < 29 || static_cast<int>(DecodeDate(day).day) == k;
         if (h.visible) monthDays = k;
     }

@@ -36,6 +36,9 @@ Rgb MarkColourOf(std::string_view content);
 struct ChartHeader {
     bool visible = true;
     Rgb colour = kChartHeaderColour;
+    std::string mark;  // "休", "班" or "", under the day number in its colour
+    Rgb markColour{};
+    std::string holiday;  // "春节 休" for the tool tip
 };
 
 struct ChartDetail {

@@ -5,6 +5,7 @@
 #include "calendar/festivals.h"
 #include "calendar/lunar.h"
 #include "calendar/solar_terms.h"
+#include "commands/holiday_look.h"
 #include "core/helpers.h"
 #include "engine/occurrence_exceptions.h"
 
@@ -164,7 +165,12 @@ void MonthPageModel::lookOfButtons(const LunarYearList& lunar, bool lunarCaption
         }
         const size_t records = subjects_[k - 1].size();
         look.dot = DotForCount(records);
-        if (IsWeekend(weekday))
+        const HolidayLook holiday = HolidayLookOf(*day);
+        look.mark = holiday.text;
+        look.markColour = holiday.colour;
+        look.holiday = holiday.label();
+        // A worked weekend day is drawn as a working day, a day off as a weekend day.
+        if (holiday.mark != DayMark::kNone ? IsRestDay(*day) : IsWeekend(weekday))
             look.text = records ? kWeekendBusy : kWeekendEmpty;
         else
             look.text = records ? kDayBusy : kDayEmpty;
@@ -226,6 +232,10 @@ DayPreview DayHeader(DateValue day, const LunarYearList& lunar) {
                        SolarTermName(date)) +
                   " " + getjr(kLunarFestivals, date, lunar);
     p.weekdayLine = "星期" + WeekdayGlyph(date) + " " + getjr(kGregorianFestivals, date, lunar);
+    const HolidayLook holiday = HolidayLookOf(date);
+    if (!holiday.name.empty()) p.weekdayLine = Trim(p.weekdayLine) + " " + holiday.label();
+    p.mark = holiday.text;
+    p.markColour = holiday.colour;
     return p;
 }
 

@@ -46,6 +46,10 @@ struct DayButtonLook {
     std::array<std::string, 3> lines;
     DayDot dot = DayDot::None;
     Rgb text = kDayEmpty;
+    // "休" or "班" in its colour, and "春节 休" for the tool tip; empty on an ordinary day.
+    std::string mark;
+    Rgb markColour{};
+    std::string holiday;
 };
 
 // What the hover hands the mini calendar for a day.
@@ -53,8 +57,10 @@ struct DayPreview {
     std::string title;        // "2010年04月"
     std::string dayLine;      // "05 号"
     std::string lunarLine;    // "农:二月廿一 清明" and the lunar festival
-    std::string weekdayLine;  // "星期一 " and the Gregorian festival
+    std::string weekdayLine;  // "星期一 " and the Gregorian festival (and the holiday)
     std::vector<std::string> subjects;
+    std::string mark;  // "休", "班" or ""
+    Rgb markColour{};
 };
 // The four header lines of a day as the mini calendar shows them (no subjects).
 DayPreview DayHeader(DateValue day, const LunarYearList& lunar);

@@ -224,7 +224,8 @@ void DeskCalendar::rebuildFrom(DateValue date) {
     model_.rebuild(env.table, env.lunar, env.clock().now(), boxes_, festivals_, date);
     for (int i = 0; i < kDeskDays; ++i) {
         const DeskBlock& b = model_.blocks()[i];
-        headers_[i]->setText(Q(b.header));
+        // 休 or 班 after the header.
+        headers_[i]->setText(Q(b.mark.empty() ? b.header : b.header + "  " + b.mark));
         SetTextColour(headers_[i], ToQColor(b.headerColour));
         headers_[i]->setToolTip(Q(b.festival));
         QStringList rows;

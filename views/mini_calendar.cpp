@@ -220,7 +220,9 @@ QStringList MiniCalendar::records() const {
 
 void MiniCalendar::setContent(const DayPreview& header, const std::vector<std::string>& lines) {
     header_[0]->setText(Q(header.title));
-    header_[1]->setText(Q(header.dayLine));
+    // 休 or 班 after the day.
+    header_[1]->setText(
+        Q(header.mark.empty() ? header.dayLine : header.dayLine + "  " + header.mark));
     header_[2]->setText(Q(header.lunarLine));
     header_[3]->setText(Q(header.weekdayLine));
     lines_ = lines;

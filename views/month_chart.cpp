@@ -78,6 +78,12 @@ void ChartGrid::paintEvent(QPaintEvent*) {
         p.setFont(headerFont);
         p.setPen(ToQColor(h.colour));
         p.drawText(r, Qt::AlignCenter, QString::number(c + 1));
+        // 休 or 班 small in the header cell's upper right corner.
+        if (!h.mark.empty()) {
+            p.setFont(markFont);
+            p.setPen(ToQColor(h.markColour));
+            p.drawText(r, Qt::AlignRight | Qt::AlignTop, Q(h.mark));
+        }
     }
     for (int row = 0; row < kChartRows; ++row) {
         for (int c = 0; c < kChartColumns; ++c) {

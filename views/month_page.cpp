@@ -196,6 +196,7 @@ void DayButton::setLook(const DayButtonLook& look) {
     if (look.enabled)
         caption = Q(look.lines[0]) + '\n' + Q(look.lines[1]) + '\n' + Q(look.lines[2]);
     setText(caption);
+    setToolTip(Q(look.holiday));
     update();
 }
 
@@ -214,6 +215,15 @@ void DayButton::paintEvent(QPaintEvent*) {
     const int top = (height() - 3 * kLine) / 2;
     for (int i = 0; i < 3; ++i)
         p.drawText(QRect(0, top + i * kLine, width(), kLine), Qt::AlignCenter, Q(look_.lines[i]));
+    // 休 or 班 in the upper left corner.
+    if (!look_.mark.empty()) {
+        QFont markFont = font();
+        markFont.setPixelSize(12);
+        markFont.setBold(true);
+        p.setFont(markFont);
+        p.setPen(ToQColor(look_.markColour));
+        p.drawText(QRect(3, 2, 16, 16), Qt::AlignLeft | Qt::AlignTop, Q(look_.mark));
+    }
     // The dot in the lower right corner, clear of the centred lines.
     if (look_.dot != DayDot::None) p.drawPixmap(width() - 16, height() - 16, DotPicture(look_.dot));
 }

@@ -4,18 +4,23 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
+#include "commands/holiday_look.h"
+#include "shell/about_window.h"
 #include "shell_fixture.h"
 #include "views/mini_calendar.h"
 #include "views/month_chart.h"
 #include "views/month_page.h"
+#include "views/page_widgets.h"
 #include "x_server.h"
 
 namespace quillet::test {
@@ -99,6 +104,54 @@ TEST_F(MonthPageOnX, ARecordOpenedFromTheChartShowsInTheEditorInFrontOfTheChart)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return test::StandsAbove(main().winId(), chart.winId()); }, 5000));
     chart.close();
+}
+
+// February 2027 on the month page as the X server shows it: the nine days off of 春节 carry a
+// red 休 in their corner, the worked Sunday the 14th a dark blue 班 and the colour of a working
+// day; an ordinary day has no mark.
+TEST_F(MonthPageOnX, February2027ShowsTheDaysOffAndTheWorkedSunday) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    Start();
+    main().form1show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    main().lowerNotebook()->setCurrentIndex(3);
+    auto* month = qobject_cast<views::MonthPage*>(main().lowerNotebook()->widget(3));
+    ASSERT_TRUE(month);
+    month->showDate(EncodeDate(2027, 2, 1));
+    month->buildNow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(month->dayButton(14)));
+    // The start-up splash goes, as it does after its seconds, and the server redraws.
+    QTest::qWait(200);
+    shell->aboutWindow().hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->aboutWindow().isVisible(); }, 5000));
+    QTest::qWait(500);
+    const QImage shot = main().screen()->grabWindow(main().winId()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    // QUILLET_TEST_PICTURES names a folder that keeps the picture for a person to look at.
+    if (const QString keep = qEnvironmentVariable("QUILLET_TEST_PICTURES"); !keep.isEmpty())
+        shot.save(keep + QStringLiteral("/month-page-february-2027.png"));
+    // The mark's corner of a day button: how many of its pixels are near the colour.
+    auto count = [&](int day, QColor want) {
+        QWidget* b = month->dayButton(day);
+        const QPoint at = b->mapTo(&main(), QPoint(0, 0)) * shot.devicePixelRatio();
+        int n = 0;
+        for (int y = at.y(); y < at.y() + 20; ++y)
+            for (int x = at.x(); x < at.x() + 20; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                         std::abs(c.blue() - want.blue()) <
+                     90;
+            }
+        return n;
+    };
+    const QColor off = views::ToQColor(views::kDayOffMark);
+    const QColor worked = views::ToQColor(views::kWorkedDayMark);
+    for (int day : {5, 6, 7, 8, 9, 10, 11, 12, 13}) EXPECT_GT(count(day, off), 5) << day;
+    EXPECT_GT(count(14, worked), 5);
+    EXPECT_EQ(count(14, off), 0);
+    for (int day : {4, 15, 20}) EXPECT_EQ(count(day, off) + count(day, worked), 0) << day;
+    EXPECT_EQ(month->dayButton(14)->toolTip().toStdString(), "春节 班");
+    EXPECT_EQ(month->model().buttons()[13].text, views::kDayEmpty);
 }
 
 // The calendar pages as laid out on a real X server (and again at 200 % scale, see the
