@@ -85,6 +85,7 @@ class DeskCalendarTest : public ::testing::Test, public ViewFixture {
 };
 
 TEST_F(DeskCalendarTest, OpensOnEightDaysWithHeadersInTheirColours) {
+    const WithoutHolidays ordinaryWeeks;  // the 清明, 元旦 and 劳动节 days off aside
     make();
     desk->openAt(D(2010, 4, 3));  // a Saturday
     EXPECT_EQ(desk->size(), QSize(467, 611));
@@ -120,6 +121,7 @@ TEST_F(DeskCalendarTest, OpensOnEightDaysWithHeadersInTheirColours) {
 }
 
 TEST_F(DeskCalendarTest, ListsRecordsPerDayWithTheFestivalRow) {
+    const WithoutHolidays ordinaryWeeks;  // the 清明, 元旦 and 劳动节 days off aside
     add({.subject = "年会",
          .start = D(2011, 12, 30),
          .end = D(2012, 1, 2),

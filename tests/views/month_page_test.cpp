@@ -160,6 +160,7 @@ TEST_F(MonthPageTest, MonthSteppingKeepsTheDayOrTakesTheMonthsLast) {
 }
 
 TEST_F(MonthPageTest, TextColoursAndDotsFollowTheRecordsOfEachDay) {
+    const WithoutHolidays ordinaryWeeks;  // the 清明, 元旦 and 劳动节 days off aside
     // May 2012: the 1st is a Tuesday, the 5th a Saturday, the 6th a Sunday.
     auto on = [this](int day, int count) {
         for (int i = 0; i < count; ++i)

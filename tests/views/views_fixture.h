@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/holidays.h"
 #include "calendar/lunar_year_list.h"
 #include "commands/month_page_model.h"
 #include "core/helpers.h"
@@ -17,6 +18,15 @@
 #include "views/view_links.h"
 
 namespace quillet::views::test {
+
+// For the tests of the views' colours and festival rows as they are without any official days
+// off: no arrangement is in force while one lives.
+struct WithoutHolidays {
+    WithoutHolidays() { PutHolidaysInForce(HolidayCalendar()); }
+    ~WithoutHolidays() { PutHolidaysInForce(HolidayCalendar::Shipped()); }
+    WithoutHolidays(const WithoutHolidays&) = delete;
+    WithoutHolidays& operator=(const WithoutHolidays&) = delete;
+};
 
 inline DateValue D(int y, int m, int d) {
     return EncodeDate(y, m, d);
