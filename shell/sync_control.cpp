@@ -207,6 +207,18 @@ void SyncControl::finished(Job job, const SyncReport& report) {
             for (const std::string& line : report.notSent) text += "\n" + line;
             hooks_.message(text);
         }
+        if (!report.notWritable.empty()) {
+            std::string text = std::to_string(report.notWritable.size()) +
+                               " 项日程无法写成日历事件，它们只留在本机：";
+            for (const std::string& line : report.notWritable) text += "\n" + line;
+            hooks_.message(text);
+        }
+        if (!report.notDeleted.empty()) {
+            std::string text = "服务器不允许删除 " + std::to_string(report.notDeleted.size()) +
+                               " 个事件，它们仍在服务器上（下次同步再试）：";
+            for (const std::string& line : report.notDeleted) text += "\n" + line;
+            hooks_.message(text);
+        }
         if (job == Job::Manual) hooks_.message(Summary(report));
         return;
     }

@@ -435,42 +435,69 @@ std::vector<RemoteObject> CalDavCalendar::fetch(const std::vector<std::string>& 
 
 PutResult CalDavCalendar::put(const std::string& href, const std::string& data,
                               const std::string& ifMatch) {
-    QList<QPair<QByteArray, QByteArray>> headers = {
-        {"Content-Type", "text/calendar; charset=utf-8"}};
-    if (ifMatch.empty())
-        headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
-    else
-        headers.append(qMakePair(QByteArray("If-Match"), QByteArray::fromStdString(ifMatch)));
-    const HttpResponse r = send("PUT", urlOf(href), QByteArray::fromStdString(data), headers);
-    PutResult out;
-    if (r.status == 412) {
-        out.preconditionFailed = true;
-        return out;
+    return putAll({{href, data, ifMatch}}).front();
+}
+
+std::vector<PutResult> CalDavCalendar::putAll(const std::vector<PutRequest>& writes) {
+    std::vector<HttpRequest> requests;
+    requests.reserve(writes.size());
+    for (const PutRequest& w : writes) {
+        HttpRequest r;
+        r.method = "PUT";
+        r.url = urlOf(w.href);
+        r.body = QByteArray::fromStdString(w.data);
+        r.headers = {{"Content-Type", "text/calendar; charset=utf-8"}};
+        if (w.ifMatch.empty())
+            r.headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
+        else
+            r.headers.append(
+                qMakePair(QByteArray("If-Match"), QByteArray::fromStdString(w.ifMatch)));
+        requests.push_back(std::move(r));
     }
-    if (r.failure != HttpResponse::Failure::None || r.status == 401) ThrowOnFailure(r);
-    // Any other answer but success refuses this object only: its content (a bad request, a
-    // CalDAV precondition, a rule the server's parser fails on with a 500), or a right that
-    // this one object lacks. The others may still go up.
-    if (r.status < 200 || r.status >= 300) {
-        out.refused = true;
-        out.reason =
-            r.status == 403 ? std::string("服务器不允许写入（错误 403）") : DescribeFailure(r);
-        return out;
+    const std::vector<HttpResponse> answers = transport_.sendAll(requests);
+    std::vector<PutResult> out(answers.size());
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const HttpResponse& r = answers[i];
+        if (r.status == 412) {
+            out[i].preconditionFailed = true;
+            continue;
+        }
+        if (r.failure != HttpResponse::Failure::None || r.status == 401) ThrowOnFailure(r);
+        // Any other answer but success refuses this object only: its content (a bad request, a
+        // CalDAV precondition, a rule the server's parser fails on with a 500), or a right that
+        // this one object lacks. The others may still go up.
+        if (r.status < 200 || r.status >= 300) {
+            out[i].refused = true;
+            out[i].reason =
+                r.status == 403 ? std::string("服务器不允许写入（错误 403）") : DescribeFailure(r);
+            continue;
+        }
+        out[i].etag = r.header("ETag").toStdString();
     }
-    out.etag = r.header("ETag").toStdString();
     return out;
 }
 
-bool CalDavCalendar::remove(const std::string& href, const std::string& etag) {
+RemoveResult CalDavCalendar::remove(const std::string& href, const std::string& etag) {
     QList<QPair<QByteArray, QByteArray>> headers;
     if (!etag.empty())
         headers.append(qMakePair(QByteArray("If-Match"), QByteArray::fromStdString(etag)));
     const HttpResponse r = send("DELETE", urlOf(href), {}, headers);
-    if (r.status == 412) return false;
-    if (r.status == 404 || r.status == 410) return true;
-    ThrowOnFailure(r);
-    if (r.status < 200 || r.status >= 300) throw RemoteError(DescribeFailure(r));
-    return true;
+    RemoveResult out;
+    if (r.status == 412) return out;
+    if (r.status == 404 || r.status == 410) {
+        out.removed = true;
+        return out;
+    }
+    if (r.failure != HttpResponse::Failure::None || r.status == 401) ThrowOnFailure(r);
+    // Any other refusal concerns this object only: it stays, and the others go on.
+    if (r.status < 200 || r.status >= 300) {
+        out.refused = true;
+        out.reason =
+            r.status == 403 ? std::string("服务器不允许删除（错误 403）") : DescribeFailure(r);
+        return out;
+    }
+    out.removed = true;
+    return out;
 }
 
 }  // namespace quillet::sync

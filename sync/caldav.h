@@ -32,7 +32,8 @@ class CalDavCalendar final : public RemoteCalendar {
     std::string hrefFor(const std::string& fileName) const override;
     PutResult put(const std::string& href, const std::string& data,
                   const std::string& ifMatch) override;
-    bool remove(const std::string& href, const std::string& etag) override;
+    std::vector<PutResult> putAll(const std::vector<PutRequest>& writes) override;
+    RemoveResult remove(const std::string& href, const std::string& etag) override;
 
   private:
     RemoteListing listByPropfind();

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <functional>
 
 #include "sync/url_rules.h"
 
@@ -38,10 +39,25 @@ bool QtTransport::sameOrigin(const QUrl& url) const {
                origin_.port(origin_.scheme() == QStringLiteral("https") ? 443 : 80);
 }
 
+std::vector<HttpResponse> Transport::sendAll(const std::vector<HttpRequest>& requests) {
+    std::vector<HttpResponse> out;
+    out.reserve(requests.size());
+    for (const HttpRequest& r : requests) out.push_back(send(r));
+    return out;
+}
+
 HttpResponse QtTransport::send(const HttpRequest& request) {
-    HttpRequest current = request;
+    return sendAll({request}).front();
+}
+
+std::vector<HttpResponse> QtTransport::sendAll(const std::vector<HttpRequest>& requests) {
+    std::vector<HttpResponse> out = exchange(requests);
+    for (size_t i = 0; i < requests.size(); ++i) out[i] = followRedirects(requests[i], out[i]);
+    return out;
+}
+
+HttpResponse QtTransport::followRedirects(HttpRequest current, HttpResponse r) {
     for (int hop = 0;; ++hop) {
-        HttpResponse r = once(current);
         const bool redirect = r.failure == HttpResponse::Failure::None &&
                               (r.status == 301 || r.status == 302 || r.status == 303 ||
                                r.status == 307 || r.status == 308);
@@ -60,16 +76,11 @@ HttpResponse QtTransport::send(const HttpRequest& request) {
             current.method = "GET";
             current.body.clear();
         }
+        r = exchange({current}).front();
     }
 }
 
-HttpResponse QtTransport::once(const HttpRequest& request) {
-    HttpResponse out;
-    out.url = request.url;
-    if (cancel_ && *cancel_) {
-        out.failure = HttpResponse::Failure::Cancelled;
-        return out;
-    }
+QNetworkReply* QtTransport::start(const HttpRequest& request) {
     QNetworkRequest nr(request.url);
     nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                     QNetworkRequest::ManualRedirectPolicy);
@@ -79,37 +90,104 @@ HttpResponse QtTransport::once(const HttpRequest& request) {
     for (const auto& h : request.headers) nr.setRawHeader(h.first, h.second);
     if (!authorization_.isEmpty() && sameOrigin(request.url))
         nr.setRawHeader("Authorization", authorization_);
+    return request.body.isEmpty() && request.method == "GET"
+               ? manager_->get(nr)
+               : manager_->sendCustomRequest(nr, request.method, request.body);
+}
 
-    QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
-                               ? manager_->get(nr)
-                               : manager_->sendCustomRequest(nr, request.method, request.body);
-    QEventLoop loop;
+// One request on its way: its reply, and what ended it early.
+struct QtTransport::Flight {
+    size_t index = 0;
+    QNetworkReply* reply = nullptr;
+    std::unique_ptr<QTimer> deadline;
     bool tooLarge = false, timedOut = false, cancelled = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64) {
-        if (got > kMaxResponseBytes) {
-            tooLarge = true;
-            reply->abort();
+};
+
+std::vector<HttpResponse> QtTransport::exchange(const std::vector<HttpRequest>& requests) {
+    std::vector<HttpResponse> out(requests.size());
+    std::vector<std::unique_ptr<Flight>> flights;
+    size_t next = 0, done = 0;
+    QEventLoop loop;
+    const auto cancelledNow = [this] { return cancel_ && cancel_->load(); };
+    std::function<void()> launch;
+    const auto land = [&](Flight* f) {
+        out[f->index] =
+            finish(f->reply, requests[f->index].url, f->tooLarge, f->timedOut, f->cancelled);
+        f->deadline->stop();
+        f->reply = nullptr;
+        ++done;
+        launch();
+        if (done == requests.size()) loop.quit();
+    };
+    launch = [&] {
+        int inFlight = 0;
+        for (const auto& f : flights)
+            if (f->reply) ++inFlight;
+        while (next < requests.size() && inFlight < kRequestsInFlight) {
+            const size_t i = next++;
+            if (cancelledNow()) {
+                out[i].url = requests[i].url;
+                out[i].failure = HttpResponse::Failure::Cancelled;
+                ++done;
+                continue;
+            }
+            auto f = std::make_unique<Flight>();
+            Flight* raw = f.get();
+            raw->index = i;
+            raw->reply = start(requests[i]);
+            ++inFlight;
+            QNetworkReply* reply = raw->reply;
+            QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                             [raw, reply](qint64 got, qint64) {
+                                 if (got > kMaxResponseBytes && raw->reply == reply) {
+                                     raw->tooLarge = true;
+                                     reply->abort();
+                                 }
+                             });
+            // The transfer limit covers a silent server; this one a server that trickles.
+            raw->deadline = std::make_unique<QTimer>();
+            raw->deadline->setSingleShot(true);
+            QObject::connect(raw->deadline.get(), &QTimer::timeout, &loop, [raw] {
+                if (!raw->reply) return;
+                raw->timedOut = true;
+                raw->reply->abort();
+            });
+            raw->deadline->start(timeoutMs_ * 4);
+            flights.push_back(std::move(f));
+            // Connected last: an answer already there lands at once.
+            if (reply->isFinished()) {
+                QMetaObject::invokeMethod(
+                    &loop,
+                    [raw, reply, &land] {
+                        if (raw->reply == reply) land(raw);
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                QObject::connect(reply, &QNetworkReply::finished, &loop, [raw, reply, &land] {
+                    if (raw->reply == reply) land(raw);
+                });
+            }
         }
-    });
-    // The transfer limit covers a silent server; this one a server that trickles.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    deadline.start(timeoutMs_ * 4);
+    };
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (cancel_ && *cancel_) {
-            cancelled = true;
-            reply->abort();
-        }
+        if (!cancelledNow()) return;
+        for (const auto& f : flights)
+            if (f->reply && !f->cancelled) {
+                f->cancelled = true;
+                f->reply->abort();
+            }
     });
     watch.start(100);
-    if (!reply->isFinished()) loop.exec();
+    launch();
+    if (done < requests.size()) loop.exec();
+    return out;
+}
 
+HttpResponse QtTransport::finish(QNetworkReply* reply, const QUrl& url, bool tooLarge,
+                                 bool timedOut, bool cancelled) {
+    HttpResponse out;
+    out.url = url;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     for (const auto& pair : reply->rawHeaderPairs()) out.headers.append(pair);
     const QNetworkReply::NetworkError error = reply->error();

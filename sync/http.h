@@ -13,8 +13,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace quillet::sync {
 
@@ -49,6 +51,9 @@ class Transport {
   public:
     virtual ~Transport() = default;
     virtual HttpResponse send(const HttpRequest& request) = 0;
+    // Several requests at once; the answers in the order asked. This one sends them one after
+    // the other.
+    virtual std::vector<HttpResponse> sendAll(const std::vector<HttpRequest>& requests);
 };
 
 class QtTransport final : public Transport {
@@ -61,9 +66,19 @@ class QtTransport final : public Transport {
     // Blocks the calling thread (which runs an event loop of its own meanwhile). Use the object
     // on the thread that made it only.
     HttpResponse send(const HttpRequest& request) override;
+    // A few requests in flight at a time over connections kept open, the next one started as
+    // soon as one is answered (a first sync of thousands of events waits for the server, not
+    // for a round trip per event).
+    std::vector<HttpResponse> sendAll(const std::vector<HttpRequest>& requests) override;
 
   private:
-    HttpResponse once(const HttpRequest& request);
+    struct Flight;
+    // The requests as they are, redirects not followed.
+    std::vector<HttpResponse> exchange(const std::vector<HttpRequest>& requests);
+    HttpResponse followRedirects(HttpRequest current, HttpResponse first);
+    QNetworkReply* start(const HttpRequest& request);
+    HttpResponse finish(QNetworkReply* reply, const QUrl& url, bool tooLarge, bool timedOut,
+                        bool cancelled);
     bool sameOrigin(const QUrl& url) const;
 
     QUrl origin_;
@@ -75,5 +90,7 @@ class QtTransport final : public Transport {
 
 // Largest answer read (a calendar of tens of thousands of events fits well).
 inline constexpr qint64 kMaxResponseBytes = 64ll << 20;
+// Requests in flight at once in sendAll (as many connections to the server).
+inline constexpr int kRequestsInFlight = 6;
 
 }  // namespace quillet::sync

@@ -46,6 +46,20 @@ struct PutResult {
     std::string etag;      // of the object written; empty when the server gave none
 };
 
+struct PutRequest {
+    std::string href;
+    std::string data;
+    std::string ifMatch;
+};
+
+struct RemoveResult {
+    bool removed = false;  // gone from the server (or gone already)
+    bool refused = false;  // the server would not delete this object; it is still there
+    std::string reason;    // why, when refused
+    // False both when it changed since the ETag given and when it was refused.
+    explicit operator bool() const { return removed; }
+};
+
 class RemoteCalendar {
   public:
     virtual ~RemoteCalendar() = default;
@@ -61,9 +75,17 @@ class RemoteCalendar {
     // throws RemoteError.
     virtual PutResult put(const std::string& href, const std::string& data,
                           const std::string& ifMatch) = 0;
-    // False when the object changed since etag (If-Match refused). An object already gone
-    // counts as removed.
-    virtual bool remove(const std::string& href, const std::string& etag) = 0;
+    // Several writes at once, the results in the order asked; a fault that ends the sync is
+    // thrown once every write under way has its answer. This one writes one after the other.
+    virtual std::vector<PutResult> putAll(const std::vector<PutRequest>& writes) {
+        std::vector<PutResult> out;
+        out.reserve(writes.size());
+        for (const PutRequest& w : writes) out.push_back(put(w.href, w.data, w.ifMatch));
+        return out;
+    }
+    // Not removed when the object changed since etag (If-Match refused) or when the server
+    // refuses to delete it. An object already gone counts as removed.
+    virtual RemoveResult remove(const std::string& href, const std::string& etag) = 0;
 };
 
 }  // namespace quillet::sync

@@ -34,6 +34,10 @@ struct SyncReport {
                                             // the last report (each listed once, ever)
     std::vector<std::string> notSent;       // records the server refused ("subject：why"), each
                                             // listed once until it changes; kept here only
+    std::vector<std::string> notWritable;   // records no event can hold ("subject：why"), each
+                                            // listed once while it stays so; kept here only
+    std::vector<std::string> notDeleted;    // events the server would not delete ("subject：
+                                            // why"), each listed once; asked again next time
 };
 class SyncService {
   public:

@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "exchange/ical_export.h"
 #include "sync/event_mapping.h"
 
 namespace quillet::sync {
@@ -33,6 +34,7 @@ class Syncer {
         for (const auto& [href, etag] : server_)
             if (!handledHrefs_.count(href)) newThere(href, etag);
         for (size_t i = 0; i < records_.size(); ++i) newHere(i);
+        sendNew();
         // The listed days of events still paired and not sent again.
         for (const auto& [uid, entry] : out_.state.entries) {
             const auto it = old_.listedUntil.find(entry.href);
@@ -148,10 +150,15 @@ class Syncer {
         }
         if (!here) {
             if (!changedThere) {
-                if (remote_.remove(e.href, e.etag))
+                const RemoveResult removed = remote_.remove(e.href, e.etag);
+                if (removed) {
                     ++out_.report.deletedThere;
-                else
-                    keep(e);  // changed there meanwhile: the next sync brings it back
+                    return;
+                }
+                // Changed there meanwhile: the next sync brings it back. Refused: it stays
+                // there, the next sync asks again.
+                keep(e);
+                if (removed.refused) notDeleted(e, removed.reason);
                 return;
             }
             // Deleted here, changed there: the change is kept and the record comes back.
@@ -232,30 +239,70 @@ class Syncer {
         add(uid, *f.event.record, href, f, std::nullopt);
     }
 
+    // Gathered, and sent together by sendNew: a first sync sends thousands.
     void newHere(size_t i) {
         if (handledLocal_.count(i)) return;
         const std::string uid = UidOf(records_[i]);
-        if (uid.empty() || out_.state.entries.count(uid)) return;
+        if (uid.empty() || out_.state.entries.count(uid) || !newUids_.insert(uid).second) return;
         const std::string& fp = fingerprintOf(i);
-        if (fp.empty()) return;  // cannot be written as an event: stays here only
-        putNew(uid, records_[i], fp, remote_.hrefFor(FileNameOf(uid)), nullptr);
+        if (fp.empty()) {
+            // Cannot be written as an event: stays here only, and is said so once.
+            notWritable(uid, records_[i]);
+            return;
+        }
+        NewEvent n;
+        n.uid = uid;
+        n.record = i;
+        n.href = remote_.hrefFor(FileNameOf(uid));
+        n.text = EventText(records_[i], lunar_, now_);
+        if (n.text) new_.push_back(std::move(n));
+    }
+
+    void sendNew() {
+        std::vector<PutRequest> writes;
+        writes.reserve(new_.size());
+        for (const NewEvent& n : new_) writes.push_back({n.href, *n.text, ""});
+        std::vector<const ScheduleRecord*> records;
+        for (const NewEvent& n : new_) records.push_back(&records_[n.record]);
+        const std::vector<PutResult> puts = putEvents(writes, records);
+        for (size_t k = 0; k < new_.size(); ++k) {
+            const NewEvent& n = new_[k];
+            madeNew(n.uid, records_[n.record], fingerprintOf(n.record), n.href, nullptr, puts[k]);
+        }
     }
 
     // --- the moves -------------------------------------------------------------------------
     PutResult putEvent(const std::string& href, const std::string& text,
                        const ScheduleRecord& record, const std::string& ifMatch) {
-        PutResult put = remote_.put(href, text, ifMatch);
-        if (put.refused) {
-            const std::string aside = KeepingLunarRuleAside(text, record, lunar_, now_);
-            if (aside != text) {
-                put = remote_.put(href, aside, ifMatch);
+        return putEvents({{href, text, ifMatch}}, {&record}).front();
+    }
+
+    // A refused write of a lunar rule is tried once more with the rule kept aside.
+    std::vector<PutResult> putEvents(const std::vector<PutRequest>& writes,
+                                     const std::vector<const ScheduleRecord*>& records) {
+        std::vector<PutResult> puts = remote_.putAll(writes);
+        std::vector<PutRequest> again;
+        std::vector<size_t> which;
+        for (size_t k = 0; k < writes.size(); ++k) {
+            if (!puts[k].refused) continue;
+            std::string aside = KeepingLunarRuleAside(writes[k].data, *records[k], lunar_, now_);
+            if (aside == writes[k].data) continue;
+            again.push_back({writes[k].href, std::move(aside), writes[k].ifMatch});
+            which.push_back(k);
+        }
+        if (!again.empty()) {
+            std::vector<PutResult> second = remote_.putAll(again);
+            for (size_t j = 0; j < which.size(); ++j) {
+                PutResult& put = puts[which[j]] = std::move(second[j]);
                 if (!put.refused && !put.preconditionFailed)
-                    out_.state.listedUntil[href] =
+                    out_.state.listedUntil[again[j].href] =
                         static_cast<int>(DateOf(now_)) + kListedDaysAhead;
             }
         }
-        if (!put.refused && !put.preconditionFailed) out_.state.written.insert(href);
-        return put;
+        for (size_t k = 0; k < writes.size(); ++k)
+            if (!puts[k].refused && !puts[k].preconditionFailed)
+                out_.state.written.insert(writes[k].href);
+        return puts;
     }
 
     void keep(const SyncEntry& e) { out_.state.entries[e.uid] = e; }
@@ -269,6 +316,32 @@ class Syncer {
         const std::string subject = r.text(Field::Subject);
         out_.report.notSent.push_back((subject.empty() ? std::string("（无主题）") : subject) +
                                       "：" + (put.reason.empty() ? "服务器不接受" : put.reason));
+    }
+
+    // Said once for as long as the record stays one no event can hold.
+    void notWritable(const std::string& uid, const ScheduleRecord& r) {
+        out_.state.refused[uid] = "";
+        const auto it = old_.refused.find(uid);
+        if (it != old_.refused.end() && it->second.empty()) return;
+        std::string why;
+        const exchange::ExportResult e = exchange::ExportCalendar({r}, lunar_, now_);
+        if (!e.skipped.empty()) why = e.skipped.front().reason;
+        const std::string subject = r.text(Field::Subject);
+        out_.report.notWritable.push_back((subject.empty() ? std::string("（无主题）") : subject) +
+                                          "：" + (why.empty() ? "无法写成日历事件" : why));
+    }
+
+    // Said once for each version of the event the server will not delete.
+    void notDeleted(const SyncEntry& e, const std::string& reason) {
+        const std::string mark = "delete " + e.etag;
+        out_.state.refused[e.uid] = mark;
+        const auto it = old_.refused.find(e.uid);
+        if (it != old_.refused.end() && it->second == mark) return;
+        std::string subject;
+        for (const RemoteObject& o : remote_.fetch({e.href}))
+            subject = ReadServerEvent(o.data, lunar_).summary;
+        out_.report.notDeleted.push_back((subject.empty() ? std::string("（无主题）") : subject) +
+                                         "：" + (reason.empty() ? "服务器不允许删除" : reason));
     }
 
     void leftOnServer(const std::string& href, const Fetched& f) {
@@ -286,7 +359,12 @@ class Syncer {
                 const std::string& href, const SyncEntry* was) {
         const auto text = EventText(r, lunar_, now_);
         if (!text) return;
-        const PutResult put = putEvent(href, *text, r, "");
+        madeNew(uid, r, fp, href, was, putEvent(href, *text, r, ""));
+    }
+
+    // What the creation of an event came to.
+    void madeNew(const std::string& uid, const ScheduleRecord& r, const std::string& fp,
+                 const std::string& href, const SyncEntry* was, const PutResult& put) {
         if (put.refused) {
             // The server takes no event of this record: it stays here only, and is offered
             // again at the next sync.
@@ -408,6 +486,15 @@ class Syncer {
     std::map<size_t, std::string> fingerprints_;
     std::set<std::string> handledHrefs_;
     std::set<size_t> handledLocal_;
+
+    struct NewEvent {
+        std::string uid;
+        size_t record = 0;
+        std::string href;
+        std::optional<std::string> text;
+    };
+    std::vector<NewEvent> new_;      // records new here, to be sent
+    std::set<std::string> newUids_;  // their UIDs (two records of one UID make one event)
 };
 
 }  // namespace

@@ -16,9 +16,10 @@ class FakeCalendar final : public RemoteCalendar {
     bool offersTokens = true;
     // As servers whose listing of changes leaves out objects made and deleted since the token.
     bool omitsShortLived = false;
-    bool refusesRscale = false;    // as servers whose rule parser predates RSCALE
-    std::string refuseContaining;  // objects with this text are refused (as with a 500)
-    int writesBeforeFault = -1;    // >= 0: that many writes succeed, then every request fails
+    bool refusesRscale = false;          // as servers whose rule parser predates RSCALE
+    std::string refuseContaining;        // objects with this text are refused (as with a 500)
+    std::string refuseDeleteContaining;  // deletes of objects with this text are refused
+    int writesBeforeFault = -1;          // >= 0: that many writes succeed, then every request fails
     int writes = 0;
     int requests = 0;
 
@@ -74,15 +75,26 @@ class FakeCalendar final : public RemoteCalendar {
         r.etag = store(href, data);
         return r;
     }
-    bool remove(const std::string& href, const std::string& etag) override {
+    RemoveResult remove(const std::string& href, const std::string& etag) override {
         write();
+        RemoveResult r;
         const auto it = objects.find(href);
-        if (it == objects.end()) return true;
-        if (it->second.etag != etag) return false;
+        if (it == objects.end()) {
+            r.removed = true;
+            return r;
+        }
+        if (it->second.etag != etag) return r;
+        if (!refuseDeleteContaining.empty() &&
+            it->second.data.find(refuseDeleteContaining) != std::string::npos) {
+            r.refused = true;
+            r.reason = "服务器回答了错误 403";
+            return r;
+        }
         objects.erase(it);
         log_.push_back(href);
         exists_.push_back(false);
-        return true;
+        r.removed = true;
+        return r;
     }
 
     // Another client's writes.

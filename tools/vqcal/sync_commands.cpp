@@ -164,6 +164,10 @@ int RunSync(const std::vector<std::string>& args, CommandContext& ctx) {
         ctx.out << "留在服务器上：" << TerminalText(line) << "\n";
     for (const std::string& line : applied.report.notSent)
         ctx.out << "服务器不接受，只留在本机：" << TerminalText(line) << "\n";
+    for (const std::string& line : applied.report.notWritable)
+        ctx.out << "无法写成日历事件，只留在本机：" << TerminalText(line) << "\n";
+    for (const std::string& line : applied.report.notDeleted)
+        ctx.out << "服务器不允许删除，留在服务器上：" << TerminalText(line) << "\n";
     const SyncReport& r = applied.report;
     ctx.out << "同步完成：发送 " << r.sent << "，取回 " << r.fetched << "，本地删除 "
             << r.deletedHere << "，服务器删除 " << r.deletedThere << "，冲突 " << r.conflicts
