@@ -25,6 +25,7 @@
 #include <mutex>
 
 #include "platform/logind_shutdown.h"
+#include "tests/platform/private_bus.h"
 
 namespace quillet {
 namespace {
@@ -86,16 +87,10 @@ class LogindPowerTest : public ::testing::Test {
         config.close();
         // The bus ends with the test process, even when a failed test aborts it.
         daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        daemon_.start("dbus-daemon",
-                      {"--nofork", "--nopidfile", "--config-file=" + config.fileName()});
-        ASSERT_TRUE(daemon_.waitForStarted(5000));
+        ASSERT_TRUE(testing::PrivateBus::Listening(daemon_, config.fileName()));
         // The manager answers on its own thread, since the caller blocks in its call.
         manager_.moveToThread(&thread_);
         thread_.start();
-        // Connect only once the daemon listens: a refused attempt upsets the bus library.
-        const QString socket = dir_.path() + "/bus";
-        for (int i = 0; i < 250 && !QFile::exists(socket); ++i) QThread::msleep(20);
-        ASSERT_TRUE(QFile::exists(socket));
         ASSERT_TRUE(QDBusConnection::connectToBus(address_, "manager").isConnected());
         QDBusConnection bus = QDBusConnection::connectToBus(address_, "manager");
         ASSERT_TRUE(bus.registerService("org.freedesktop.login1"));
@@ -147,6 +142,12 @@ bool StillHeld(int heldEnd) {
     pollfd p{heldEnd, POLLIN, 0};
     return ::poll(&p, 1, 0) == 0;
 }
+// Waits until every copy is closed: the bus library drops the copies in the messages that
+// carried it on its own threads, a moment after the answer arrived.
+bool Released(int heldEnd) {
+    pollfd p{heldEnd, POLLIN, 0};
+    return ::poll(&p, 1, 5000) == 1;
+}
 
 TEST_F(LogindPowerTest, ShutdownWaitsForTheProgramUntilItHandsTheInhibitorBack) {
     LogindShutdownWatch watch(caller(), "org.freedesktop.login1");
@@ -170,7 +171,7 @@ TEST_F(LogindPowerTest, ShutdownWaitsForTheProgramUntilItHandsTheInhibitorBack) 
     ASSERT_TRUE(starting.wait(5000));
     EXPECT_TRUE(StillHeld(held));  // the shutdown waits while the files are written
     watch.release();
-    EXPECT_FALSE(StillHeld(held));
+    EXPECT_TRUE(Released(held));
 
     // Called off: a new inhibitor for the next time.
     announce(false);

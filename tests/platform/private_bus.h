@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 
 namespace quillet::testing {
@@ -31,13 +30,18 @@ class PrivateBus {
                          .toUtf8());
         config.close();
         daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        daemon_.start("dbus-daemon",
-                      {"--nofork", "--nopidfile", "--config-file=" + config.fileName()});
-        if (!daemon_.waitForStarted(5000)) return false;
-        // Connect only once the daemon listens: a refused attempt upsets the bus library.
-        const QString socket = dir_.path() + "/bus";
-        for (int i = 0; i < 250 && !QFile::exists(socket); ++i) QThread::msleep(20);
-        return QFile::exists(socket);
+        return Listening(daemon_, config.fileName());
+    }
+    // Starts dbus-daemon on that configuration and waits until it listens: it prints its
+    // address once it takes connections (its socket file is there a moment before, and a
+    // refused attempt upsets the bus library).
+    static bool Listening(QProcess& daemon, const QString& configFile) {
+        daemon.start("dbus-daemon",
+                     {"--nofork", "--nopidfile", "--print-address", "--config-file=" + configFile});
+        if (!daemon.waitForStarted(5000)) return false;
+        for (int i = 0; i < 100 && !daemon.canReadLine(); ++i)
+            if (!daemon.waitForReadyRead(100) && daemon.state() != QProcess::Running) return false;
+        return daemon.canReadLine();
     }
     ~PrivateBus() {
         daemon_.kill();

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "tests/platform/private_bus.h"
 #include "tests/platform/secret_store_env.h"
 
 namespace quillet::testing {
@@ -39,10 +40,7 @@ bool SecretStoreEnv::startBus() {
                      .toUtf8());
     config.close();
     bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    bus.start("dbus-daemon", {"--nofork", "--nopidfile", "--config-file=" + config.fileName()});
-    if (!bus.waitForStarted(5000)) return false;
-    for (int i = 0; i < 250 && !QFile::exists(home.path() + "/bus"); ++i) QThread::msleep(20);
-    return QFile::exists(home.path() + "/bus");
+    return testing::PrivateBus::Listening(bus, config.fileName());
 }
 
 bool SecretStoreEnv::startKeyring() {

@@ -98,9 +98,10 @@ TEST_F(ShellTest, TheMainCommandsHaveMnemonicsCtrlFFindsAndEscapeClosesAToolWind
         ASSERT_NE(button, nullptr) << c.name;
         EXPECT_EQ(QKeySequence::mnemonic(button->text()), c.key) << c.name;
     }
+    // The shortcuts of a window act in the active window only: the key goes in once it is.
     w.show();
     w.activateWindow();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_TRUE(shell->searchWindow().isVisible());
@@ -109,7 +110,7 @@ TEST_F(ShellTest, TheMainCommandsHaveMnemonicsCtrlFFindsAndEscapeClosesAToolWind
     QWidget& desk = shell->deskCalendar();
     desk.show();
     desk.activateWindow();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk));
     ASSERT_TRUE(desk.isVisible());
     QTest::keyClick(&desk, Qt::Key_Escape);
     QApplication::processEvents();

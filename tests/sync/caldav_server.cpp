@@ -126,17 +126,7 @@ std::string CalDavServer::startXandikos() {
     if (!fs::exists("/usr/bin/xandikos")) return "xandikos is not installed";
     fs::create_directories(folder_);
     const bool first = !fs::exists(calendarFolder());
-    // Killed in the middle of a write, it leaves its store's index locked and perhaps holding
-    // an object it never committed (it would then refuse that object as there already and not
-    // serve it): back after a crash, its administrator clears the lock and resets the index to
-    // what the store holds.
-    if (fs::remove(calendarFolder() / ".git/index.lock")) {
-        const std::string reset =
-            "/usr/bin/python3 -c 'import sys, dulwich.repo; "
-            "dulwich.repo.Repo(sys.argv[1]).reset_index()' '" +
-            calendarFolder().string() + "'";
-        if (std::system(reset.c_str()) != 0) return "xandikos's store could not be reset";
-    }
+    if (!recovered_.empty()) return recovered_;
     const std::string root = (folder_ / "root").string();
     const std::string port = std::to_string(port_);
     const std::string logFile = (folder_ / "xandikos.log").string();
@@ -193,6 +183,21 @@ void CalDavServer::kill() {
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    recovered_.clear();
+    // Xandikos keeps its calendar in a git store and commits each write: killed in the middle
+    // of one, it leaves the store's index locked, or an object's file written and never
+    // committed, which it neither serves nor lists and refuses as there already. Its
+    // administrator puts the store back to its last commit (the write never happened: its
+    // answer never came).
+    if (kind_ != ServerKind::Xandikos || !fs::exists(calendarFolder() / ".git")) return;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(calendarFolder() / ".git", ec))
+        if (e.path().extension() == ".lock") fs::remove(e.path(), ec);
+    const std::string reset =
+        "/usr/bin/python3 -c 'import sys; from dulwich import porcelain; "
+        "porcelain.reset(sys.argv[1], \"hard\"); porcelain.clean(sys.argv[1], sys.argv[1])' '" +
+        calendarFolder().string() + "'";
+    if (std::system(reset.c_str()) != 0) recovered_ = "xandikos's store could not be reset";
 }
 
 std::string CalDavServer::serverUrl() const {

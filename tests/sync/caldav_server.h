@@ -29,7 +29,7 @@ class CalDavServer {
     // same port and storage (a server back after a crash).
     std::string start(bool tls = false);
     void stop();  // SIGTERM, then wait
-    void kill();  // SIGKILL, then wait
+    void kill();  // SIGKILL, then wait (and, as after a crash, the store put back in order)
 
     std::string calendarUrl() const;
     std::string serverUrl() const;
@@ -50,6 +50,7 @@ class CalDavServer {
     int port_ = 0;
     bool tls_ = false;
     pid_t pid_ = -1;
+    std::string recovered_;  // why the store could not be put back after a kill
 };
 
 }  // namespace quillet::sync::testing

@@ -447,17 +447,17 @@ TEST_P(ServerSync, AServerKilledInTheMiddleOfASyncIsCompletedByTheNext) {
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(r.passwordRefused);
     EXPECT_EQ(ReadBytes(a.dir / "user.cds"), before);
+    // What the server kept: the object being written at the kill may be on disk and not kept
+    // (Xandikos commits it to its store after writing the file; its store is put back).
     const int reached = server.storedEvents();
-    EXPECT_GE(reached, 30);
+    EXPECT_GE(reached, 29);
     EXPECT_LT(reached, n);
 
     ASSERT_EQ(server.start(), "");
     r = a.sync(url);
     ASSERT_TRUE(r.ok) << r.error;
-    // The object being written at the kill may be on disk and not yet kept by the server
-    // (Xandikos commits it to its store after writing the file): then it is sent again.
-    EXPECT_GE(r.sent, n - reached);
-    EXPECT_LE(r.sent, n - reached + 1);
+    // Those kept, whether their answers came or not, are found and paired; the rest are sent.
+    EXPECT_EQ(r.sent, n - reached);
     EXPECT_EQ(server.storedEvents(), n);
     r = b.sync(url);
     ASSERT_TRUE(r.ok) << r.error;

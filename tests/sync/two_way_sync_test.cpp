@@ -341,6 +341,41 @@ TEST(TwoWaySync, ARefusedRecordIsNamedOnceAndNeverStopsTheRound) {
     EXPECT_TRUE(a.state.refused.empty());
 }
 
+// A delete the server refuses leaves that event there and the round goes on; a record no event
+// can hold is named once. Both are said once, and tried again by every round.
+TEST(TwoWaySync, ARefusedDeleteOrAnUnwritableRecordIsNamedOnceAndTheRoundGoesOn) {
+    FakeCalendar server;
+    Folder a(1000);
+    for (const char* subject : {"一", "保留", "三"}) a.add(subject);
+    ASSERT_EQ(a.sync(server).sent, 3);
+    server.refuseDeleteContaining = "SUMMARY:保留";
+    a.remove("保留");
+    a.remove("三");
+    a.add("五");
+    // Ends before it begins: no event holds it.
+    std::vector<ScheduleRecord> all = a.table.records();
+    all.push_back(Make("坏的", Day(2027, 3, 9), Day(2027, 3, 1), "", ""));
+    all.back().setText(Field::Key, MakeRecordKey("坏的", 77));
+    a.table.assign(std::move(all));
+
+    SyncReport r = a.sync(server);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.deletedThere, 1);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(r.notDeleted, std::vector<std::string>{"保留：服务器回答了错误 403"});
+    EXPECT_EQ(r.notWritable, std::vector<std::string>{"坏的：结束日期早于开始日期"});
+    EXPECT_EQ(ServerSubjects(server), (std::vector<std::string>{"一", "五", "保留"}));
+    r = a.sync(server);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.notDeleted.empty());
+    EXPECT_TRUE(r.notWritable.empty());
+
+    server.refuseDeleteContaining.clear();
+    r = a.sync(server);
+    EXPECT_EQ(r.deletedThere, 1);
+    EXPECT_EQ(ServerSubjects(server), (std::vector<std::string>{"一", "五"}));
+}
+
 // Every kind and state of record goes through the server and comes back the same, also where
 // the server refuses RSCALE rules.
 TEST(TwoWaySync, EveryKindAndStateArrivesUnchangedInTheOtherFolder) {
