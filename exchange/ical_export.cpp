@@ -22,6 +22,8 @@ constexpr const char* kWeekdayCodes[] = {"", "SU", "MO", "TU", "WE", "TH", "FR",
 // Longer than any period of ours (a lunar year with a leap month is 385 days), so a record
 // that has no occurrence in it has none at all (an n-th weekday that no month holds).
 constexpr int kSearchDays = 800;
+// The days a rule cannot say are listed up to the end of this year.
+constexpr int kLastListedYear = 2099;
 
 std::string DaySet(unsigned bits) {
     std::string s;
@@ -126,6 +128,14 @@ icalcomponent* Alarm(const std::string& subject, int leadDays, int span) {
 
 }  // namespace
 
+std::vector<DateValue> LeapMarchFirstsAfter(DateValue start) {
+    std::vector<DateValue> days;
+    for (int y = DecodeDate(start).year; y <= kLastListedYear; ++y)
+        if (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0) && EncodeDate(y, 3, 1) > start)
+            days.push_back(EncodeDate(y, 3, 1));
+    return days;
+}
+
 std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYearList& lunar,
                                          DateValue now, std::string& reason) {
     const auto kindOr = KindOf(r);
@@ -176,8 +186,18 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
                                          ? "FREQ=MONTHLY"
                                          : "FREQ=YEARLY;BYMONTH=" + std::to_string(k.tagMonth);
             if (k.ordinal == 0) {
-                // The "0th" weekday is the first of the month when it is another weekday.
-                out.rrule = head + ";BYMONTHDAY=1;BYDAY=" + DaySet(0xFEu & ~(1u << weekday));
+                // The "0th" weekday is the first of the month when it falls on another weekday
+                // than the window's start. From one occurrence to the next that start is the
+                // last first of a month, so a first of the month is left out only when it is
+                // the last one's weekday: March 1 after a February of 28 days. (With a month
+                // named, the window leaves the first of it on the day after it moved there,
+                // never on that day: no occurrence, so no rule.)
+                if (k.tagMonth != 0) {
+                    out.rrule = head + ";BYMONTHDAY=1";
+                    break;
+                }
+                out.rrule = "FREQ=MONTHLY;BYMONTH=1,2,4,5,6,7,8,9,10,11,12;BYMONTHDAY=1";
+                out.extraDays = LeapMarchFirstsAfter(out.start);
             } else {
                 out.rrule = head + ";BYDAY=" + std::to_string(k.ordinal) + kWeekdayCodes[weekday];
             }
@@ -288,6 +308,12 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const Lu
             icalcomponent_add_property(ev, icalproperty_new_rrule(recur));
             // The property keeps a copy; the calendar name of the parsed rule is ours to free.
             free(recur.rscale);
+        }
+        for (DateValue d : rule->extraDays) {
+            icaldatetimeperiodtype extra{};
+            extra.time = Floating(d, time);
+            extra.period = icalperiodtype_null_period();
+            icalcomponent_add_property(ev, icalproperty_new_rdate(extra));
         }
         const std::string& active = r.text(Field::Active);
         if (active.empty()) {

@@ -47,7 +47,13 @@ struct ExportedRule {
     // The rule gives every day of the window, each a one-day event: a monthly window past the
     // 28th, whose length changes from month to month.
     bool everyDay = false;
+    // Days beside the rule (RDATEs at the record's time): those the rule cannot say.
+    std::vector<DateValue> extraDays;
 };
+// The March 1sts of leap years after start up to the end of the last year listed: the days
+// the "0th" weekday of every month has beside its rule (every other month's first).
+std::vector<DateValue> LeapMarchFirstsAfter(DateValue start);
+
 // Nothing (with reason set) when the record cannot be written as an event.
 std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& record, const LunarYearList& lunar,
                                          DateValue now, std::string& reason);

@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -19,6 +20,23 @@ namespace quillet::exchange {
 namespace {
 
 // ---- events -----------------------------------------------------------------------------
+
+// The days of the event's RDATEs, each at that time of day; nothing when one is of another
+// form (a period, a whole day, another time, a zone).
+std::vector<DateValue> RdateDays(icalcomponent* ev, DateValue time) {
+    std::vector<DateValue> days;
+    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_rdate(p).time;
+        if (icaltime_is_null_time(t) || t.is_date ||
+            icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) ||
+            std::fabs(EncodeTime(t.hour, t.minute, t.second) - time) > 1e-6)
+            return {};
+        days.push_back(EncodeDate(t.year, t.month, t.day));
+    }
+    std::sort(days.begin(), days.end());
+    return days;
+}
 
 const char* XValue(icalcomponent* ev, const char* name) {
     for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_X_PROPERTY); p;
@@ -151,11 +169,12 @@ class Planner {
         const bool keptAside = !icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY) &&
                                XValue(ev, xprop::kRule) != nullptr;
         if (icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) ||
-            (!keptAside && icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY)) ||
             icalcomponent_get_first_property(ev, ICAL_EXRULE_PROPERTY)) {
             reason = "有例外或额外的日子（EXDATE、RDATE、EXRULE）";
             return std::nullopt;
         }
+        const bool extraDays =
+            !keptAside && icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
         icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
         if (rrule && icalcomponent_get_next_property(ev, ICAL_RRULE_PROPERTY)) {
             reason = "有不止一条重复规则";
@@ -216,6 +235,12 @@ class Planner {
             if (!mapped) return std::nullopt;
             m = *mapped;
         }
+        // RDATEs beside a rule only where they are the days our rule has beside it.
+        if (extraDays && (!m.leapMarchFirsts ||
+                          RdateDays(ev, start->time) != LeapMarchFirstsAfter(start->day))) {
+            reason = "有例外或额外的日子（EXDATE、RDATE、EXRULE）";
+            return std::nullopt;
+        }
 
         ScheduleRecord r;
         std::string subject = about(ev);
@@ -230,7 +255,8 @@ class Planner {
             content += (content.empty() ? "" : "\r\n") + m.tag;
         r.setText(Field::Content, content);
 
-        DateValue windowStart = start->day, windowEnd = endDay;
+        DateValue windowStart = m.dayBefore ? start->day - 1 : start->day;
+        DateValue windowEnd = m.dayBefore ? windowStart : endDay;
         DateValue time = start->isDate ? EncodeTime(12, 0, 0) : start->time;
         // An event of whole days has no time: noon, as a new record of the editor.
         if (start->isDate) note("全天的事件，提醒时间定为 12:00");

@@ -546,6 +546,18 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             return m;
         }
         case ICAL_MONTHLY_RECURRENCE: {
+            // The "0th" weekday of every month as we write it: every first of the month but
+            // March's, whose leap years' come as RDATEs.
+            if (rr.interval == 1 &&
+                byMonth == std::vector<int>{1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12} &&
+                byMonthDay == std::vector<int>{1} && byDay.empty() && bySetPos.empty() &&
+                d.day == 1) {
+                m.weekly = kGlyphs[weekday == 1 ? 7 : weekday - 1];  // the window's
+                m.tag = "【00月第0个】";
+                m.dayBefore = true;
+                m.leapMarchFirsts = true;
+                return m;
+            }
             if ((rr.interval != 1 && rr.interval != 3) || !byMonth.empty()) break;
             if (rr.interval == 1 && !byDay.empty()) {
                 if (auto n = nthWeekday(0)) return n;

@@ -69,6 +69,11 @@ TEST(BadInput, EventsThatCannotBeRecordsAreListedWithTheirReasons) {
          "闰月"},
         {"RRULE:FREQ=DAILY\r\n", "DTSTART"},
         {"DTSTART:20261225T090000\r\nRECURRENCE-ID:20261225T090000\r\n", "RECURRENCE-ID"},
+        // The 0th weekday's rule with other days beside it than the leap years' March 1sts.
+        {"DTSTART:20270201T090000\r\nRRULE:FREQ=MONTHLY;BYMONTH=1,2,4,5,6,7,8,9,10,11,12;"
+         "BYMONTHDAY=1\r\nRDATE:20280301T090000\r\n",
+         "RDATE"},
+        {"DTSTART:20261225T090000\r\nRRULE:FREQ=WEEKLY\r\nRDATE:20270301T090000\r\n", "RDATE"},
     };
     std::string events;
     int n = 0;

@@ -60,6 +60,11 @@ inline std::vector<KindCase> KindsFrom2010(const LunarYearList& lunar) {
         Make("读书会", Day(2010, 1, 8), Day(2010, 1, 8), "每周", "五", "【00月第2个】"));
     add("5th Friday",
         Make("聚餐", Day(2010, 1, 29), Day(2010, 1, 29), "每周", "五", "【00月第5个】"));
+    // The first of the month when it is not the weekday of the window (the last first of a
+    // month once it moved): March 1 after a February of 28 days is left out. The window on the
+    // day before the first one, as an import makes it.
+    add("0th weekday",
+        Make("发薪", Day(2010, 1, 31), Day(2010, 1, 31), "每周", "日", "【00月第0个】"));
     add("1st Monday of May",
         Make("体检", Day(2010, 5, 3), Day(2010, 5, 3), "每周", "一", "备注\r\n【05月第1个】"));
     add("monthly 25-31", Make("月报", Day(2010, 1, 25), Day(2010, 1, 31), "每月", "√"));

@@ -73,6 +73,17 @@ int ParseErrorsOf(icalcomponent* c) {
     return n;
 }
 
+// The days an event lists beside its rule.
+std::vector<DateValue> RdateDays(icalcomponent* ev) {
+    std::vector<DateValue> days;
+    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_rdate(p).time;
+        days.push_back(EncodeDate(t.year, t.month, t.day));
+    }
+    return days;
+}
+
 IcalEvent LibicalDays(const std::string& text) {
     IcalEvent e;
     icalcomponent* cal = icalparser_parse_string(text.c_str());
@@ -90,6 +101,8 @@ IcalEvent LibicalDays(const std::string& text) {
         e.days.insert(d);
     }
     icalrecur_iterator_free(it);
+    for (const DateValue d : RdateDays(ev))
+        if (d <= kLast) e.days.insert(d);
     icalcomponent_free(cal);
     return e;
 }
@@ -183,6 +196,9 @@ TEST(RecurrenceCheck, EveryDayOfEveryWindowIsAnAgendaDay) {
                 if (d + i >= from && d + i <= to) theirs.insert(d + i);
         }
         icalrecur_iterator_free(it);
+        for (const DateValue d : RdateDays(ev))
+            for (int i = 0; i <= span; ++i)
+                if (d + i >= from && d + i <= to) theirs.insert(d + i);
         icalcomponent_free(cal);
         std::vector<std::string> differ;
         for (DateValue d : theirs)

@@ -411,8 +411,10 @@ TEST(TwoWaySync, EveryKindAndStateArrivesUnchangedInTheOtherFolder) {
         for (const auto& [href, o] : server.objects) {
             const bool kept = o.data.find("X-QUILLET-RRULE:") != std::string::npos;
             aside += kept;
-            // Other calendars see the rule's days listed.
-            EXPECT_EQ(o.data.find("\nRDATE:") != std::string::npos, kept);
+            // Other calendars see the rule's days listed (and the 0th weekday its leap years'
+            // March 1sts, which its rule cannot say).
+            const bool leapDays = o.data.find("BYMONTH=1,2,4,") != std::string::npos;
+            EXPECT_EQ(o.data.find("\nRDATE:") != std::string::npos, kept || leapDays);
         }
         EXPECT_EQ(aside, refusesRscale ? 5 : 0);
     }
