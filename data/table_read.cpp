@@ -240,6 +240,38 @@ FileResult ReadImportedUids(sqlite3* db, const fs::path& file, std::vector<Sched
     return {};
 }
 
+// Gives each record its holiday rule and 法定工作日 flag; a missing table gives the defaults. A
+// row whose values are not those the writer writes is passed over: its record keeps the
+// default, and nothing else is lost.
+FileResult ReadHolidayRules(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records,
+                            bool tolerant = false) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, kHolidayRulesSelect, -1, &st.handle, nullptr) != SQLITE_OK)
+        return {};
+    std::unordered_map<std::string, std::pair<HolidayRule, bool>> rules;
+    int rc;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st.handle, 1) != SQLITE_INTEGER ||
+            sqlite3_column_type(st.handle, 2) != SQLITE_INTEGER)
+            continue;
+        const long long rule = sqlite3_column_int64(st.handle, 1);
+        const long long workdays = sqlite3_column_int64(st.handle, 2);
+        if (rule < 0 || rule > 2 || workdays < 0 || workdays > 1) continue;
+        rules[ColumnText(st.handle, 0)] = {static_cast<HolidayRule>(rule), workdays == 1};
+    }
+    if (rc != SQLITE_DONE && !tolerant) return ReadFail(file, ReadReason(db, rc));
+    if (rules.empty()) return {};
+    for (ScheduleRecord& r : records) {
+        const auto it = rules.find(r.text(Field::Key));
+        if (it == rules.end()) continue;
+        RecordRules kept = r.rules();
+        kept.holidays = it->second.first;
+        kept.officialWorkdays = it->second.second;
+        r.setRules(std::move(kept));
+    }
+    return {};
+}
+
 // The first rowid at or after from that a seek reaches: found is false when there is none,
 // and the result false when the seek itself meets damage.
 bool FirstRowidFrom(sqlite3_stmt* probe, sqlite3_int64 from, bool& found, sqlite3_int64& rowid) {
@@ -273,6 +305,7 @@ FileResult LoadRows(const fs::path& file, std::vector<ScheduleRecord>& records,
         if (const int rc = ReadChangeRows(db.handle, records); rc != SQLITE_DONE)
             r = ReadFail(file, ReadReason(db.handle, rc));
     }
+    if (r) r = ReadHolidayRules(db.handle, file, records);
     if (!r) {
         records.clear();
         if (rowids) rowids->clear();
@@ -369,6 +402,7 @@ Salvage SalvageRows(const fs::path& file) {
     ReadMadeDays(db.handle, file, out.records, true);
     ReadImportedUids(db.handle, file, out.records, true);
     ReadChangeRows(db.handle, out.records);
+    ReadHolidayRules(db.handle, file, out.records, true);
     return out;
 }
 

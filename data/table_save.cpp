@@ -158,6 +158,51 @@ bool WriteChangeRowsOf(sqlite3* db, const ScheduleTable& table,
     return true;
 }
 
+// The holiday_rules rows of the sorted keys, as a whole-file write leaves them: from the last
+// record of the key that keeps a rule, or none. The table is made when a row is first needed.
+bool WriteHolidayRowsOf(sqlite3* db, const ScheduleTable& table,
+                        const std::vector<std::string>& keys) {
+    constexpr size_t kNone = ScheduleTable::kNoRecord;
+    std::vector<size_t> rows(keys.size(), kNone);
+    bool needed = false;
+    for (size_t i = table.recordCount(); i-- > 0;) {
+        const ScheduleRecord& r = table.record(i);
+        const auto it = std::lower_bound(keys.begin(), keys.end(), r.text(Field::Key));
+        if (it == keys.end() || *it != r.text(Field::Key)) continue;
+        const auto k = static_cast<size_t>(it - keys.begin());
+        if (rows[k] == kNone && HasHolidayRow(r)) {
+            rows[k] = i;
+            needed = true;
+        }
+    }
+    long long present = 0;
+    if (!PragmaInt(db,
+                   "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                   "name='holiday_rules'",
+                   present))
+        return false;
+    if (!present && !needed) return true;
+    if (!present && sqlite3_exec(db, kHolidayRulesSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    Stmt put, drop;
+    if (sqlite3_prepare_v2(db, kHolidayRulesInsert, -1, &put.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kHolidayRulesDelete, -1, &drop.handle, nullptr) != SQLITE_OK)
+        return false;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        sqlite3_stmt* st = rows[k] != kNone ? put.handle : drop.handle;
+        if (rows[k] != kNone) {
+            BindHolidayRow(st, table.record(rows[k]));
+        } else {
+            sqlite3_bind_text(st, 1, keys[k].data(), static_cast<int>(keys[k].size()),
+                              SQLITE_STATIC);
+        }
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        if (!done) return false;
+    }
+    return true;
+}
+
 // The side tables' rows of the keys the save touched, as a whole-file write would leave them:
 // for each key, made_days from the last record of the key that keeps days and imported_events
 // from the last one imported, or no row.
@@ -222,7 +267,7 @@ bool WriteSideRowsOf(sqlite3* db, const ScheduleTable& table, std::vector<std::s
             if (!step(dropUid.handle)) return false;
         }
     }
-    return WriteChangeRowsOf(db, table, keys);
+    return WriteChangeRowsOf(db, table, keys) && WriteHolidayRowsOf(db, table, keys);
 }
 
 DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, SavedImage& image,

@@ -343,6 +343,19 @@ bool MadeDaysOf(const ScheduleRecord& r, MadeDaysRow& row) {
     return true;
 }
 
+bool HasHolidayRow(const ScheduleRecord& r) {
+    const RecordRules& rules = r.rules();
+    return !r.text(Field::Key).empty() &&
+           (rules.holidays != HolidayRule::AsUsual || rules.officialWorkdays);
+}
+
+void BindHolidayRow(sqlite3_stmt* st, const ScheduleRecord& r) {
+    const std::string& key = r.text(Field::Key);
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, static_cast<int>(r.rules().holidays));
+    sqlite3_bind_int(st, 3, r.rules().officialWorkdays ? 1 : 0);
+}
+
 void BindMadeDays(sqlite3_stmt* st, const MadeDaysRow& row) {
     sqlite3_bind_text(st, 1, row.key->data(), static_cast<int>(row.key->size()), SQLITE_STATIC);
     sqlite3_bind_int(st, 2, row.days.start);

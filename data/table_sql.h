@@ -100,6 +100,18 @@ bool PutChangeRows(sqlite3* db, const std::string& key, const OccurrenceExceptio
 // out, the others are taken. Gives SQLITE_DONE, or the code of the read SQLite failed.
 int ReadChangeRows(sqlite3* db, std::vector<ScheduleRecord>& records);
 
+// The holiday rule (0 节假日照常, 1 节假日不提醒, 2 顺延到下一个工作日) and the 法定工作日 flag
+// (0 or 1) of each record key whose record keeps either (RecordRules); the table is made only
+// when some record does, so that other files stay what older copies write.
+inline constexpr const char* kHolidayRulesSchema =
+    "CREATE TABLE IF NOT EXISTS holiday_rules(\"标记\" TEXT PRIMARY KEY NOT NULL, "
+    "\"规则\" INTEGER NOT NULL, \"法定工作日\" INTEGER NOT NULL);";
+inline constexpr const char* kHolidayRulesInsert =
+    "INSERT OR REPLACE INTO holiday_rules VALUES(?,?,?)";
+inline constexpr const char* kHolidayRulesSelect =
+    "SELECT \"标记\", \"规则\", \"法定工作日\" FROM holiday_rules";
+inline constexpr const char* kHolidayRulesDelete = "DELETE FROM holiday_rules WHERE \"标记\"=?";
+
 // --- messages ---------------------------------------------------------------------------------
 
 std::string Name(const fs::path& file);
@@ -151,6 +163,10 @@ struct MadeDaysRow {
 };
 bool MadeDaysOf(const ScheduleRecord& r, MadeDaysRow& row);
 void BindMadeDays(sqlite3_stmt* st, const MadeDaysRow& row);
+
+// Whether a record has a row of holiday_rules (a key, and a rule or 法定工作日), and its binding.
+bool HasHolidayRow(const ScheduleRecord& r);
+void BindHolidayRow(sqlite3_stmt* st, const ScheduleRecord& r);
 
 // --- files on disk ----------------------------------------------------------------------------
 

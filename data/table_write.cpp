@@ -102,6 +102,23 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
         }
     }
     if (FileResult r = WriteChangeRows(db.handle, target, table); !r) return r;
+    // holiday_rules only when some record keeps a holiday rule or 法定工作日.
+    bool holidayRows = false;
+    for (size_t n = 0; n < table.recordCount() && !holidayRows; ++n)
+        holidayRows = HasHolidayRow(table.record(n));
+    if (holidayRows) {
+        if (auto r = exec(kHolidayRulesSchema); !r) return r;
+        Stmt st;
+        if (sqlite3_prepare_v2(db.handle, kHolidayRulesInsert, -1, &st.handle, nullptr) !=
+            SQLITE_OK)
+            return WriteFail(target, db.error());
+        for (size_t n = 0; n < table.recordCount(); ++n) {
+            if (!HasHolidayRow(table.record(n))) continue;
+            BindHolidayRow(st.handle, table.record(n));
+            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(target, db.error());
+            sqlite3_reset(st.handle);
+        }
+    }
     if (auto r = exec("COMMIT;"); !r) return r;
     if (const int rc = db.close(); rc != SQLITE_OK)
         return WriteFail(target, WriteReason(db.handle, rc));
