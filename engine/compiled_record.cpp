@@ -9,9 +9,11 @@
 #include <system_error>
 #include <thread>
 
+#include "calendar/holidays.h"
 #include "core/date_text.h"
 #include "core/in_parts.h"
 #include "core/text.h"
+#include "engine/holiday_rules.h"
 #include "engine/parts.h"
 #include "engine/reminder_scan.h"
 #include "engine/view_protocol.h"
@@ -171,6 +173,8 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
     c.startEmpty = r.isEmpty(Field::StartDate);
     c.endEmpty = r.isEmpty(Field::EndDate);
     c.hasExceptions = !r.rules().exceptions.empty();
+    c.holidays = r.rules().holidays;
+    c.workdays = r.rules().officialWorkdays && c.kind == RuleKind::kWeekly;
     return c;
 }
 
@@ -229,11 +233,14 @@ int8_t& CompiledSchedule::dayAnswer(DayQuestion question, size_t index, int64_t 
                                     const LunarYearList& lunar, RollRules rules) {
     DayAnswers& a = dayAnswers_[static_cast<size_t>(question)];
     const char sep = DateSep().empty() ? 0 : DateSep()[0];
-    if (day != a.day || rules != a.rules || &lunar != a.lunar || sep != a.sep) {
+    const uint64_t holidays = HolidaysInForce().version();
+    if (day != a.day || rules != a.rules || &lunar != a.lunar || sep != a.sep ||
+        holidays != a.holidays) {
         a.day = day;
         a.rules = rules;
         a.lunar = &lunar;
         a.sep = sep;
+        a.holidays = holidays;
         std::fill(a.answers.begin(), a.answers.end(), -1);
     }
     return a.answers[index];
@@ -269,7 +276,10 @@ bool CompiledRollStays(const CompiledRecord& c, int64_t x, const LunarYearList& 
 
 RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
                          const LunarYearList& lunar, RollRules rules, MadeDays days) {
-    const bool catchUp = rules == RollRules::kCatchUp;
+    // A record that follows the arrangements has the occurrence of x's period, whatever its
+    // stored window (the catch-up rules), so that every path gives the same days.
+    const bool catchUp =
+        rules == RollRules::kCatchUp || c.holidays != HolidayRule::AsUsual || c.workdays;
     // The days the window was made with (0: the window's own), for the rules that build it
     // from its months.
     auto startDay = [&] { return days.start > 0 ? days.start : CivilOf(w.start).d; };
@@ -278,6 +288,25 @@ RollOutcome RollCompiled(const CompiledRecord& c, DayWindow& w, int32_t x,
         w = DayWindow{start, end};
         return RollOutcome::kMove;
     };
+    if (c.kind != RuleKind::kNone && c.holidays == HolidayRule::NextWorkday) {
+        // An occurrence on a day off just before x is still to come on the next working day:
+        // the roll keeps the earliest one.
+        CompiledRecord own = c;
+        own.holidays = HolidayRule::AsUsual;
+        for (const int32_t s : DaysOffBefore(x)) {
+            DayWindow at = w;
+            if (RollCompiled(own, at, s, lunar, RollRules::kCatchUp, days) == RollOutcome::kFail)
+                return RollOutcome::kFail;
+            if (at.start != s) continue;
+            if (at == w) return RollOutcome::kStay;
+            return move(at.start, at.end);
+        }
+    }
+    if (c.kind == RuleKind::kWeekly && c.workdays) {
+        // 法定工作日: the first official working day from x on.
+        const int32_t day = FirstWorkdayFrom(x);
+        return w.start == day && w.end == day ? RollOutcome::kStay : move(day, day);
+    }
     switch (c.kind) {
         case RuleKind::kNone:
             return RollOutcome::kStay;
@@ -384,6 +413,8 @@ int32_t StableUntil(const CompiledRecord& c, DayWindow w, int32_t x, const Lunar
                     MadeDays days) {
     constexpr int32_t kForever = std::numeric_limits<int32_t>::max() / 2;
     const int32_t next = x + 1;
+    // The arrangements decide from day to day.
+    if (c.kind != RuleKind::kNone && (c.workdays || c.holidays != HolidayRule::AsUsual)) return x;
     switch (c.kind) {
         case RuleKind::kNone:
             return kForever;

@@ -61,6 +61,9 @@ struct CompiledRecord {
     // The record has exceptions (skipped, moved or changed occurrences, an end of the series):
     // the query and the scan read them from the record (occurrence_exceptions.h).
     bool hasExceptions = false;
+    // The holiday rule, and 法定工作日 for a weekly record (holiday_rules.h).
+    HolidayRule holidays = HolidayRule::AsUsual;
+    bool workdays = false;
     DateValue start = 0;
     DateValue end = 0;
     DateValue reminded = 0;
@@ -93,6 +96,7 @@ class CompiledSchedule {
         int64_t day = INT64_MIN;
         RollRules rules = RollRules::kPlain;
         const LunarYearList* lunar = nullptr;
+        uint64_t holidays = 0;  // the version of the arrangements asked
         char sep = 0;
         std::vector<int8_t> answers;
     };

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/gb18030.h"
 #include "core/text.h"
+#include "engine/holiday_rules.h"
 
 namespace quillet {
 namespace {
@@ -245,7 +246,6 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     // Values far outside the calendar (no date text reads as them) are left alone.
     auto sane = [](DateValue v) { return std::isfinite(v) && std::fabs(v) < 1e7; };
     if (!sane(window.start) || !sane(window.end) || !sane(target)) return std::nullopt;
-    const bool catchUp = rules == RollRules::kCatchUp;
     const DateValue x = DateOf(target);
     const Ymd xp = Parts(x);
     Window w{DateOf(window.start), DateOf(window.end)};
@@ -258,6 +258,22 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     // One rule reads the record, the first that applies.
     const RollRule rule = RuleOf(f);
     if (rule == RollRule::kNone) return std::nullopt;
+    if (f.holidays == HolidayRule::NextWorkday) {
+        // An occurrence on a day off just before x is still to come on the next working day:
+        // the roll keeps the earliest one.
+        RecurrenceFields own = f;
+        own.holidays = HolidayRule::AsUsual;
+        for (const int32_t s : DaysOffBefore(static_cast<int32_t>(x))) {
+            const Window at = RollWindow(w, own, s, lunar, RollRules::kCatchUp).value_or(w);
+            if (DateOf(at.start) != s) continue;
+            if (at == w) return std::nullopt;
+            return at;
+        }
+    }
+    // A record that follows the arrangements has the occurrence of x's period, whatever its
+    // stored window (the catch-up rules), so that every path gives the same days.
+    const bool catchUp =
+        rules == RollRules::kCatchUp || f.holidays != HolidayRule::AsUsual || f.workdays;
 
     // The days the window was made with; a short month only ever cuts them for its own stay.
     const int startDay = f.startDay > 0 ? f.startDay : Parts(w.start).d;
@@ -348,7 +364,11 @@ std::optional<Window> RollWindow(Window window, const RecurrenceFields& f, DateV
     // 8. Weekly, with the n-th-weekday tag and parking.
     if (rule == RollRule::kWeekly || rule == RollRule::kNthWeekday) {
         const WeekdayTag tag = getzy(f.content);
-        if (rule == RollRule::kWeekly) {
+        if (rule == RollRule::kWeekly && f.workdays) {
+            // 法定工作日: the first official working day from x on.
+            const DateValue day = FirstWorkdayFrom(static_cast<int32_t>(x));
+            if (w.end != day || w.start != day) move(day, day);
+        } else if (rule == RollRule::kWeekly) {
             const unsigned set = WeekdaySet(f.weekly);
             int j = 7;
             for (int k = 0; k <= 6 && set; ++k) {

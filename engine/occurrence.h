@@ -13,6 +13,7 @@
 
 #include "calendar/lunar_year_list.h"
 #include "core/date_value.h"
+#include "data/record_rules.h"
 #include "engine/lunar_rules.h"
 
 namespace quillet {
@@ -39,6 +40,9 @@ struct RecurrenceFields {
     int endDay = 0;
     // A lunar record's choices for leap months and missing 30ths.
     LunarChoice lunar{};
+    // The record's holiday rule, and whether a weekly record is one of 法定工作日.
+    HolidayRule holidays = HolidayRule::AsUsual;
+    bool workdays = false;
 };
 
 // The rule of the record roll that reads a record. A record written by the editor satisfies

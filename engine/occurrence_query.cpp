@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/holiday_rules.h"
 #include "engine/occurrence.h"
 #include "engine/occurrence_exceptions.h"
 #include "engine/parts.h"
@@ -170,8 +171,9 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
                             run.stored = *moved;
                     } catch (const std::exception&) {
                     }
-                    if (wholist(run.stored.start, run.stored.end, c.time, moments[k]) >= 0)
-                        block[k].push_back({run.index, run.stored.start, run.stored.end});
+                    const std::optional<Window> shown = HolidayWindow(c.holidays, run.stored);
+                    if (shown && wholist(shown->start, shown->end, c.time, moments[k]) >= 0)
+                        block[k].push_back({run.index, shown->start, shown->end});
                 }
                 return;
             }
@@ -183,7 +185,19 @@ void QueryCompiledOccurrences(std::span<const CompiledRecord> forms, const Recor
                 }
                 // The window holds from d to the end of this stretch.
                 const int32_t stretchEnd = std::min(b, run.nextRoll - 1);
-                const DayWindow w = run.window;
+                DayWindow w = run.window;
+                if (c.holidays != HolidayRule::AsUsual) {
+                    // The occurrence as the holiday rule has it: skipped, or moved on.
+                    const std::optional<Window> shown = HolidayWindow(
+                        c.holidays,
+                        Window{static_cast<double>(w.start), static_cast<double>(w.end)});
+                    if (!shown) {
+                        d = stretchEnd + 1;
+                        continue;
+                    }
+                    w = DayWindow{static_cast<int32_t>(shown->start),
+                                  static_cast<int32_t>(shown->end)};
+                }
                 const int32_t last = w.start + std::clamp(w.end - w.start, 0, kMaxListedDays - 1);
                 const Occurrence hit{run.index, static_cast<DateValue>(w.start),
                                      static_cast<DateValue>(w.end)};

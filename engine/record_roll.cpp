@@ -27,7 +27,10 @@ RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
                             record.text(Field::Weekly),
                             record.text(Field::Content),
                             days.start,
-                            days.end};
+                            days.end,
+                            {},
+                            record.rules().holidays,
+                            record.rules().officialWorkdays};
 }
 
 MadeDays DaysKeptByMove(const ScheduleRecord& record, DateValue x, const LunarYearList& lunar) {

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "engine/compiled_record.h"
+#include "engine/holiday_rules.h"
 #include "engine/occurrence.h"
 #include "engine/occurrence_exceptions.h"
 #include "engine/view_protocol.h"
@@ -74,8 +75,19 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                 const CompiledRecord& c = forms[i];
                 Active active = c.active;
                 bool expiredNow = false;
-                const DateValue start = c.startEmpty ? emptyDate : c.start;
-                const DateValue end = c.endEmpty ? emptyDate : c.end;
+                DateValue start = c.startEmpty ? emptyDate : c.start;
+                DateValue end = c.endEmpty ? emptyDate : c.end;
+                // The occurrence as the record's holiday rule has it: skipped on a day off, or
+                // moved on to the next working day.
+                bool holidaySkipped = false;
+                if (c.periodic && c.holidays != HolidayRule::AsUsual) {
+                    if (const auto shown = HolidayWindow(c.holidays, Window{start, end})) {
+                        start = shown->start;
+                        end = shown->end;
+                    } else {
+                        holidaySkipped = true;
+                    }
+                }
 
                 // a. A one-off record is "▉" from the day after its end date, and active again
                 // once its end date has been moved to today or later.
@@ -109,7 +121,9 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                     c.hasExceptions ? &schedule.record(i).rules().exceptions : nullptr;
                 const OccurrenceFate fate = ex ? FateOf(*ex, start) : OccurrenceFate{};
                 int dueChange = -1;
-                if (!c.exact) {
+                if (holidaySkipped) {
+                    // No reminder on the day off.
+                } else if (!c.exact) {
                     // b. Ordinary: due when the moment now lies in a later day's reminder span
                     // than the last reminder did (only an active record, or a one-off record
                     // that has just expired, can be).
