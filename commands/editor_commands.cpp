@@ -63,6 +63,11 @@ bool EditorCommands::writeCurrent() {
     t.setText(Field::Monthly, v.monthly);
     t.setText(Field::Daily, v.daily);
     t.setText(Field::Weekly, v.weekly);
+    // The holiday rule and 法定工作日 beside the fields; the record's other rules stay.
+    RecordRules rules = t.current().rules();
+    rules.holidays = v.holidays;
+    rules.officialWorkdays = v.officialWorkdays;
+    if (!(rules == t.current().rules())) t.setRules(std::move(rules));
     return true;
 }
 
@@ -194,6 +199,8 @@ void EditorCommands::load() {
     r.daily = t.text(Field::Daily);
     r.weekly = t.text(Field::Weekly);
     r.key = t.text(Field::Key);
+    r.holidays = t.current().rules().holidays;
+    r.officialWorkdays = t.current().rules().officialWorkdays;
     model_.load(r, env_.clock().now());
     editorKey_ = r.key;
     placeDatesFor(r.daily, r.weekly);

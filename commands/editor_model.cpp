@@ -31,7 +31,7 @@ bool IsBlankText(std::string_view text) {
 }
 
 bool IsWeekdaySet(std::string_view text) {
-    return text == "一至五" || text == "一至六" || text == "六至日";
+    return text == "一至五" || text == "一至六" || text == "六至日" || text == kOfficialWorkdays;
 }
 
 std::string AddMessageEnd(EditorCommand command) {
@@ -369,7 +369,7 @@ std::optional<std::string> EditorModel::prepareAndCheck(EditorCommand command,
 }
 
 std::string WeeklyFieldOfListText(std::string_view listText) {
-    if (listText == "一至五") return "15";
+    if (listText == "一至五" || listText == kOfficialWorkdays) return "15";
     if (listText == "一至六") return "16";
     if (listText == "六至日") return "60";
     if (GbByteLength(listText) <= 4) return GbSlice(listText, 2, 2);
@@ -403,6 +403,9 @@ RecordValues EditorModel::recordValues() const {
             v.daily = form_.cycleDays == 1 ? "√" : std::to_string(form_.cycleDays);
         if (form_.selected(Choice::Weekly)) v.weekly = WeeklyFieldOfListText(form_.weekdayText);
         if (!v.daily.empty() || !v.weekly.empty()) v.end = v.start;
+        v.holidays = form_.holidayRule;
+        v.officialWorkdays =
+            form_.selected(Choice::Weekly) && form_.weekdayText == kOfficialWorkdays;
     }
     return v;
 }
@@ -480,10 +483,13 @@ void EditorModel::load(const LoadedRecord& r, DateValue now) {
     if (!r.weekly.empty()) {
         form_.choice = Choice::Weekly;
         form_.weekdayEnabled = true;
-        form_.weekdayText = ListTextOfWeeklyField(r.weekly);
+        form_.weekdayText = r.weekly == "15" && r.officialWorkdays
+                                ? std::string(kOfficialWorkdays)
+                                : ListTextOfWeeklyField(r.weekly);
     } else {
         unselect(Choice::Weekly);
     }
+    form_.holidayRule = r.holidays;
 }
 
 void EditorModel::clear(DateValue now) {
@@ -492,6 +498,7 @@ void EditorModel::clear(DateValue now) {
     form_.subject.clear();
     form_.sound.clear();
     form_.text.clear();
+    form_.holidayRule = HolidayRule::AsUsual;
     form_.widthRefused.reset();
     setTimeText(FormatTimeText(TimeOf(now)));
     form_.start = DateOf(now);

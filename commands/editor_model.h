@@ -22,8 +22,14 @@ inline constexpr int kChoiceCount = 5;
 inline constexpr std::array<std::string_view, 3> kPriorityTags = {"【紧急】", "【较急】",
                                                                   "【普通】"};
 inline constexpr std::string_view kNthWeekdayTemplate = "【00月第2个】";
-inline constexpr std::string_view kWeekdayItems[] = {"周日", "周一", "周二",   "周三",   "周四",
-                                                     "周五", "周六", "一至五", "一至六", "六至日"};
+inline constexpr std::string_view kWeekdayItems[] = {"周日",   "周一",   "周二",      "周三",
+                                                     "周四",   "周五",   "周六",      "一至五",
+                                                     "一至六", "六至日", "法定工作日"};
+// 法定工作日: stored as 每周 "15" (what older copies remind), with the record's own flag.
+inline constexpr std::string_view kOfficialWorkdays = "法定工作日";
+// The holiday rules, in the order of their list (HolidayRule's order).
+inline constexpr std::string_view kHolidayRuleItems[] = {"节假日照常", "节假日不提醒",
+                                                         "顺延到下一个工作日"};
 inline constexpr std::string_view kActiveCaption = "激活";
 inline constexpr std::string_view kPausedCaption = "激活||";
 inline constexpr std::string_view kDefaultTime = "12:00:00";
@@ -44,6 +50,9 @@ struct RecordValues {
     std::string monthly;  // 每月
     std::string daily;    // 每天
     std::string weekly;   // 每周
+    // Kept with the record beside its fields (RecordRules).
+    HolidayRule holidays = HolidayRule::AsUsual;
+    bool officialWorkdays = false;
 };
 
 // What Load reads from a record: the stored texts as the table gives them.
@@ -53,6 +62,8 @@ struct LoadedRecord {
     DateValue time = 0;
     std::string exact, yearly, monthly, daily, weekly;
     std::string key;
+    HolidayRule holidays = HolidayRule::AsUsual;
+    bool officialWorkdays = false;
 };
 
 // The state of the controls.
@@ -73,6 +84,9 @@ struct EditorForm {
     std::array<bool, kChoiceCount> choiceEnabled{};
     bool weekdayEnabled = false;
     std::string weekdayText = "周日";
+    // The holiday rule of a recurring record; the list is greyed for a one-off record.
+    HolidayRule holidayRule = HolidayRule::AsUsual;
+    bool holidayRuleEnabled() const { return solar || lunar; }
     int cycleDays = 1;
     bool startPickerEnabled = true;
     bool endPickerEnabled = true;

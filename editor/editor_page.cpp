@@ -253,6 +253,11 @@ void EditorPage::build() {
     weekday_->setMaxVisibleItems(11);
     weekday_->setToolTip("双击设置更多条件");
     for (std::string_view item : kWeekdayItems) weekday_->addItem(Q(item));
+    holidayRule_ = new QComboBox;
+    holidayRule_->setObjectName("holidayRule");
+    holidayRule_->setToolTip("在法定节假日（休）的日程");
+    holidayRule_->setAccessibleName("节假日");
+    for (std::string_view item : kHolidayRuleItems) holidayRule_->addItem(Q(item));
     auto* row5 = new QHBoxLayout;
     row5->addWidget(solar_);
     row5->addWidget(lunar_);
@@ -265,6 +270,8 @@ void EditorPage::build() {
     row5->addWidget(choices_[3]);
     row5->addWidget(weekday_);
     row5->addWidget(choices_[4]);
+    row5->addSpacing(8);
+    row5->addWidget(holidayRule_);
     row5->addStretch(1);
     grid->addLayout(row5, 5, 0, 1, 4);
 
@@ -374,6 +381,9 @@ void EditorPage::wire() {
                 after([this, i] { model_.selectChoice(static_cast<Choice>(i)); }));
     connect(cycleDays_, &QSpinBox::valueChanged, this,
             after([this] { model_.setCycleDays(cycleDays_->value()); }));
+    connect(holidayRule_, &QComboBox::currentIndexChanged, this, after([this] {
+                model_.form().holidayRule = static_cast<HolidayRule>(holidayRule_->currentIndex());
+            }));
     connect(weekday_, &QComboBox::currentTextChanged, this,
             after([this] { model_.setWeekdayText(T(weekday_->currentText())); }));
 
@@ -581,6 +591,11 @@ void EditorPage::showState() {
         cycleDaysLabel_->setVisible(f.cycleDaysVisible());
         if (T(weekday_->currentText()) != f.weekdayText) weekday_->setEditText(Q(f.weekdayText));
         weekday_->setEnabled(f.weekdayEnabled);
+        {
+            const QSignalBlocker b(holidayRule_);
+            holidayRule_->setCurrentIndex(static_cast<int>(f.holidayRule));
+        }
+        holidayRule_->setEnabled(f.holidayRuleEnabled());
         lunarDisplay_->setText(Q(f.lunarDisplay));
         lunarDisplay_->setVisible(f.lunarDisplayVisible);
         lunarBack_->setVisible(f.lunarDisplayVisible);

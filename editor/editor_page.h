@@ -104,6 +104,7 @@ class EditorPage : public QWidget, public EditorView {
     QSpinBox* cycleDays_ = nullptr;
     QLabel* cycleDaysLabel_ = nullptr;
     QComboBox* weekday_ = nullptr;
+    QComboBox* holidayRule_ = nullptr;  // 节假日照常 / 节假日不提醒 / 顺延到下一个工作日
     QToolButton* lunarDisplay_ = nullptr;
     QToolButton* lunarBack_ = nullptr;
     QToolButton* priority_[3] = {};

@@ -497,6 +497,48 @@ TEST_F(EditorModelTest, EveryKindWritesItsFieldsAndLoadsBack) {
     }
 }
 
+// 法定工作日 is a weekly record on 每周 "15" with its own flag; the holiday rule goes with every
+// recurring record and loads back; a one-off record keeps neither.
+TEST_F(EditorModelTest, OfficialWorkdaysAndTheHolidayRuleWriteAndLoadBack) {
+    model.setSubject("打卡");
+    model.setSolar(true);
+    model.selectChoice(Choice::Weekly);
+    model.setWeekdayText(std::string(kOfficialWorkdays));
+    f.holidayRule = HolidayRule::NextWorkday;
+    EXPECT_TRUE(f.holidayRuleEnabled());
+    ASSERT_EQ(model.prepareAndCheck(EditorCommand::Add, false), std::nullopt);
+    RecordValues v = model.recordValues();
+    EXPECT_EQ(v.weekly, "15");
+    EXPECT_TRUE(v.officialWorkdays);
+    EXPECT_EQ(v.holidays, HolidayRule::NextWorkday);
+
+    EditorModel back(LunarYearList::BuiltIn(), D(2012, 4, 5));
+    LoadedRecord r;
+    r.active = "√";
+    r.subject = "打卡";
+    r.startText = r.endText = "2012-04-05";
+    r.timeText = "08:30:00";
+    r.weekly = "15";
+    r.officialWorkdays = true;
+    r.holidays = HolidayRule::Skip;
+    back.load(r, D(2012, 4, 5));
+    EXPECT_EQ(back.form().weekdayText, kOfficialWorkdays);
+    EXPECT_EQ(back.form().holidayRule, HolidayRule::Skip);
+    // Without the flag "15" is Monday to Friday, as always.
+    r.officialWorkdays = false;
+    back.load(r, D(2012, 4, 5));
+    EXPECT_EQ(back.form().weekdayText, "一至五");
+    back.clear(D(2012, 4, 5));
+    EXPECT_EQ(back.form().holidayRule, HolidayRule::AsUsual);
+
+    // A one-off record: the list is greyed and nothing is kept.
+    model.setSolar(false);
+    EXPECT_FALSE(f.holidayRuleEnabled());
+    v = model.recordValues();
+    EXPECT_FALSE(v.officialWorkdays);
+    EXPECT_EQ(v.holidays, HolidayRule::AsUsual);
+}
+
 TEST_F(EditorModelTest, LoadShowsPausedAndStoppedStates) {
     struct Case {
         const char* active;
