@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "commands/occurrence_commands.h"
 #include "core/date_text.h"
 #include "core/text.h"
 #include "engine/pause.h"
@@ -162,6 +163,7 @@ ReminderWindow::ReminderWindow(ScheduleTable& table, AlertListRefs lists,
     extendAction_ = menu_->addAction(QStringLiteral("延长一天"));
     deactivateAction_ = menu_->addAction(QStringLiteral("设置为不激活"));
     pauseAction_ = menu_->addAction(QStringLiteral("此周期内暂停"));
+    skipNextAction_ = menu_->addAction(QStringLiteral("跳过下一次"));
     menu_->addSeparator();
     deleteAction_ = menu_->addAction(QStringLiteral("删除选中的日程"));
 
@@ -189,6 +191,7 @@ ReminderWindow::ReminderWindow(ScheduleTable& table, AlertListRefs lists,
     connect(extendAction_, &QAction::triggered, this, &ReminderWindow::extendOneDay);
     connect(deactivateAction_, &QAction::triggered, this, &ReminderWindow::deactivate);
     connect(pauseAction_, &QAction::triggered, this, &ReminderWindow::pauseForPeriod);
+    connect(skipNextAction_, &QAction::triggered, this, &ReminderWindow::skipNext);
     connect(deleteAction_, &QAction::triggered, this, &ReminderWindow::deleteRecord);
     paneChanged();
 }
@@ -385,7 +388,8 @@ bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- menu ------------------------------------------------------------------------------------
 
 void ReminderWindow::prepareMenu() {
-    for (QAction* action : {extendAction_, deactivateAction_, pauseAction_, deleteAction_})
+    for (QAction* action :
+         {extendAction_, deactivateAction_, pauseAction_, skipNextAction_, deleteAction_})
         action->setEnabled(false);
     menuKey_.clear();
     const int row = list_->currentRow();
@@ -401,6 +405,7 @@ void ReminderWindow::prepareMenu() {
     const std::string& active = table_.text(Field::Active);
     deactivateAction_->setEnabled(active == kActiveOn || active == kActivePaused);
     pauseAction_->setEnabled(zt(table_, key, PauseMode::kCheck, now).possible);
+    skipNextAction_->setEnabled(!oneOff);
     deleteAction_->setEnabled(true);
 }
 
@@ -436,6 +441,21 @@ void ReminderWindow::extendOneDay() {
     table_.setDate(Field::EndDate, DateOf(table_.asDate(Field::EndDate, now)) + 1);
     table_.post();
     if (storeChange()) flashStatus(QStringLiteral("延长成功"), 1000);
+}
+
+void ReminderWindow::skipNext() {
+    const std::string key = menuKey_;
+    if (key.empty()) return;
+    waitForScan();
+    const LunarYearList& lunar = hooks_.lunar ? *hooks_.lunar : LunarYearList::BuiltIn();
+    const editor::SkipNextResult r =
+        editor::SkipNextOccurrence(table_, key, services_.clock.now(), lunar);
+    if (!r.day) {
+        services_.dialogs.information(r.message, kMessageTitle);
+        return;
+    }
+    if (storeChange())
+        flashStatus(Q("已跳过 " + FormatDateSep(*r.day, DateSep()) + " 的这一次"), 2000);
 }
 
 void ReminderWindow::deactivate() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alerts/sound_control.h"
+#include "calendar/lunar_year_list.h"
 #include "commands/alert_steps.h"
 #include "commands/alert_texts.h"
 #include "data/schedule_table.h"
@@ -59,6 +60,9 @@ struct ReminderHooks {
     std::function<void()> runUpdateCheck;
     // A text with "【关机】" or "【重启】" was shown: start the countdown to the power action.
     std::function<void(ShutdownTag)> startShutdownCountdown;
+    // The lunar year list the program runs with ("跳过下一次" of a lunar record); the built-in
+    // one when none is given.
+    const LunarYearList* lunar = nullptr;
 };
 
 class ReminderWindow : public QDialog {
@@ -143,6 +147,7 @@ class ReminderWindow : public QDialog {
     // The close step for the first listedRows rows of the list (all of them when negative).
     void closeRows(int listedRows);
     void extendOneDay();
+    void skipNext();
     void deactivate();
     void pauseForPeriod();
     void deleteRecord();
@@ -163,6 +168,7 @@ class ReminderWindow : public QDialog {
     QPushButton* timeBar_ = nullptr;        // SpeedButton3
     QMenu* menu_ = nullptr;                 // PopupMenu1
     QAction* extendAction_ = nullptr;
+    QAction* skipNextAction_ = nullptr;
     QAction* deactivateAction_ = nullptr;
     QAction* pauseAction_ = nullptr;
     QAction* deleteAction_ = nullptr;

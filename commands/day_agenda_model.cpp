@@ -3,6 +3,7 @@
 #include "calendar/lunar.h"
 #include "commands/holiday_look.h"
 #include "core/helpers.h"
+#include "engine/occurrence_exceptions.h"
 
 namespace quillet::views {
 
@@ -34,7 +35,9 @@ void DayAgendaModel::collect(const ScheduleTable& schedule, const LunarYearList&
     rows_.clear();
     rows_.reserve(hits.size());
     for (size_t i = 0; i < hits.size(); ++i) {
-        const ScheduleRecord& r = schedule.record(hits[i].record);
+        ScheduleRecord scratch;
+        const ScheduleRecord& r =
+            AsOccurrence(schedule.record(hits[i].record), hits[i].change, scratch);
         // The window as rolled to the day; the time and the sound as the record holds them.
         rows_.push_back(DayAgendaRow{list_.subjects[i], FormatDateSep(hits[i].start, DateSep()),
                                      FormatDateSep(hits[i].end, DateSep()), ShownTimeText(r),

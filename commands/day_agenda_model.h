@@ -46,6 +46,8 @@ class DayAgendaModel {
     const std::vector<DayAgendaRow>& rows() const { return rows_; }
     // DayAgendaKeys: line i is the key of row i.
     const std::vector<std::string>& keys() const { return list_.keys; }
+    // The rows' occurrences' own days (see DayList).
+    const std::vector<DateValue>& days() const { return list_.days; }
     const std::vector<std::string>& subjects() const { return list_.subjects; }
 
     // The date display: the day as the short date text.

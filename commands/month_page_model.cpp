@@ -6,6 +6,7 @@
 #include "calendar/lunar.h"
 #include "calendar/solar_terms.h"
 #include "commands/holiday_look.h"
+#include "commands/occurrence_commands.h"
 #include "core/helpers.h"
 #include "engine/occurrence_exceptions.h"
 
@@ -117,6 +118,7 @@ MonthPageModel::Build MonthPageModel::build(const ScheduleTable& schedule,
 
     markers_.assign(monthDates_.size(), {});
     subjects_.assign(monthDates_.size(), {});
+    days_.assign(monthDates_.size(), {});
     if (!monthDates_.empty()) {
         const DateValue first = DateOf(ParseDateLoose(monthDates_.front(), now));
         // finddateRL for every day at once: the month's one query hands over each day's
@@ -130,6 +132,7 @@ MonthPageModel::Build MonthPageModel::build(const ScheduleTable& schedule,
                              for (const Occurrence& hit : hits) {
                                  const ScheduleRecord& r = schedule.record(hit.record);
                                  markers_[index].push_back(r.text(Field::Key));
+                                 days_[index].push_back(editor::OwnDayOf(r, hit));
                                  subjects_[index].push_back(
                                      DisplaySubject(AsOccurrence(r, hit.change, scratch)));
                              }
@@ -198,6 +201,12 @@ void MonthPageModel::chooseDay(int day) {
     } else {
         listRows_.clear();
     }
+}
+
+const std::vector<DateValue>& MonthPageModel::listDays() const {
+    static const std::vector<DateValue> kNoDays;
+    if (selectedDay_ < 0 || static_cast<size_t>(selectedDay_) >= days_.size()) return kNoDays;
+    return days_[selectedDay_];
 }
 
 const std::vector<std::string>& MonthPageModel::listKeys() const {

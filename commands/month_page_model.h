@@ -93,6 +93,8 @@ class MonthPageModel {
     const std::vector<std::string>& listRows() const { return listRows_; }
     // The keys behind the list's rows: the selected day's MonthDayMarkers entry.
     const std::vector<std::string>& listKeys() const;
+    // The own days of the occurrences behind the list's rows (see DayList), line for line.
+    const std::vector<DateValue>& listDays() const;
 
     // The text pane (Memo6): the 内容 of the record last clicked in the list, as lines. It is
     // emptied whenever the list comes to show another day or other records, so that it never
@@ -121,6 +123,7 @@ class MonthPageModel {
     std::vector<std::string> monthDates_;
     std::vector<std::vector<std::string>> markers_;
     std::vector<std::vector<std::string>> subjects_;
+    std::vector<std::vector<DateValue>> days_;
     std::array<DayButtonLook, kDayButtons> buttons_;
     int selectedDay_ = -1;
     int raisedDay_ = 0;

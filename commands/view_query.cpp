@@ -1,6 +1,7 @@
 #include "commands/view_query.h"
 
 #include "calendar/lunar.h"
+#include "commands/occurrence_commands.h"
 #include "core/helpers.h"
 #include "engine/occurrence_exceptions.h"
 
@@ -32,6 +33,7 @@ DayList DayListOf(const ScheduleTable& schedule, const std::vector<Occurrence>& 
         const ScheduleRecord& r = schedule.record(hit.record);
         list.keys.push_back(r.text(Field::Key));
         list.subjects.push_back(DisplaySubject(AsOccurrence(r, hit.change, scratch)));
+        list.days.push_back(editor::OwnDayOf(r, hit));
     }
     return list;
 }

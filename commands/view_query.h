@@ -30,6 +30,8 @@ std::vector<Occurrence> QueryDay(const ScheduleTable& schedule, CompiledSchedule
 struct DayList {
     std::vector<std::string> keys;
     std::vector<std::string> subjects;
+    // The occurrences' own days (for a moved one the day it was moved from), line for line.
+    std::vector<DateValue> days;
 };
 DayList DayListOf(const ScheduleTable& schedule, const std::vector<Occurrence>& hits);
 

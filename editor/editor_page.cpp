@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "commands/messages.h"
+#include "commands/occurrence_commands.h"
 #include "core/helpers.h"
 #include "editor/limited_text_edit.h"
 #include "editor/qt_text.h"
@@ -306,6 +308,23 @@ void EditorPage::build() {
     textRoom_->setObjectName("textRoom");
     row6->addWidget(textRoom_);
     grid->addLayout(row6, 6, 0, 1, 4);
+
+    // Row 7: the changes of single occurrences and the end of the series, when there are any.
+    exceptionsRow_ = new QWidget;
+    auto* row7 = new QHBoxLayout(exceptionsRow_);
+    row7->setContentsMargins(0, 0, 0, 0);
+    auto* exceptionsLabel = new QLabel(QStringLiteral("例外:"));
+    exceptions_ = new QListWidget;
+    exceptions_->setObjectName("exceptionList");
+    exceptions_->setAccessibleName(QStringLiteral("这个日程的例外"));
+    exceptions_->setMaximumHeight(QFontMetrics(exceptions_->font()).height() * 3 + 8);
+    exceptionsLabel->setBuddy(exceptions_);
+    removeException_ = FlatButton("removeException", "删除这个例外");
+    row7->addWidget(exceptionsLabel, 0, Qt::AlignTop);
+    row7->addWidget(exceptions_, 1);
+    row7->addWidget(removeException_, 0, Qt::AlignTop);
+    exceptionsRow_->hide();
+    grid->addWidget(exceptionsRow_, 7, 0, 1, 4);
     grid->setColumnStretch(1, 1);
 
     // The start-up colours.
@@ -393,6 +412,12 @@ void EditorPage::wire() {
 
     connect(add_, &QToolButton::clicked, this, [this] { commands_.add(); });
     connect(modify_, &QToolButton::clicked, this, [this] { commands_.modify(); });
+    connect(removeException_, &QToolButton::clicked, this, [this] {
+        const int row = exceptions_->currentRow();
+        if (row < 0) return;
+        RemoveException(env_, commands_.editorKey(), static_cast<size_t>(row));
+        showExceptions();
+    });
     connect(clear_, &QToolButton::clicked, this, [this] { commands_.clear(); });
     connect(gateTimer_, &QTimer::timeout, this, [this] { commands_.gateElapsed(); });
 
@@ -546,7 +571,20 @@ void EditorPage::secondTick() {
     SetTextColour(exact_, blinkRed_ ? Qt::red : Qt::black);
 }
 
+void EditorPage::showExceptions() {
+    if (!exceptions_) return;
+    const auto index = env_.table.find(commands_.editorKey());
+    const std::vector<std::string> lines =
+        index ? ExceptionLines(env_.table.record(*index).rules().exceptions)
+              : std::vector<std::string>{};
+    exceptions_->clear();
+    for (const std::string& line : lines) exceptions_->addItem(Q(line));
+    if (!lines.empty()) exceptions_->setCurrentRow(0);
+    exceptionsRow_->setVisible(!lines.empty());
+}
+
 void EditorPage::showState() {
+    showExceptions();
     if (showing_) return;
     showing_ = true;
     const EditorForm& f = model_.form();

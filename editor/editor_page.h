@@ -19,6 +19,7 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QTimer;
+class QListWidget;
 class QToolButton;
 
 namespace quillet::editor {
@@ -110,6 +111,11 @@ class EditorPage : public QWidget, public EditorView {
     QToolButton* priority_[3] = {};
     QToolButton* add_ = nullptr;
     QToolButton* modify_ = nullptr;
+    // The loaded record's exceptions (shown only when it has some) and their removal.
+    QWidget* exceptionsRow_ = nullptr;
+    QListWidget* exceptions_ = nullptr;
+    QToolButton* removeException_ = nullptr;
+    void showExceptions();
     QToolButton* clear_ = nullptr;
     QToolButton* added_ = nullptr;
     QToolButton* modified_ = nullptr;

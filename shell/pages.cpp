@@ -136,6 +136,7 @@ std::unique_ptr<AlertSystem> MakeAlertSystem(ProgramState& s, MainWindow& w) {
         w.rememberAlerts();
     };
     hooks.runUpdateCheck = [&w] { w.checkForUpdate(); };
+    hooks.lunar = &s.lunarYears;
     // The program folder is found by the start-up routine, which hands it on then.
     return std::make_unique<AlertSystem>(AlertSystemParts{
         s.schedule, AlertListRefs{s.pending, s.snoozed, s.reminded, s.scanBusy}, s.services,

@@ -145,10 +145,16 @@ void DayAgendaPage::build() {
     listMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
     listMenu_->addSeparator();
     listMenu_->addAction(QStringLiteral("删除 (del键)"), this, [this] { deleteSelected(); });
+    occurrences_ = new OccurrenceActions(
+        listMenu_, links_, [this] { return focusedOccurrence(); },
+        [this] {
+            rebuild();
+            if (links_.tableChanged) links_.tableChanged();
+        });
     records_ = new RecordList(list_, listMenu_,
                               {.open = [this](size_t) { openSelected(); },
                                .remove = [this] { deleteSelected(); },
-                               .prepareMenu = {}});
+                               .prepareMenu = [this] { occurrences_->prepare(); }});
     dateMenu_ = new QMenu(this);
     dateMenu_->setObjectName(QStringLiteral("dateDisplayMenu"));
     dateMenu_->addAction(QStringLiteral("跳到农历的这个日期"), this, [this] { lunarJump(); });
@@ -228,6 +234,13 @@ void DayAgendaPage::openSelected() {
     if (!rows.empty()) row = rows.front();
     if (editor::OpenDayAgendaRow(links_.env, *editor, model_.keys(), row) && links_.showEditor)
         links_.showEditor();
+}
+
+std::optional<editor::OccurrenceRef> DayAgendaPage::focusedOccurrence() const {
+    if (!records_) return std::nullopt;
+    const auto row = records_->selection().focus();
+    if (!row || *row >= model_.keys().size() || *row >= model_.days().size()) return std::nullopt;
+    return editor::OccurrenceRef{model_.keys()[*row], model_.days()[*row]};
 }
 
 void DayAgendaPage::deleteSelected() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "commands/day_agenda_model.h"
+#include "views/occurrence_actions.h"
 #include "views/view_links.h"
 
 class QCheckBox;
@@ -44,6 +45,8 @@ class DayAgendaPage : public QWidget {
     // The commands of the record list and the date display.
     void openSelected();
     void deleteSelected();
+    // The occurrence of the row the list's menu acts on.
+    std::optional<editor::OccurrenceRef> focusedOccurrence() const;
     void lunarJump();
 
   private:
@@ -70,6 +73,7 @@ class DayAgendaPage : public QWidget {
     RowsModel* rowsModel_ = nullptr;
     QMenu* listMenu_ = nullptr;
     RecordList* records_ = nullptr;
+    OccurrenceActions* occurrences_ = nullptr;
     QMenu* dateMenu_ = nullptr;
 };
 

@@ -381,6 +381,12 @@ void MonthPage::build() {
     recordMenu_->addSeparator();
     deleteAction_ =
         recordMenu_->addAction(QStringLiteral("删除 (del键 )"), this, [this] { deleteSelected(); });
+    occurrences_ = new OccurrenceActions(
+        recordMenu_, links_, [this] { return focusedOccurrence(); },
+        [this] {
+            changeRequest();
+            if (links_.tableChanged) links_.tableChanged();
+        });
     records_ = new RecordList(list_, recordMenu_,
                               {.open = [this](size_t) { openSelected(); },
                                .remove = [this] { deleteSelected(); },
@@ -545,7 +551,18 @@ std::string MonthPage::focusedKey() const {
     return keys[row];
 }
 
+std::optional<editor::OccurrenceRef> MonthPage::focusedOccurrence() const {
+    const int row = list_->currentRow();
+    const auto& keys = model_.listKeys();
+    const auto& days = model_.listDays();
+    if (row < 0 || static_cast<size_t>(row) >= keys.size() ||
+        static_cast<size_t>(row) >= days.size())
+        return std::nullopt;
+    return editor::OccurrenceRef{keys[row], days[row]};
+}
+
 void MonthPage::prepareRecordMenu() {
+    occurrences_->prepare();
     const bool empty = list_->count() == 0;
     modifyAction_->setEnabled(!empty);
     deleteAction_->setEnabled(!empty);

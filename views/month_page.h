@@ -12,6 +12,7 @@
 
 #include "commands/list_commands.h"
 #include "commands/month_page_model.h"
+#include "views/occurrence_actions.h"
 #include "views/view_links.h"
 
 class QCheckBox;
@@ -89,6 +90,8 @@ class MonthPage : public QWidget {
     void pauseFocused(bool resume);
     void openSelected();
     void deleteSelected();
+    // The occurrence of the row the list's menu acts on.
+    std::optional<editor::OccurrenceRef> focusedOccurrence() const;
     void quickAdd(editor::QuickAdd which);
 
   protected:
@@ -123,6 +126,7 @@ class MonthPage : public QWidget {
     QMenu* dayMenu_ = nullptr;
     QMenu* recordMenu_ = nullptr;
     RecordList* records_ = nullptr;
+    OccurrenceActions* occurrences_ = nullptr;
     QMenu* dateMenu_ = nullptr;
     QAction* pauseAction_ = nullptr;
     QAction* resumeAction_ = nullptr;

@@ -185,13 +185,13 @@ TEST_F(Window, MenuEnablingFollowsTheRecord) {
     win().appendRow("倒计时");
     struct Case {
         int row;
-        bool extend, deactivate, pause, remove;
+        bool extend, deactivate, pause, skipNext, remove;
     };
-    const Case cases[] = {{0, true, true, false, true},
-                          {1, false, true, false, true},
-                          {2, false, true, true, true},
-                          {3, true, false, false, true},
-                          {4, false, false, false, false}};
+    const Case cases[] = {{0, true, true, false, false, true},
+                          {1, false, true, false, false, true},
+                          {2, false, true, true, true, true},
+                          {3, true, false, false, false, true},
+                          {4, false, false, false, false, false}};
     for (const Case& c : cases) {
         win().selectRow(c.row);
         win().prepareMenu();
@@ -199,7 +199,8 @@ TEST_F(Window, MenuEnablingFollowsTheRecord) {
         EXPECT_EQ(actions[0]->isEnabled(), c.extend) << c.row;
         EXPECT_EQ(actions[1]->isEnabled(), c.deactivate) << c.row;
         EXPECT_EQ(actions[2]->isEnabled(), c.pause) << c.row;
-        EXPECT_EQ(actions[4]->isEnabled(), c.remove) << c.row;
+        EXPECT_EQ(actions[3]->isEnabled(), c.skipNext) << c.row;
+        EXPECT_EQ(actions[5]->isEnabled(), c.remove) << c.row;
     }
 }
 
@@ -221,7 +222,7 @@ TEST_F(Window, MenuCommandsChangeTheRecordAndDeleteKeepsTheRow) {
     EXPECT_EQ(world.table.record(*world.table.find(keys[1])).text(Field::Active), "||");
     EXPECT_EQ(world.fakes.dialogs.informationTexts(), std::vector<std::string>{"每周 已经暂停!"});
     win().prepareMenu();
-    actions[4]->trigger();  // 删除选中的日程
+    actions[5]->trigger();  // 删除选中的日程
     EXPECT_FALSE(world.table.find(keys[1]));
     EXPECT_EQ(win().listRows().size(), 2u);
     // Each success shows for a second; every change first pushes the next scan away.
@@ -245,6 +246,27 @@ TEST_F(Window, MenuCommandsChangeTheRecordAndDeleteKeepsTheRow) {
     actions[0]->trigger();
     EXPECT_TRUE(world.fakes.pumps.empty());
     EXPECT_EQ(world.fakes.dialogs.informationTexts().back(), world.storeError);
+}
+
+// "跳过下一次" on Tuesday's weekly reminder skips the next Tuesday, stored before it is said.
+TEST_F(Window, SkipNextSkipsTheNextOccurrenceAndStoresIt) {
+    RecordSpec weekly = Spec("每周");
+    weekly.weekly = "二";
+    const auto keys = show({weekly});
+    win().selectRow(0);
+    win().prepareMenu();
+    const auto actions = win().menu()->actions();
+    ASSERT_EQ(actions[3]->text(), QStringLiteral("跳过下一次"));
+    actions[3]->trigger();
+    const auto& ex = world.table.record(*world.table.find(keys[0])).rules().exceptions;
+    ASSERT_EQ(ex.changes.size(), 1u);
+    EXPECT_EQ(ex.changes[0].day, EncodeDate(2026, 3, 17));
+    EXPECT_TRUE(ex.changes[0].skipped);
+    ASSERT_EQ(world.stored.size(), 1u);
+    EXPECT_EQ(world.stored[0], world.table.records());
+    EXPECT_EQ(world.fakes.pumps, (std::vector<int32_t>{2000}));
+    actions[3]->trigger();  // and again: the one after it
+    EXPECT_EQ(ex.changes.size(), 2u);
 }
 
 TEST_F(Window, CloseWaitsForARunningScanAndDoubleClickShowsTheList) {

@@ -78,6 +78,64 @@ TEST_F(MonthPageOnX, RealPointerSelectsADayPreviewsItAndOpensTheDayMenu) {
     month->dayMenu()->close();
 }
 
+// "只删除这一次" from the month page's list, with the real pointer: that one occurrence goes
+// from the page and from user.cds at once; the series stays.
+TEST_F(MonthPageOnX, DeleteOnlyThisOneFromTheListSkipsThatOccurrence) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    {
+        ScheduleTable stored;
+        AddOneOff(stored, "周四例会", EncodeDate(2026, 3, 5));
+        stored.first();
+        stored.setText(Field::Weekly, "四");
+        ASSERT_TRUE(WriteTableFile(dir / "user.cds", stored));
+    }
+    Start();
+    main().form1show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    main().lowerNotebook()->setCurrentIndex(3);
+    auto* month = qobject_cast<views::MonthPage*>(main().lowerNotebook()->widget(3));
+    ASSERT_TRUE(month);
+    month->buildNow();
+    views::DayButton* twelve = month->dayButton(12);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(twelve));
+    ASSERT_TRUE(PointAt(twelve));
+    ASSERT_TRUE(Press(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return month->recordList()->count() == 1; }, 5000));
+    // The right button on the row opens the record menu with the three commands.
+    QListWidget* list = month->recordList();
+    const QRect row = list->visualItemRect(list->item(0));
+    const QPoint at = list->viewport()->mapToGlobal(row.center());
+    ASSERT_TRUE(test::XDoTool(
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    ASSERT_TRUE(Press(3));
+    QMenu* menu = month->recordMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    QAction* skip = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("只删除这一次") && a->isVisible()) skip = a;
+    ASSERT_TRUE(skip);
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(skip).center());
+    ASSERT_TRUE(test::XDoTool(
+        {QStringLiteral("mousemove"), QString::number(item.x()), QString::number(item.y())}));
+    ASSERT_TRUE(Press(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
+    // Gone from the day at once, and in the file that another copy would read.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            month->buildNow();
+            return month->model().dayMarkers()[11].empty();
+        },
+        5000));
+    EXPECT_EQ(month->model().dayMarkers()[18].size(), 1u) << "the 19th stays";
+    std::vector<ScheduleRecord> onDisk;
+    ASSERT_TRUE(LoadTableFile(dir / "user.cds", onDisk));
+    ASSERT_EQ(onDisk.size(), 1u);
+    const OccurrenceExceptions& ex = onDisk[0].rules().exceptions;
+    ASSERT_EQ(ex.changes.size(), 1u);
+    EXPECT_EQ(ex.changes[0].day, EncodeDate(2026, 3, 12));
+    EXPECT_TRUE(ex.changes[0].skipped);
+}
+
 TEST_F(MonthPageOnX, ARecordOpenedFromTheChartShowsInTheEditorInFrontOfTheChart) {
     if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
     {
