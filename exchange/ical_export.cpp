@@ -45,11 +45,22 @@ std::string MonthDayPart(int day) {
     return s + ";BYSETPOS=-1";
 }
 
+// The record without its exceptions: the rule's own occurrences.
+ScheduleRecord WithoutExceptions(const ScheduleRecord& record) {
+    ScheduleRecord plain = record;
+    if (!record.rules().exceptions.empty()) {
+        RecordRules rules = record.rules();
+        rules.exceptions = {};
+        plain.setRules(std::move(rules));
+    }
+    return plain;
+}
+
 // The first window of the record's own rules on or after its stored start, as the views see it.
 std::optional<Occurrence> FirstOccurrence(const ScheduleRecord& record, const LunarYearList& lunar,
                                           DateValue now) {
     ScheduleTable one;
-    one.assign({record});
+    one.assign({WithoutExceptions(record)});
     CompiledSchedule compiled;
     std::optional<Occurrence> first;
     const DateValue from = DateOf(*record.date(Field::StartDate));
@@ -124,6 +135,102 @@ icalcomponent* Alarm(const std::string& subject, int leadDays, int span) {
                                    icalproperty_new_duration(icaldurationtype_from_int(86400)));
     }
     return alarm;
+}
+
+// The windows of the rule's occurrences whose own days lie in from..to, by own day.
+std::vector<Occurrence> OwnWindows(const ScheduleRecord& plain, const LunarYearList& lunar,
+                                   DateValue now, DateValue from, DateValue to) {
+    ScheduleTable one;
+    one.assign({plain});
+    CompiledSchedule compiled;
+    std::vector<Occurrence> found;
+    if (to < from) return found;
+    QueryOccurrences(one, compiled, from, static_cast<int>(to - from) + 1, lunar, now,
+                     ViewFilters{}, [&](DateValue, const std::vector<Occurrence>& hits) {
+                         for (const Occurrence& o : hits)
+                             if (DateOf(o.start) >= from && DateOf(o.start) <= to &&
+                                 (found.empty() || found.back().start != o.start))
+                                 found.push_back(o);
+                     });
+    return found;
+}
+
+// The start days other calendars give the occurrence of window w: the window's last day for
+// the kinds whose event is the day itself, every day for the windows written as one-day
+// events, else its first day.
+std::vector<DateValue> EventDays(const ExportedRule& rule, const Occurrence& w) {
+    if (rule.endAnchored) return {DateOf(w.end)};
+    if (!rule.everyDay) return {DateOf(w.start)};
+    std::vector<DateValue> days;
+    for (DateValue d = DateOf(w.start); d <= DateOf(w.end); d += 1) days.push_back(d);
+    return days;
+}
+
+// The record's exceptions on its event: EXDATE for a skipped occurrence, UNTIL for the end,
+// and an override (RECURRENCE-ID) for each changed one, added to the calendar after it.
+void AddExceptions(icalcomponent* cal, icalcomponent* ev, const ScheduleRecord& r,
+                   const ExportedRule& rule, const LunarYearList& lunar, DateValue now,
+                   const std::string& uid, icaltimetype stamp) {
+    const OccurrenceExceptions& ex = r.rules().exceptions;
+    if (ex.empty() || rule.rrule.empty()) return;
+    const ScheduleRecord plain = WithoutExceptions(r);
+    const DateValue time = TimeOfRecord(r);
+    const DateValue first = DateOf(rule.start);
+    if (ex.lastDay) {
+        // The last occurrence's start, as the rule's end: none before it is lost, none after
+        // it is left.
+        const auto windows =
+            OwnWindows(plain, lunar, now, std::max(first, *ex.lastDay - kSearchDays), *ex.lastDay);
+        const DateValue until =
+            windows.empty() ? first - 1 : EventDays(rule, windows.back()).back();
+        if (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY)) {
+            icalrecurrencetype rr = icalproperty_get_rrule(p);
+            rr.until = Floating(until, EncodeTime(23, 59, 59));
+            icalproperty_set_rrule(p, rr);
+        }
+        // The days listed beside the rule end with it too; they stay listed, so that the rule
+        // is read back as it is.
+        for (const DateValue d : rule.extraDays)
+            if (d > until)
+                icalcomponent_add_property(ev, icalproperty_new_exdate(Floating(d, time)));
+    }
+    for (const OccurrenceChange& c : ex.changes) {
+        if (c.day < first || (ex.lastDay && c.day > *ex.lastDay)) continue;
+        const auto windows = OwnWindows(plain, lunar, now, c.day, c.day);
+        if (windows.empty()) continue;  // no occurrence of the rule there (any more)
+        const Occurrence& w = windows.front();
+        const std::vector<DateValue> days = EventDays(rule, w);
+        if (c.skipped) {
+            for (const DateValue d : days)
+                icalcomponent_add_property(ev, icalproperty_new_exdate(Floating(d, time)));
+            continue;
+        }
+        const DateValue shift = c.newDay ? DateOf(*c.newDay) - c.day : 0;
+        const DateValue at = c.newTime ? TimeOf(*c.newTime) : time;
+        const std::string subject = c.subject ? *c.subject : r.text(Field::Subject);
+        const std::string content = c.content ? *c.content : r.text(Field::Content);
+        const int span = rule.everyDay ? 0 : static_cast<int>(DateOf(w.end) - DateOf(w.start));
+        for (const DateValue d : days) {
+            icalcomponent* o = icalcomponent_new_vevent();
+            icalcomponent_add_property(o, icalproperty_new_uid(uid.c_str()));
+            icalcomponent_add_property(o, icalproperty_new_dtstamp(stamp));
+            icalcomponent_add_property(o, icalproperty_new_recurrenceid(Floating(d, time)));
+            icalcomponent_add_property(o, icalproperty_new_summary(subject.c_str()));
+            if (!content.empty())
+                icalcomponent_add_property(
+                    o, icalproperty_new_description(TextLines(content).c_str()));
+            icalcomponent_add_property(o, icalproperty_new_dtstart(Floating(d + shift, at)));
+            if (rule.endAnchored) {
+                icalcomponent_add_component(o, Alarm(subject, span, span));
+            } else {
+                if (span > 0)
+                    icalcomponent_add_property(
+                        o, icalproperty_new_dtend(Floating(d + shift + span, at)));
+                icalcomponent_add_component(o, Alarm(subject, 0, span));
+            }
+            icalcomponent_add_component(cal, o);
+        }
+    }
 }
 
 }  // namespace
@@ -332,6 +439,7 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const Lu
             made.start > 0 && made.end > 0)
             AddX(ev, xprop::kMadeDays, std::to_string(made.start) + "," + std::to_string(made.end));
         icalcomponent_add_component(cal, ev);
+        AddExceptions(cal, ev, r, *rule, lunar, now, uid, stamp);
         ++result.exported;
     }
     char* text = icalcomponent_as_ical_string_r(cal);
@@ -350,7 +458,7 @@ std::string WithOccurrenceDates(const std::string& text, const ScheduleRecord& r
     // The event is the window's last day: the days after the first one, from a month ago on
     // (the days before are past for every calendar).
     ScheduleTable one;
-    one.assign({record});
+    one.assign({WithoutExceptions(record)});
     CompiledSchedule compiled;
     std::set<DateValue> days;
     const DateValue first = rule->end;

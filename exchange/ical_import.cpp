@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/date_value.h"
@@ -91,6 +92,70 @@ uint64_t Fnv(std::string_view s) {
     return h;
 }
 
+// The end of a series a rule gives: the day of its last event, from UNTIL or COUNT.
+struct SeriesEnd {
+    std::optional<DateValue> lastEventDay;
+    std::string reason;  // why it cannot be told
+};
+
+icalrecurrencetype WithoutEnd(icalrecurrencetype rr) {
+    rr.count = 0;
+    rr.until = icaltime_null_time();
+    return rr;
+}
+
+SeriesEnd EndOf(const icalrecurrencetype& rr, icalproperty* dtstart, const Moment& start) {
+    SeriesEnd end;
+    if (rr.count > 0) {
+        // The COUNT-th event of the rule.
+        icalrecurrencetype plain = WithoutEnd(rr);
+        icaltimetype first = icalproperty_get_dtstart(dtstart);
+        first.zone = nullptr;
+        icalrecur_iterator* it = icalrecur_iterator_new(plain, first);
+        if (!it) {
+            end.reason = "规则有次数限制（COUNT），无法算出最后一次";
+            return end;
+        }
+        icaltimetype last = icaltime_null_time();
+        for (int n = 0; n < rr.count && n < 100000; ++n) {
+            const icaltimetype t = icalrecur_iterator_next(it);
+            if (icaltime_is_null_time(t)) break;
+            last = t;
+        }
+        icalrecur_iterator_free(it);
+        if (icaltime_is_null_time(last)) {
+            end.reason = "规则有次数限制（COUNT），无法算出最后一次";
+            return end;
+        }
+        if (const auto day = TryEncodeDate(last.year, last.month, last.day))
+            end.lastEventDay = *day;
+        return end;
+    }
+    if (icaltime_is_null_time(rr.until)) return end;
+    icaltimetype u = rr.until;
+    if (icaltime_is_utc(u) && !u.is_date) {
+        const std::time_t when = icaltime_as_timet(u);
+        std::tm local{};
+        localtime_r(&when, &local);
+        u = icaltime_null_time();
+        u.year = local.tm_year + 1900;
+        u.month = local.tm_mon + 1;
+        u.day = local.tm_mday;
+        u.hour = local.tm_hour;
+        u.minute = local.tm_min;
+        u.second = local.tm_sec;
+    }
+    const auto day = TryEncodeDate(u.year, u.month, u.day);
+    if (!day) {
+        end.reason = "规则的结束日期（UNTIL）无法读取";
+        return end;
+    }
+    // An UNTIL before the event's time that day leaves that day's event out.
+    const DateValue at = u.is_date ? 1 : EncodeTime(u.hour, u.minute, u.second);
+    end.lastEventDay = !start.isDate && at + 0.5 / 86400 < start.time ? *day - 1 : *day;
+    return end;
+}
+
 class Planner {
   public:
     Planner(const std::vector<ScheduleRecord>& existing, const LunarYearList& lunar,
@@ -118,8 +183,10 @@ class Planner {
         // A changed occurrence has its series' UID: it is never taken for the series itself,
         // whichever comes first in the file.
         if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY)) {
+            // It goes with its series, whichever comes first in the file.
+            if (masters_.count(about.uid)) return;
             about.uid = OneLine(about.uid);
-            about.reason = "是重复日程中单独改过的一次（RECURRENCE-ID）";
+            about.reason = "是重复日程中单独改过的一次（RECURRENCE-ID），文件里没有它所属的日程";
             plan.skipped.push_back(std::move(about));
             return;
         }
@@ -168,9 +235,8 @@ class Planner {
         // Beside a rule kept aside (and no RRULE), RDATE lists that rule's days.
         const bool keptAside = !icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY) &&
                                XValue(ev, xprop::kRule) != nullptr;
-        if (icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) ||
-            icalcomponent_get_first_property(ev, ICAL_EXRULE_PROPERTY)) {
-            reason = "有例外或额外的日子（EXDATE、RDATE、EXRULE）";
+        if (icalcomponent_get_first_property(ev, ICAL_EXRULE_PROPERTY)) {
+            reason = "有排除日子的规则（EXRULE）";
             return std::nullopt;
         }
         const bool extraDays =
@@ -218,18 +284,24 @@ class Planner {
         }
 
         Mapped m;
+        // The rule's end (COUNT or UNTIL) becomes the end of the series: the rule itself is
+        // mapped without it.
+        SeriesEnd seriesEnd;
         if (rrule) {
-            const icalrecurrencetype rr = icalproperty_get_rrule(rrule);
-            auto mapped = MapRule(rr, start->day, lunar_, reason);
+            icalrecurrencetype rr = icalproperty_get_rrule(rrule);
+            seriesEnd = EndOf(rr, dtstart, *start);
+            auto mapped = MapRule(WithoutEnd(rr), start->day, lunar_, reason);
             if (!mapped) return std::nullopt;
             m = *mapped;
         } else if (keptRule) {
             icalrecurrencetype rr = icalrecurrencetype_from_string(keptRule);
             std::optional<Mapped> mapped;
-            if (rr.freq == ICAL_NO_RECURRENCE)
+            if (rr.freq == ICAL_NO_RECURRENCE) {
                 reason = "重复规则无法读取";
-            else
-                mapped = MapRule(rr, start->day, lunar_, reason);
+            } else {
+                seriesEnd = EndOf(rr, dtstart, *start);
+                mapped = MapRule(WithoutEnd(rr), start->day, lunar_, reason);
+            }
             // The parsed rule's calendar name is ours to free.
             free(rr.rscale);
             if (!mapped) return std::nullopt;
@@ -238,7 +310,11 @@ class Planner {
         // RDATEs beside a rule only where they are the days our rule has beside it.
         if (extraDays && (!m.leapMarchFirsts ||
                           RdateDays(ev, start->time) != LeapMarchFirstsAfter(start->day))) {
-            reason = "有例外或额外的日子（EXDATE、RDATE、EXRULE）";
+            reason = "有额外的日子（RDATE）";
+            return std::nullopt;
+        }
+        if (!seriesEnd.reason.empty()) {
+            reason = seriesEnd.reason;
             return std::nullopt;
         }
 
@@ -256,6 +332,8 @@ class Planner {
         r.setText(Field::Content, content);
 
         DateValue windowStart = m.dayBefore ? start->day - 1 : start->day;
+        // The days of advance notice: what an occurrence's window starts before its event.
+        DateValue advance = 0;
         DateValue windowEnd = m.dayBefore ? windowStart : endDay;
         DateValue time = start->isDate ? EncodeTime(12, 0, 0) : start->time;
         // An event of whole days has no time: noon, as a new record of the editor.
@@ -265,6 +343,7 @@ class Planner {
             // A lunar record's window ends on the day itself; its advance notice comes first.
             windowEnd = start->day;
             windowStart = start->day - LeadDays(ev);
+            advance = start->day - windowStart;
         } else {
             if (oneDayKind) {
                 if (windowEnd != windowStart) note("只在开始的那天提醒");
@@ -283,6 +362,7 @@ class Planner {
                 const int s = *lead.seconds;
                 if (s % 86400 == 0 && s <= 366 * 86400 && !oneDayKind) {
                     windowStart -= s / 86400;
+                    advance = s / 86400;
                     note("提前 " + std::to_string(s / 86400) + " 天的提醒成了提前 " +
                          std::to_string(s / 86400) + " 天开始提醒");
                 } else if (const long at = std::lround(time * 86400) - s;
@@ -352,8 +432,96 @@ class Planner {
             const MadeDays days{madeStart, madeEnd};
             if (!(days == r.madeDays())) r.keepMadeDays(days);
         }
+        if (recurring) {
+            // The event's day is the window's last for the lunar kinds: their occurrences are
+            // named by the window's first day, the advance notice before it.
+            const DateValue lead = advance;
+            const DateValue shift = time - (start->isDate ? time : start->time);
+            OccurrenceExceptions ex;
+            if (seriesEnd.lastEventDay) ex.lastDay = *seriesEnd.lastEventDay - lead;
+            if (!exceptionsOf(ev, lead, shift, m.endDay > 0, r, ex, reason)) return std::nullopt;
+            if (!ex.empty()) {
+                RecordRules rules;
+                rules.exceptions = std::move(ex);
+                r.setRules(std::move(rules));
+            }
+        } else if (icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) ||
+                   overridesOf(ev).size() > 0) {
+            note("不重复的事件的例外被略去");
+        }
         r.setText(Field::Key, newKey(r.text(Field::Subject)));
         return r;
+    }
+
+    // The overrides (RECURRENCE-ID) of the event's UID anywhere in the file.
+    const std::vector<icalcomponent*>& overridesOf(icalcomponent* ev) const {
+        static const std::vector<icalcomponent*> kNone;
+        const char* uid = icalcomponent_get_uid(ev);
+        const auto it = overrides_.find(uid ? uid : "");
+        return it == overrides_.end() ? kNone : it->second;
+    }
+
+    // EXDATEs and the overrides of the event as changes of single occurrences: lead is what
+    // an occurrence's own day lies before the event's day, shift what the record's time lies
+    // after the event's. False (with reason) when they cannot be kept.
+    bool exceptionsOf(icalcomponent* ev, DateValue lead, DateValue shift, bool everyDay,
+                      const ScheduleRecord& r, OccurrenceExceptions& ex, std::string& reason) {
+        auto put = [&ex](OccurrenceChange c) {
+            std::erase_if(ex.changes, [&](const OccurrenceChange& o) { return o.day == c.day; });
+            ex.changes.push_back(std::move(c));
+        };
+        const std::vector<icalcomponent*>& overrides = overridesOf(ev);
+        const bool any =
+            icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY) || !overrides.empty();
+        if (any && everyDay) {
+            reason = "有单独改过或删去的日子，而每月多天的日程无法单独改其中一次";
+            return false;
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
+            const auto at = LocalMoment(p, false, reason);
+            if (!at) return false;
+            put(OccurrenceChange{at->day - lead, true, {}, {}, {}, {}});
+        }
+        const std::string subject = r.text(Field::Subject);
+        const std::string content = r.text(Field::Content);
+        const DateValue time = *r.date(Field::Time);
+        for (icalcomponent* o : overrides) {
+            icalproperty* rid = icalcomponent_get_first_property(o, ICAL_RECURRENCEID_PROPERTY);
+            const auto was = LocalMoment(rid, false, reason);
+            if (!was) return false;
+            OccurrenceChange c{was->day - lead, false, {}, {}, {}, {}};
+            if (icalcomponent_get_status(o) == ICAL_STATUS_CANCELLED) {
+                c.skipped = true;
+                put(std::move(c));
+                continue;
+            }
+            if (icalproperty* d = icalcomponent_get_first_property(o, ICAL_DTSTART_PROPERTY)) {
+                const auto now = LocalMoment(d, false, reason);
+                if (!now) return false;
+                if (now->day - lead != c.day) c.newDay = now->day - lead;
+                if (!now->isDate) {
+                    const DateValue t = TimeOf(now->time + shift);
+                    if (std::fabs(t - TimeOf(time)) > 0.5 / 86400)
+                        c.newTime = EncodeTime(DecodeTime(t).hour, DecodeTime(t).minute,
+                                               DecodeTime(t).second);
+                }
+            }
+            const std::string s = about(o);
+            if (s != subject) c.subject = s;
+            std::string text;
+            if (const char* d = icalcomponent_get_description(o)) text = Lines(d);
+            if (text != content && !(text.empty() && !icalcomponent_get_description(o)))
+                c.content = text;
+            if (c.newDay || c.newTime || c.subject || c.content) put(std::move(c));
+        }
+        std::sort(
+            ex.changes.begin(), ex.changes.end(),
+            [](const OccurrenceChange& a, const OccurrenceChange& b) { return a.day < b.day; });
+        if (ex.lastDay)
+            std::erase_if(ex.changes,
+                          [&](const OccurrenceChange& c) { return c.day > *ex.lastDay; });
+        return true;
     }
 
     std::string about(icalcomponent* ev) {
@@ -370,6 +538,18 @@ class Planner {
         }
     }
 
+  public:
+    // The overrides of each UID in the file, and the UIDs of the events they belong to: an
+    // override goes with its event wherever either stands in the file.
+    void takeOverrides(std::unordered_map<std::string, std::vector<icalcomponent*>> overrides,
+                       std::unordered_set<std::string> masters) {
+        overrides_ = std::move(overrides);
+        masters_ = std::move(masters);
+    }
+
+  private:
+    std::unordered_map<std::string, std::vector<icalcomponent*>> overrides_;
+    std::unordered_set<std::string> masters_;
     const LunarYearList& lunar_;
     const Clock& clock_;
     std::unordered_set<std::string> known_;
@@ -411,6 +591,22 @@ ImportPlan PlanImport(std::string_view text, const std::vector<ScheduleRecord>& 
         return plan;
     }
     Planner planner(existing, lunar, clock);
+    {
+        std::unordered_map<std::string, std::vector<icalcomponent*>> overrides;
+        std::unordered_set<std::string> masters;
+        for (icalcomponent* cal : calendars) {
+            for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+                 ev; ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+                const char* uid = icalcomponent_get_uid(ev);
+                if (!uid) continue;
+                if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY))
+                    overrides[uid].push_back(ev);
+                else
+                    masters.insert(uid);
+            }
+        }
+        planner.takeOverrides(std::move(overrides), std::move(masters));
+    }
     for (icalcomponent* cal : calendars) {
         for (icalcomponent* ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
              ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))

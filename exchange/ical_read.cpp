@@ -268,6 +268,9 @@ std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::strin
                                   std::string* changes) {
     icaltimetype t = icalproperty_get_dtstart(prop);
     if (icalproperty_isa(prop) == ICAL_DTEND_PROPERTY) t = icalproperty_get_dtend(prop);
+    if (icalproperty_isa(prop) == ICAL_EXDATE_PROPERTY) t = icalproperty_get_exdate(prop);
+    if (icalproperty_isa(prop) == ICAL_RECURRENCEID_PROPERTY)
+        t = icalproperty_get_recurrenceid(prop);
     if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) {
         reason = "日期无法读取";
         return std::nullopt;

@@ -54,9 +54,7 @@ TEST(BadInput, EventsThatCannotBeRecordsAreListedWithTheirReasons) {
         std::string lines, reason;
     } cases[] = {
         {"DTSTART:20261225T090000\r\nRRULE:FREQ=HOURLY\r\n", "小时"},
-        {"DTSTART:20261225T090000\r\nRRULE:FREQ=DAILY;COUNT=5\r\n", "COUNT"},
-        {"DTSTART:20261225T090000\r\nRRULE:FREQ=DAILY;UNTIL=20270101\r\n", "UNTIL"},
-        {"DTSTART:20261225T090000\r\nRRULE:FREQ=DAILY\r\nEXDATE:20261226T090000\r\n", "EXDATE"},
+        {"DTSTART:20261225T090000\r\nRRULE:FREQ=DAILY\r\nEXRULE:FREQ=WEEKLY\r\n", "EXRULE"},
         {"DTSTART;TZID=America/New_York:20261225T090000\r\nRRULE:FREQ=WEEKLY\r\n", "夏令时"},
         {"DTSTART;TZID=Mars/Olympus_Mons:20261225T090000\r\n", "无法识别"},
         {"DTSTART:20261225T090000Z\r\nRRULE:FREQ=WEEKLY\r\n", "UTC"},
@@ -92,8 +90,8 @@ TEST(BadInput, EventsThatCannotBeRecordsAreListedWithTheirReasons) {
 }
 
 // A series with one occurrence changed (the override has the series' UID): the override is
-// listed with its reason, before or after its series, and again when the file comes back.
-TEST(BadInput, AnOverrideIsListedWhereverItStandsInTheFile) {
+// the series' change of that occurrence, before or after its series, and comes back with it.
+TEST(BadInput, AnOverrideGoesWithItsSeriesWhereverItStandsInTheFile) {
     const std::string series =
         Event("weekly-1", "DTSTART:20270106T093000\r\nRRULE:FREQ=WEEKLY\r\n", "例会");
     const std::string moved = Event(
@@ -112,10 +110,15 @@ TEST(BadInput, AnOverrideIsListedWhereverItStandsInTheFile) {
             ASSERT_TRUE(p.ok()) << p.error;
             EXPECT_EQ(p.records.size(), again ? 0u : 1u);
             EXPECT_EQ(p.alreadyThere, again ? 1 : 0);
-            ASSERT_EQ(p.skipped.size(), 1u);
-            EXPECT_EQ(p.skipped[0].summary, "例会改期");
-            EXPECT_NE(p.skipped[0].reason.find("RECURRENCE-ID"), std::string::npos);
-            if (!again) table = p.records;
+            EXPECT_TRUE(p.skipped.empty());
+            if (again) continue;
+            const auto& changes = p.records[0].rules().exceptions.changes;
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_EQ(changes[0].day, EncodeDate(2027, 1, 13));
+            EXPECT_EQ(changes[0].newDay, EncodeDate(2027, 1, 14));
+            EXPECT_EQ(changes[0].newTime, EncodeTime(10, 0, 0));
+            EXPECT_EQ(changes[0].subject, "例会改期");
+            table = p.records;
         }
     }
 }

@@ -103,12 +103,13 @@ TEST(RealFiles, APhonesVCalendar1File) {
     const Zone zone("Asia/Shanghai");
     const ImportPlan p = Plan(Fixture("phone_vcalendar1.vcs"));
     ASSERT_TRUE(p.ok()) << p.error;
-    ASSERT_EQ(p.records.size(), 3u);
+    ASSERT_EQ(p.records.size(), 4u);
     Check(p, {"开会", Day(2027, 1, 11), Day(2027, 1, 11), 8, 45, "", "一", "", "提前 15 分钟"});
     EXPECT_EQ(Find(p, "开会")->text(Field::Content), "在三楼\r\n带上笔记本");
     Check(p, {"生日", Day(2027, 3, 20), Day(2027, 3, 20), 8, 0, "", "", "√", ""});
     Check(p, {"Every other day", Day(2027, 1, 5), Day(2027, 1, 5), 7, 0, "2", "", "", ""});
-    EXPECT_NE(ReasonOf(p, "phone-4").find("COUNT"), std::string::npos);
+    // Ten times from the 5th: the series ends on the 14th.
+    EXPECT_EQ(Find(p, "Ten times")->rules().exceptions.lastDay, Day(2027, 1, 14));
     EXPECT_NE(ReasonOf(p, "phone-5").find("M? 9 #0"), std::string::npos) << ReasonOf(p, "phone-5");
 
     // Rules of hostile sizes are listed, never read.
@@ -169,6 +170,50 @@ TEST(RealFiles, AWebCalendarsAllDayOverMidnightAndEveryOtherWeekEvents) {
     Check(p, {"双周例会", Day(2027, 1, 5), Day(2027, 1, 5), 10, 0, "14", "", "", ""});
     EXPECT_NE(DescribeImport(p).find("（其中 2 条有改动）"), std::string::npos)
         << DescribeImport(p);
+}
+
+// A phone's "delete this one", "change only this one" and "end the series" (COUNT, an UNTIL
+// in UTC, a cancelled override), its overrides before and after their series: the same
+// records whichever order the file has, and an override without its series listed.
+TEST(RealFiles, APhonesExceptionsInAnyOrder) {
+    Zone zone("Asia/Shanghai");
+    const std::string text = Fixture("phone_exceptions.ics");
+    // The same file with its events in the opposite order.
+    std::vector<std::string> events;
+    std::string head = text.substr(0, text.find("BEGIN:VEVENT"));
+    for (size_t at = text.find("BEGIN:VEVENT"); at != std::string::npos;
+         at = text.find("BEGIN:VEVENT", at + 1)) {
+        const size_t end = text.find("END:VEVENT", at) + std::string("END:VEVENT\r\n").size();
+        events.push_back(text.substr(at, end - at));
+    }
+    std::string reversed = head;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) reversed += *it;
+    reversed += "END:VCALENDAR\r\n";
+    for (const std::string& file : {text, reversed}) {
+        const ImportPlan plan = Plan(file);
+        ASSERT_TRUE(plan.ok()) << plan.error;
+        ASSERT_EQ(plan.records.size(), 2u);
+        ASSERT_EQ(plan.skipped.size(), 1u);
+        EXPECT_EQ(plan.skipped[0].uid, "lost-series@phone");
+        EXPECT_NE(plan.skipped[0].reason.find("没有它所属的日程"), std::string::npos);
+        const ScheduleRecord& standup =
+            plan.records[plan.records[0].text(Field::Subject) == "Standup" ? 0 : 1];
+        const ScheduleRecord& pill = plan.records[&standup == &plan.records[0] ? 1 : 0];
+        OccurrenceExceptions weekly;
+        weekly.changes.push_back({EncodeDate(2027, 1, 13), true, {}, {}, {}, {}});
+        weekly.changes.push_back({EncodeDate(2027, 1, 20),
+                                  false,
+                                  EncodeDate(2027, 1, 21),
+                                  EncodeTime(14, 0, 0),
+                                  std::string("Standup moved to Thursday"),
+                                  {}});
+        weekly.lastDay = EncodeDate(2027, 2, 10);  // the sixth of COUNT=6
+        EXPECT_EQ(standup.rules().exceptions, weekly);
+        OccurrenceExceptions daily;
+        daily.changes.push_back({EncodeDate(2027, 1, 5), true, {}, {}, {}, {}});
+        daily.lastDay = EncodeDate(2027, 1, 8);  // UNTIL 08:00 there, the event's time
+        EXPECT_EQ(pill.rules().exceptions, daily);
+    }
 }
 
 }  // namespace

@@ -339,11 +339,10 @@ struct Vqcal {
     }
 };
 
-// Another client deletes one occurrence of one of our weekly events (an EXDATE) and moves one
-// of another (an override beside it), by plain HTTP: the next sync lists both as left on the
-// server, and every later one, by the program's service and by vqcal sync, ends well and
-// leaves the other client's versions as they are, also after the records change here.
-TEST_P(ServerSync, AnotherClientsExdateOrOverrideIsLeftAloneByLaterSyncs) {
+// Another client's "delete this one" (an EXDATE) and "change only this one" (an override in
+// the same resource) arrive as exceptions of the paired records; ours (an occurrence skipped
+// here) go to the server as EXDATE and overrides, and the other client's stay there.
+TEST_P(ServerSync, ExceptionsMadeOnEachSideReachTheOther) {
     const fs::path scratch = Scratch("exdate-" + NameOf(GetParam()));
     CalDavServer server(scratch / "server", GetParam());
     START_OR_SKIP(server);
@@ -356,9 +355,10 @@ TEST_P(ServerSync, AnotherClientsExdateOrOverrideIsLeftAloneByLaterSyncs) {
     ASSERT_EQ(server.storedEvents(), 2);
 
     QtTransport other(QUrl(QString::fromStdString(url)), kUser, kPassword, nullptr, 10000);
-    std::map<fs::path, std::string> theirs;
+    std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(server.calendarFolder())) {
         if (e.path().extension() != ".ics") continue;
+        files.push_back(e.path());
         const QUrl eventUrl(QString::fromStdString(url + e.path().filename().string()));
         HttpRequest get;
         get.method = "GET";
@@ -383,42 +383,56 @@ TEST_P(ServerSync, AnotherClientsExdateOrOverrideIsLeftAloneByLaterSyncs) {
                        {"If-Match", got.header("ETag")}};
         put.body = text;
         ASSERT_EQ(other.send(put).status / 100, 2);
-        theirs[e.path()] = ReadBytes(e.path());
     }
-    ASSERT_EQ(theirs.size(), 2u);
-    auto unchanged = [&] {
-        for (const auto& [file, text] : theirs) EXPECT_EQ(ReadBytes(file), text) << file;
-    };
+    ASSERT_EQ(files.size(), 2u);
 
+    // Theirs arrive here, once.
     r = a.sync(url);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.leftOnServer.size(), 2u);
-    for (int i = 0; i < 2; ++i) {
-        r = a.sync(url);
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_TRUE(r.leftOnServer.empty());
-        EXPECT_EQ(r.sent + r.fetched + r.deletedHere + r.deletedThere + r.conflicts, 0);
-    }
-    EXPECT_EQ(a.subjects(), (std::set<std::string>{"例会", "周报"}));
-    unchanged();
+    EXPECT_TRUE(r.leftOnServer.empty());
+    EXPECT_EQ(r.fetched, 2);
+    r = a.sync(url);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.sent + r.fetched + r.deletedHere + r.deletedThere + r.conflicts, 0);
+    std::vector<ScheduleRecord> here = a.table.records();
+    const OccurrenceExceptions& meeting = BySubject(here, "例会")->rules().exceptions;
+    ASSERT_EQ(meeting.changes.size(), 1u);
+    EXPECT_EQ(meeting.changes[0].day, Day(2027, 1, 13));
+    EXPECT_TRUE(meeting.changes[0].skipped);
+    const OccurrenceExceptions& report = BySubject(here, "周报")->rules().exceptions;
+    ASSERT_EQ(report.changes.size(), 1u);
+    EXPECT_EQ(report.changes[0].newDay, Day(2027, 1, 16));
+    EXPECT_EQ(report.changes[0].subject, "周报改期");
+
+    // Ours go there: another occurrence skipped here, and a change of the whole record.
     a.edit([](std::vector<ScheduleRecord>& all) {
-        for (ScheduleRecord& x : all) x.setText(Field::Content, "本机改过");
+        ScheduleRecord* m = BySubject(all, "例会");
+        RecordRules rules = m->rules();
+        rules.exceptions.changes.push_back({Day(2027, 1, 20), true, {}, {}, {}, {}});
+        m->setRules(rules);
+        BySubject(all, "周报")->setText(Field::Content, "本机改过");
     });
     r = a.sync(url);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.sent, 0);
-    unchanged();
+    EXPECT_EQ(r.sent, 2);
+    std::string onServer;
+    for (const fs::path& f : files) onServer += ReadBytes(f);
+    for (const char* line : {"EXDATE:20270113T093000", "EXDATE:20270120T093000",
+                             "RECURRENCE-ID:20270115T093000", "SUMMARY:周报改期", "本机改过"})
+        EXPECT_NE(onServer.find(line), std::string::npos) << line << "\n" << onServer;
 
-    // vqcal sync on a copy of the folder, with the folder's sync state.
+    // vqcal sync on a copy of the folder, with the folder's sync state: nothing more to do.
     fs::create_directories(scratch / "c");
     fs::copy_file(a.dir / "user.cds", scratch / "c/user.cds");
     fs::copy_file(a.dir / kSyncStateFile, scratch / "c" / kSyncStateFile);
-    for (int i = 0; i < 2; ++i) {
-        Vqcal run;
-        run.start(scratch / "c/user.cds", "http://alice@" + url.substr(7), scratch / "c.log");
-        ASSERT_EQ(run.wait(), 0) << ReadBytes(scratch / "c.log");
-    }
-    unchanged();
+    std::string before;
+    for (const fs::path& f : files) before += ReadBytes(f);
+    Vqcal run;
+    run.start(scratch / "c/user.cds", "http://alice@" + url.substr(7), scratch / "c.log");
+    ASSERT_EQ(run.wait(), 0) << ReadBytes(scratch / "c.log");
+    std::string after;
+    for (const fs::path& f : files) after += ReadBytes(f);
+    EXPECT_EQ(after, before);
     fs::remove_all(scratch);
 }
 

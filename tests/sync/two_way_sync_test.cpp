@@ -234,10 +234,9 @@ TEST(TwoWaySync, EachSideChangedDeletedNewConflictUnchangedUnrepresentable) {
     }
 }
 
-// Another client makes one of our events into one no record can hold ("delete this one" as an
-// EXDATE, "end the series" as an UNTIL, "change only this one" as an override beside it): it
-// is listed once and then left alone by every later sync, whatever either side does
-// meanwhile, and the server's version is never overwritten.
+// Another client makes one of our events into one no record can hold (extra days as an RDATE,
+// an exclusion rule, a rule by the hour): it is listed once and then left alone by every later
+// sync, whatever either side does meanwhile, and the server's version is never overwritten.
 TEST(TwoWaySync, AnEventMadeUnholdableThereIsLeftAloneByEveryLaterSync) {
     struct Case {
         const char* name;
@@ -248,21 +247,12 @@ TEST(TwoWaySync, AnEventMadeUnholdableThereIsLeftAloneByEveryLaterSync) {
         return text;
     };
     const std::vector<Case> cases = {
-        {"EXDATE", [&](std::string t) { return insertBeforeEnd(t, "EXDATE:20270113T093000"); }},
-        {"UNTIL",
+        {"RDATE", [&](std::string t) { return insertBeforeEnd(t, "RDATE:20270114T093000"); }},
+        {"EXRULE", [&](std::string t) { return insertBeforeEnd(t, "EXRULE:FREQ=MONTHLY"); }},
+        {"hourly",
          [](std::string t) {
              const size_t rule = t.find("RRULE:");
-             t.insert(t.find("\r\n", rule), ";UNTIL=20270301T000000Z");
-             return t;
-         }},
-        {"override",
-         [](std::string t) {
-             const size_t uid = t.find("UID:");
-             const std::string uidLine = t.substr(uid, t.find("\r\n", uid) - uid);
-             t.insert(t.find("END:VCALENDAR"),
-                      "BEGIN:VEVENT\r\n" + uidLine +
-                          "\r\nDTSTAMP:20270101T000000Z\r\nRECURRENCE-ID:20270113T093000\r\n"
-                          "DTSTART:20270114T100000\r\nSUMMARY:例会改期\r\nEND:VEVENT\r\n");
+             t.replace(rule, t.find("\r\n", rule) - rule, "RRULE:FREQ=HOURLY");
              return t;
          }},
     };
@@ -299,6 +289,98 @@ TEST(TwoWaySync, AnEventMadeUnholdableThereIsLeftAloneByEveryLaterSync) {
             EXPECT_EQ(server.objects.at(href).data, theirs);
         }
     }
+}
+
+// Another client's "delete this one" (EXDATE), "end the series" (UNTIL) and "change only
+// this one" (an override beside the event) arrive once as the paired record's exceptions and
+// go back with our next change; a change of theirs and one of ours meeting on the record is
+// a conflict like any other: the server's version wins, ours is kept as a copy.
+TEST(TwoWaySync, ExceptionsGoBothWaysAndMeetAsConflicts) {
+    auto insertBeforeEnd = [](std::string text, const std::string& line) {
+        text.insert(text.find("END:VEVENT"), line + "\r\n");
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(std::string)> edit;
+        std::function<bool(const OccurrenceExceptions&)> arrived;
+        const char* sentBack;
+    };
+    const std::vector<Case> cases = {
+        {"EXDATE", [&](std::string t) { return insertBeforeEnd(t, "EXDATE:20270113T093000"); },
+         [](const OccurrenceExceptions& ex) {
+             return ex.changes.size() == 1 && ex.changes[0].skipped &&
+                    ex.changes[0].day == Day(2027, 1, 13);
+         },
+         "EXDATE:20270113T093000"},
+        {"UNTIL",
+         [](std::string t) {
+             const size_t rule = t.find("RRULE:");
+             t.insert(t.find("\r\n", rule), ";UNTIL=20270301T000000");
+             return t;
+         },
+         [](const OccurrenceExceptions& ex) { return ex.lastDay == Day(2027, 2, 28); },
+         "UNTIL=20270224T235959"},
+        {"override",
+         [](std::string t) {
+             const size_t uid = t.find("UID:");
+             const std::string uidLine = t.substr(uid, t.find("\r\n", uid) - uid);
+             t.insert(t.find("END:VCALENDAR"),
+                      "BEGIN:VEVENT\r\n" + uidLine +
+                          "\r\nDTSTAMP:20270101T000000Z\r\nRECURRENCE-ID:20270113T093000\r\n"
+                          "DTSTART:20270114T100000\r\nSUMMARY:例会改期\r\nEND:VEVENT\r\n");
+             return t;
+         },
+         [](const OccurrenceExceptions& ex) {
+             return ex.changes.size() == 1 && ex.changes[0].newDay == Day(2027, 1, 14) &&
+                    ex.changes[0].subject == "例会改期";
+         },
+         "RECURRENCE-ID:20270113T093000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCalendar server;
+        Folder a(1000);
+        a.table.assign({Make("例会", Day(2027, 1, 6), Day(2027, 1, 6), "每周", "三")});
+        ASSERT_EQ(a.sync(server).sent, 1);
+        const std::string href = server.objects.begin()->first;
+        server.store(href, c.edit(server.objects.begin()->second.data));
+        EXPECT_EQ(CountsOf(a.sync(server)), (Counts{0, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(CountsOf(a.sync(server)), (Counts{0, 0, 0, 0, 0, 0}));
+        ASSERT_EQ(a.table.recordCount(), 1u);
+        EXPECT_TRUE(c.arrived(a.table.record(0).rules().exceptions));
+        a.rename("例会", "周会");
+        EXPECT_EQ(CountsOf(a.sync(server)), (Counts{1, 0, 0, 0, 0, 0}));
+        EXPECT_NE(server.objects.at(href).data.find(c.sentBack), std::string::npos)
+            << server.objects.at(href).data;
+    }
+
+    // One occurrence skipped here while the other client moved another one there.
+    FakeCalendar server;
+    Folder a(1000);
+    a.table.assign({Make("例会", Day(2027, 1, 6), Day(2027, 1, 6), "每周", "三")});
+    ASSERT_EQ(a.sync(server).sent, 1);
+    const std::string href = server.objects.begin()->first;
+    server.store(href, cases[2].edit(server.objects.begin()->second.data));
+    {
+        std::vector<ScheduleRecord> all = a.table.records();
+        RecordRules rules;
+        rules.exceptions.changes.push_back({Day(2027, 1, 20), true, {}, {}, {}, {}});
+        all[0].setRules(rules);
+        a.table.assign(std::move(all));
+    }
+    const SyncReport r = a.sync(server);
+    EXPECT_EQ(r.conflicts, 1);
+    ASSERT_EQ(a.table.recordCount(), 2u);
+    const ScheduleRecord* theirs = nullptr;
+    const ScheduleRecord* ours = nullptr;
+    for (size_t i = 0; i < 2; ++i)
+        (a.table.record(i).text(Field::Subject) == "例会" ? theirs : ours) = &a.table.record(i);
+    ASSERT_TRUE(theirs && ours);
+    EXPECT_TRUE(cases[2].arrived(theirs->rules().exceptions));
+    EXPECT_EQ(ours->text(Field::Subject), ConflictSubject("例会"));
+    ASSERT_EQ(ours->rules().exceptions.changes.size(), 1u);
+    EXPECT_EQ(ours->rules().exceptions.changes[0].day, Day(2027, 1, 20));
 }
 
 // The server refuses one record, new or changed: the round goes on with the others, the
