@@ -99,7 +99,17 @@ TEST(CalDav, WritesAreConditionalAndTheServersAnswersAreTold) {
     t.answer(404, "");
     EXPECT_TRUE(cal.remove("/cal/gone.ics", "\"1\""));  // already gone counts as removed
     t.answer(412, "");
-    EXPECT_FALSE(cal.remove("/cal/x.ics", "\"1\""));
+    const RemoveResult changed = cal.remove("/cal/x.ics", "\"1\"");
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(changed.refused);  // changed there meanwhile, not refused
+    // A delete the server refuses is that object's only: the sync goes on without it.
+    for (int status : {403, 405, 500}) {
+        t.answer(status, "");
+        const RemoveResult kept = cal.remove("/cal/x.ics", "\"1\"");
+        EXPECT_FALSE(kept);
+        EXPECT_TRUE(kept.refused) << status;
+        EXPECT_FALSE(kept.reason.empty());
+    }
     t.answer(401, "");
     try {
         cal.remove("/cal/x.ics", "\"1\"");
