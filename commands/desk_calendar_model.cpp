@@ -4,6 +4,7 @@
 #include "calendar/lunar.h"
 #include "calendar/solar_terms.h"
 #include "commands/holiday_look.h"
+#include "commands/occurrence_commands.h"
 #include "core/helpers.h"
 #include "data/day_notes.h"
 #include "engine/occurrence_exceptions.h"
@@ -65,6 +66,7 @@ void DeskCalendarModel::rebuild(const ScheduleTable& schedule, const LunarYearLi
                              const ScheduleRecord& r = schedule.record(hit.record);
                              b.rows.push_back(DisplaySubject(AsOccurrence(r, hit.change, scratch)));
                              b.keys.push_back(r.text(Field::Key));
+                             b.days.push_back(editor::OwnDayOf(r, hit));
                          }
                      });
     const std::string today = FormatDateSep(now, DateSep());

@@ -37,6 +37,7 @@ struct DeskBlock {
     std::string festival;           // the header's tool tip
     std::vector<std::string> rows;  // display subjects, then the festival row
     std::vector<std::string> keys;  // DeskDayKeys: the keys of the record rows, row for row
+    std::vector<DateValue> days;    // the rows' occurrences' own days (see DayList)
     Rgb listColour = kDeskListColour;
     // Whether row r is the festival row ("节~ " + festival text), which no command acts on.
     bool isFestivalRow(int row) const {

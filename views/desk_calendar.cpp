@@ -178,6 +178,12 @@ void DeskCalendar::build() {
                      [this] { addOnRemembered(3, true); });
     menu_->addSeparator();
     delete_ = menu_->addAction(QStringLiteral("删除日程"), this, [this] { deleteRemembered(); });
+    occurrences_ = new OccurrenceActions(
+        menu_, links_.view, [this] { return rememberedOccurrence(); },
+        [this] {
+            moveTo(model_.firstDate(links_.view.env.clock().now()));
+            if (links_.view.tableChanged) links_.view.tableChanged();
+        });
 
     // The menu's commands act on the list and the row it opened on.
     for (int i = 0; i < kDeskDays; ++i) {
@@ -323,7 +329,18 @@ void DeskCalendar::rememberList(int block, int row) {
     model_.setCurrentList(block, row);
 }
 
+std::optional<editor::OccurrenceRef> DeskCalendar::rememberedOccurrence() const {
+    const int block = model_.currentBlock();
+    const int row = model_.currentRow();
+    if (block < 0 || block >= kDeskDays || row < 0) return std::nullopt;
+    const DeskBlock& b = model_.blocks()[block];
+    if (static_cast<size_t>(row) >= b.keys.size() || static_cast<size_t>(row) >= b.days.size())
+        return std::nullopt;
+    return editor::OccurrenceRef{b.keys[row], b.days[row]};
+}
+
 void DeskCalendar::prepareMenu() {
+    if (occurrences_) occurrences_->prepare();
     editor::EditorEnvironment& env = links_.view.env;
     const DeskMenuEnabling e = model_.menuEnabling([&env](const std::string& key, bool resume) {
         return resume ? editor::ResumeRecordPeriod(env, key, false)

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "commands/desk_calendar_model.h"
+#include "views/occurrence_actions.h"
 #include "views/window_links.h"
 
 class QAction;
@@ -100,6 +101,8 @@ class DeskCalendar : public QWidget {
     std::array<QToolButton*, kDeskDays> headers_{};
     std::array<QListView*, kDeskDays> lists_{};
     std::array<RecordList*, kDeskDays> records_{};
+    OccurrenceActions* occurrences_ = nullptr;
+    std::optional<editor::OccurrenceRef> rememberedOccurrence() const;
     std::array<QStringListModel*, kDeskDays> rows_{};
     std::array<QPlainTextEdit*, kDeskDays> memos_{};
     QMenu* menu_ = nullptr;

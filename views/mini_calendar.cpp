@@ -200,6 +200,17 @@ void MiniCalendar::build() {
     menu_->addAction(QStringLiteral("添加今天日程"), this, [this] { addToday(); });
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("删除 日程"), this, [this] { deleteSelected(); });
+    occurrences_ = new OccurrenceActions(
+        menu_, links_.view,
+        [this]() -> std::optional<editor::OccurrenceRef> {
+            const auto row = records_ ? records_->selection().focus() : std::nullopt;
+            if (!row || *row >= keys_.size() || *row >= days_.size()) return std::nullopt;
+            return editor::OccurrenceRef{keys_[*row], days_[*row]};
+        },
+        [this] {
+            requestRefresh(100);
+            if (links_.rebuildViews) links_.rebuildViews();
+        });
     records_ = new RecordList(list_, menu_,
                               {.open = [this](size_t) { showDeskCalendar(); },
                                .remove = [this] { deleteSelected(); },
@@ -419,6 +430,7 @@ void MiniCalendar::refresh() {
     const MiniCalendarContent content = TodayContent(env.table, SharedCompiledSchedule(), env.lunar,
                                                      env.clock().now(), settings_.agenda);
     keys_ = content.list.keys;
+    days_ = content.list.days;
     setContent(content.header, content.list.subjects);
     sizeForLines(static_cast<int>(lines_.size()));
     // Docked beside the main window by a day preview (on either side): back to the
@@ -435,6 +447,7 @@ void MiniCalendar::previewDay(const DayPreview& preview) {
     rememberPosition();
     // The lines are another day's: the list commands find no record behind them.
     keys_.clear();
+    days_.clear();
     setContent(preview, preview.subjects);
     // As tall as the day's lines need, up to the screen's height.
     const ScreenRect area = availableArea();
@@ -578,6 +591,7 @@ std::string MiniCalendar::selectedKey() const {
 }
 
 void MiniCalendar::prepareMenu() {
+    if (occurrences_) occurrences_->prepare();
     editor::EditorEnvironment& env = links_.view.env;
     const MiniMenuEnabling e =
         MiniMenuEnablingFor(selectedKey(), [&env](const std::string& key, bool resume) {

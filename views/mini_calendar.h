@@ -18,6 +18,7 @@
 
 #include "commands/mini_calendar_model.h"
 #include "data/settings.h"
+#include "views/occurrence_actions.h"
 #include "views/view_links.h"
 
 class QAction;
@@ -163,6 +164,8 @@ class MiniCalendar : public QWidget {
     MiniCalendarLinks links_;
     Settings& settings_;
     std::vector<std::string> keys_;
+    std::vector<DateValue> days_;  // the rows' occurrences' own days
+    OccurrenceActions* occurrences_ = nullptr;
     std::vector<std::string> lines_;
 
     QPixmap picture_;

@@ -227,16 +227,21 @@ TEST_F(MiniCalendarTest, ListMenuEnablingAndCommands) {
     mini->refresh();
     ASSERT_EQ(mini->records().size(), 4);
     QList<QAction*> items = mini->listMenu()->actions();
-    ASSERT_EQ(items.size(), 7);
+    ASSERT_EQ(items.size(), 11);
     EXPECT_EQ(items[0]->text(), QStringLiteral("暂停 下周期再提醒"));
     EXPECT_EQ(items[6]->text(), QStringLiteral("删除 日程"));
+    // The commands on one occurrence, there for a recurring record's row only.
+    EXPECT_EQ(items[8]->text(), QStringLiteral("只删除这一次"));
+    EXPECT_EQ(items[10]->text(), QStringLiteral("从这一次起结束"));
     mini->prepareMenu();
     EXPECT_FALSE(items[0]->isEnabled());  // nothing selected
     EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_FALSE(items[8]->isVisible());
     mini->list()->setCurrentRow(0);
     mini->prepareMenu();
     EXPECT_TRUE(items[0]->isEnabled());  // the daily record can be paused
     EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_TRUE(items[8]->isVisible());
 
     mini->showDeskCalendar();
     EXPECT_EQ(deskOpened, std::vector<DateValue>{D(2012, 4, 5)});
