@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "calendar/holidays.h"
 #include "core/date_text.h"
 #include "engine/lunar_rules.h"
 #include "engine/occurrence_query.h"
@@ -363,6 +364,64 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
     return out;
 }
 
+namespace {
+
+// The first days of a record's occurrences from first to last.
+std::set<DateValue> OccurrenceDays(const ScheduleRecord& r, DateValue first, DateValue last,
+                                   const LunarYearList& lunar, DateValue now, bool endAnchored) {
+    std::set<DateValue> days;
+    ScheduleTable one;
+    one.assign({r});
+    CompiledSchedule compiled;
+    QueryOccurrences(one, compiled, first, static_cast<int>(last - first) + 1, lunar, now,
+                     ViewFilters{}, [&](DateValue day, const std::vector<Occurrence>& hits) {
+                         for (const Occurrence& o : hits) {
+                             const DateValue own = DateOf(endAnchored ? o.end : o.start);
+                             if (own == DateOf(day)) days.insert(own);
+                         }
+                     });
+    return days;
+}
+
+// 法定工作日 and the holiday rule: our properties, and the days the arrangements change against
+// the record's own rule, from the event's first day to the end of the last year known: EXDATE
+// for a day the own rule has that is dropped or moved away, RDATE for a 班 day or the day an
+// occurrence moved to. Other calendars see the days; the years after the data follow the rule.
+void AddHolidayDays(icalcomponent* ev, const ScheduleRecord& r, const ExportedRule& rule,
+                    const LunarYearList& lunar, DateValue now, DateValue time) {
+    const RecordRules& rules = r.rules();
+    if (rule.rrule.empty() || (!rules.officialWorkdays && rules.holidays == HolidayRule::AsUsual))
+        return;
+    if (rules.officialWorkdays) AddX(ev, xprop::kWorkday, "CN");
+    if (rules.holidays != HolidayRule::AsUsual)
+        AddX(ev, xprop::kHolidays, rules.holidays == HolidayRule::Skip ? "SKIP" : "NEXT-WORKDAY");
+    const std::vector<int> years = HolidaysInForce().years();
+    if (years.empty()) return;
+    const DateValue first = rule.endAnchored ? rule.end : rule.start;
+    const DateValue last = EncodeDate(years.back(), 12, 31);
+    if (last < first) return;
+    ScheduleRecord own = r;
+    RecordRules plain = rules;
+    plain.holidays = HolidayRule::AsUsual;
+    plain.officialWorkdays = false;
+    own.setRules(plain);
+    const std::set<DateValue> ownDays =
+        OccurrenceDays(own, first, last, lunar, now, rule.endAnchored);
+    const std::set<DateValue> days = OccurrenceDays(r, first, last, lunar, now, rule.endAnchored);
+    for (const DateValue d : ownDays)
+        if (!days.count(d))
+            icalcomponent_add_property(ev, icalproperty_new_exdate(Floating(d, time)));
+    for (const DateValue d : days) {
+        if (ownDays.count(d)) continue;
+        icaldatetimeperiodtype at{};
+        at.time = Floating(d, time);
+        at.period = icalperiodtype_null_period();
+        icalcomponent_add_property(ev, icalproperty_new_rdate(at));
+    }
+}
+
+}  // namespace
+
 ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const LunarYearList& lunar,
                             DateValue now) {
     ExportResult result;
@@ -438,6 +497,7 @@ ExportResult ExportCalendar(const std::vector<ScheduleRecord>& records, const Lu
         if ((kind == Kind::Monthly || kind == Kind::Quarterly || kind == Kind::Yearly) &&
             made.start > 0 && made.end > 0)
             AddX(ev, xprop::kMadeDays, std::to_string(made.start) + "," + std::to_string(made.end));
+        AddHolidayDays(ev, r, *rule, lunar, now, time);
         icalcomponent_add_component(cal, ev);
         AddExceptions(cal, ev, r, *rule, lunar, now, uid, stamp);
         ++result.exported;

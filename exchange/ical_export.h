@@ -23,6 +23,11 @@ inline constexpr const char* kMadeDays = "X-QUILLET-MADE-DAYS";  // "start,end" 
 // The RRULE of a lunar record where a calendar server refuses RSCALE rules: the event is then
 // sent without an RRULE and the rule travels here (read back by the import like an RRULE).
 inline constexpr const char* kRule = "X-QUILLET-RRULE";
+// 法定工作日 ("CN": the official working days of China) and the holiday rule ("SKIP" 节假日不提醒,
+// "NEXT-WORKDAY" 顺延到下一个工作日). The EXDATE and RDATE beside them are the days our
+// arrangements give; the import computes them anew from its own.
+inline constexpr const char* kWorkday = "X-QUILLET-WORKDAY";
+inline constexpr const char* kHolidays = "X-QUILLET-HOLIDAYS";
 }  // namespace xprop
 
 struct NotExported {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "calendar/holidays.h"
 #include "core/date_value.h"
 #include "data/utf8.h"
 #include "engine/occurrence.h"
@@ -235,12 +236,16 @@ class Planner {
         // Beside a rule kept aside (and no RRULE), RDATE lists that rule's days.
         const bool keptAside = !icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY) &&
                                XValue(ev, xprop::kRule) != nullptr;
+        // Beside 法定工作日 or a holiday rule, EXDATE and RDATE are also the days of the sender's
+        // arrangements: ours give them anew.
+        const bool holidayDays =
+            XValue(ev, xprop::kWorkday) != nullptr || XValue(ev, xprop::kHolidays) != nullptr;
         if (icalcomponent_get_first_property(ev, ICAL_EXRULE_PROPERTY)) {
             reason = "有排除日子的规则（EXRULE）";
             return std::nullopt;
         }
         const bool extraDays =
-            !keptAside && icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
+            !keptAside && !holidayDays && icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
         icalproperty* rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
         if (rrule && icalcomponent_get_next_property(ev, ICAL_RRULE_PROPERTY)) {
             reason = "有不止一条重复规则";
@@ -404,6 +409,18 @@ class Planner {
             if (const auto v = ReadDateText(Field::RemindedAt, OneLine(at)))
                 r.setDate(Field::RemindedAt, *v);
         }
+        // 法定工作日 (on Monday to Friday) and the holiday rule.
+        {
+            RecordRules rules = r.rules();
+            if (const char* w = XValue(ev, xprop::kWorkday))
+                rules.officialWorkdays = OneLine(w) == "CN" && m.weekly == "15";
+            if (const char* h = XValue(ev, xprop::kHolidays)) {
+                const std::string rule = OneLine(h);
+                if (rule == "SKIP") rules.holidays = HolidayRule::Skip;
+                if (rule == "NEXT-WORKDAY") rules.holidays = HolidayRule::NextWorkday;
+            }
+            if (!(rules == r.rules())) r.setRules(std::move(rules));
+        }
         int madeStart = m.startDay, madeEnd = 0;
         if (const char* md = XValue(ev, xprop::kMadeDays)) {
             int a = 0, b = 0;
@@ -441,7 +458,7 @@ class Planner {
             if (seriesEnd.lastEventDay) ex.lastDay = *seriesEnd.lastEventDay - lead;
             if (!exceptionsOf(ev, lead, shift, m.endDay > 0, r, ex, reason)) return std::nullopt;
             if (!ex.empty()) {
-                RecordRules rules;
+                RecordRules rules = r.rules();
                 rules.exceptions = std::move(ex);
                 r.setRules(std::move(rules));
             }
@@ -477,10 +494,14 @@ class Planner {
             reason = "有单独改过或删去的日子，而每月多天的日程无法单独改其中一次";
             return false;
         }
+        // Asked before the walk: a look at another property restarts the event's walk.
+        const bool holidays = XValue(ev, xprop::kWorkday) || XValue(ev, xprop::kHolidays);
         for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
             const auto at = LocalMoment(p, false, reason);
             if (!at) return false;
+            // The days off of a record that follows the arrangements are no skips of its own.
+            if (holidays && HolidaysInForce().isDayOff(at->day)) continue;
             put(OccurrenceChange{at->day - lead, true, {}, {}, {}, {}});
         }
         const std::string subject = r.text(Field::Subject);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "calendar/holidays.h"
 #include "core/gb18030.h"
 #include "sync/event_mapping.h"
 #include "tests/exchange/kinds_fixture.h"
@@ -535,6 +536,36 @@ TEST(TwoWaySync, TheListedDaysOfARuleKeptAsideAreRenewed) {
     const RemoteSyncResult again =
         SyncWithRemote(a.table.records(), a.state, server, Lunar(), kNow + 401);
     EXPECT_EQ(CountsOf(again.report), (Counts{0, 0, 0, 0, 0, 0}));
+}
+
+// 法定工作日 travels with its days to the other folder; when a new year's arrangement arrives,
+// the next round sends the event again with that year's days.
+TEST(TwoWaySync, TheWorkdayRuleTravelsAndANewYearsArrangementIsSentAgain) {
+    FakeCalendar server;
+    Folder a(1000), b(900000);
+    ScheduleRecord r = Make("上班", Day(2027, 1, 4), Day(2027, 1, 4), "每周", "15");
+    RecordRules rules;
+    rules.officialWorkdays = true;
+    rules.holidays = HolidayRule::Skip;
+    r.setRules(rules);
+    a.table.assign({r});
+    EXPECT_EQ(a.sync(server).sent, 1);
+    ASSERT_EQ(server.objects.size(), 1u);
+    auto text = [&] { return server.objects.begin()->second.data; };
+    EXPECT_NE(text().find("X-QUILLET-WORKDAY:CN"), std::string::npos);
+    EXPECT_NE(text().find("EXDATE:20270208T093000"), std::string::npos);
+    EXPECT_EQ(text().find("EXDATE:20280126"), std::string::npos);
+    EXPECT_EQ(b.sync(server).fetched, 1);
+    ASSERT_EQ(b.table.recordCount(), 1u);
+    EXPECT_EQ(b.table.record(0).rules(), rules);
+    EXPECT_EQ(CountsOf(a.sync(server)), (Counts{0, 0, 0, 0, 0, 0}));
+
+    HolidayCalendar withNextYear = HolidayCalendar::Shipped();
+    withNextYear.put(HolidayYear{2028, {{static_cast<int32_t>(Day(2028, 1, 26)), true, "春节"}}});
+    PutHolidaysInForce(withNextYear);
+    EXPECT_EQ(a.sync(server).sent, 1);
+    EXPECT_NE(text().find("EXDATE:20280126T093000"), std::string::npos);
+    PutHolidaysInForce(HolidayCalendar::Shipped());
 }
 
 // A sync cut short after any number of writes, with or without its state kept, is completed
