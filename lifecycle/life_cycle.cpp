@@ -104,6 +104,7 @@ void LifeCycle::startup() {
     // (as the new copy has read the same one) but leaves settings and autorun alone.
 
     message(host_.loadLunarYears());
+    message(host_.loadHolidays());
     const OpenResult opened =
         host_.openTable([this](const NewerBackupFound& found) { return chooseNewerBackup(found); });
     if (opened.outcome == OpenOutcome::NoFiles)

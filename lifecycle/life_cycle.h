@@ -101,6 +101,8 @@ class ProgramHost {
     virtual void chooseDateDisplay() = 0;
     virtual void resetAlertLists() = 0;
     virtual std::string loadLunarYears() = 0;
+    // The official days off and worked days: what is to be said about their files, "" for none.
+    virtual std::string loadHolidays() { return ""; }
     virtual OpenResult openTable(const ChooseNewerBackup& choose) = 0;
     virtual ScheduleTable& table() = 0;
     virtual std::string loadSettings() = 0;

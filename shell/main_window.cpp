@@ -18,6 +18,7 @@
 #include "alerts/sound_dialog.h"
 #include "commands/editor_commands.h"
 #include "core/helpers.h"
+#include "data/holiday_files.h"
 #include "editor/pause_all.h"
 #include "lifecycle/files.h"
 #include "lifecycle/names.h"
@@ -226,6 +227,7 @@ QWidget* MainWindow::buildOptionsPage() {
     on.openPage = [this](const std::string& address) { openWebPage(address); };
     on.checkUpdate = [this] { checkForUpdate(); };
     on.about = [this] { showAboutBox(); };
+    on.importHolidays = [this] { importHolidays(); };
     on.exit = [this] { exitCommand(); };
     options_ = new OptionsPage(s_.settings, std::move(on));
     return options_;
@@ -567,6 +569,19 @@ void MainWindow::aboutTimerTick() {
     if (const auto version = ReadVersion(s_.folder / std::string(kDownFolder)))
         peers_.about->setVersion(Q(*version));
     peers_.about->showSplash();
+}
+
+void MainWindow::importHolidays() {
+    const auto file = s_.services.dialogs.openFile({"*.json", "*.*"}, s_.folder.string());
+    if (!file) return;
+    const HolidayImport done = ImportHolidayFile(*file, HolidayFolder(s_.folder));
+    if (done.ok) {
+        const std::string problems = LoadHolidaysInForce(s_, false);
+        if (hooks_.lunarCaptionsChanged) hooks_.lunarCaptionsChanged();  // the views anew
+        message(problems.empty() ? done.message : done.message + "\n\n" + problems);
+        return;
+    }
+    message(done.message);
 }
 
 }  // namespace quillet::shell

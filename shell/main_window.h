@@ -194,6 +194,8 @@ class MainWindow : public QWidget {
     void checkInstallation();
     void openWebPage(const std::string& address);
     void message(const std::string& text) { life_->message(text); }
+    // "导入节假日安排…": a year's file checked and copied into the data folder, then in force.
+    void importHolidays();
 
     ProgramState& s_;
     PeerWindows peers_;

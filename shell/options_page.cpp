@@ -77,6 +77,16 @@ OptionsPage::OptionsPage(const SettingsValues& settings, Actions actions, QWidge
     gg->addWidget(lunarBox_, 0, 0);
     gg->addWidget(alwaysMiniBox_, 0, 1);
     gg->addWidget(autorunBox_, 0, 2);
+    // A new year's official days off and worked days, from the State Council's notice as a
+    // JSON file of one year.
+    holidaysButton_ = new QPushButton(QStringLiteral("导入节假日安排…"), general);
+    holidaysButton_->setObjectName(QStringLiteral("importHolidaysButton"));
+    holidaysButton_->setToolTip(
+        QStringLiteral("导入某一年的法定节假日（休）和调休上班（班）的安排"));
+    connect(holidaysButton_, &QPushButton::clicked, this, [this] {
+        if (actions_.importHolidays) actions_.importHolidays();
+    });
+    gg->addWidget(holidaysButton_, 1, 0, 1, 3, Qt::AlignLeft);
     grid->addWidget(general, 1, 0, 1, 2);
 
     auto* links = new QHBoxLayout;

@@ -31,7 +31,8 @@ class OptionsPage : public QWidget {
         std::function<void(const std::string&)> openPage;  // the help, download, ... links
         std::function<void()> checkUpdate;
         std::function<void()> about;
-        std::function<void()> exit;  // the exit button, shown only without a tray
+        std::function<void()> importHolidays;  // 导入节假日安排…
+        std::function<void()> exit;            // the exit button, shown only without a tray
     };
 
     OptionsPage(const SettingsValues& settings, Actions actions, QWidget* parent = nullptr);
@@ -67,6 +68,7 @@ class OptionsPage : public QWidget {
     QCheckBox* autorunBox_ = nullptr;
     QCheckBox* pauseAllBox_ = nullptr;
     QPushButton* exitButton_ = nullptr;
+    QPushButton* holidaysButton_ = nullptr;
 };
 
 }  // namespace quillet::shell

@@ -81,6 +81,10 @@ std::string ShellHost::loadLunarYears() {
     return lunar.noticeAt(s_.clock.now());
 }
 
+std::string ShellHost::loadHolidays() {
+    return LoadHolidaysInForce(s_, true);
+}
+
 OpenResult ShellHost::openTable(const ChooseNewerBackup& choose) {
     // What the windows' making freed goes back before the table comes in.
     ReleaseIdleMemory();

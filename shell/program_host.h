@@ -22,6 +22,7 @@ class ShellHost final : public lifecycle::ProgramHost, public lifecycle::Timers 
     void chooseDateDisplay() override;
     void resetAlertLists() override;
     std::string loadLunarYears() override;
+    std::string loadHolidays() override;
     OpenResult openTable(const ChooseNewerBackup& choose) override;
     ScheduleTable& table() override;
     std::string loadSettings() override;

@@ -80,4 +80,9 @@ struct ProgramState {
     std::filesystem::path downFile(std::string_view name) const;
 };
 
+// The official days off and worked days put in force: the shipped years with the program
+// folder's vqdown/holidays/ and the data folder's over them. What to say: the files refused,
+// and at start (from 1 December) that the coming year's arrangement is not known; "" for none.
+std::string LoadHolidaysInForce(const ProgramState& state, bool atStart);
+
 }  // namespace quillet::shell

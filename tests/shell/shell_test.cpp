@@ -21,6 +21,7 @@
 #include <string>
 
 #include "alerts/alert_system.h"
+#include "calendar/holidays.h"
 #include "core/helpers.h"
 #include "data/table_files.h"
 #include "editor/editor_page.h"
@@ -89,6 +90,46 @@ TEST_F(ShellTest, LunarListThatEndsBeforeTodayIsSaidOnce) {
     EXPECT_NE(infos()[0].find(rl + " 只排到 2011-02-02"), std::string::npos) << infos()[0];
     EXPECT_NE(infos()[0].find("2026-03-10"), std::string::npos) << infos()[0];
     EXPECT_EQ(state->lunarYears.lastDay(), EncodeDate(2011, 2, 2));
+}
+
+// The holiday files at start: a bad one in the data folder is said once with its name and its
+// year stays as shipped; from 1 December the unknown coming year is said once.
+TEST_F(ShellTest, HolidayFilesAndTheComingYearAreSaidOnceAtStart) {
+    fs::create_directories(dir / "vqdown" / "holidays");
+    Write(dir / "vqdown" / "holidays" / "2027.json", "{\"year\": 2027, \"days\": [");
+    fake.clock.set(EncodeDate(2027, 12, 2) + EncodeTime(9, 0, 0));
+    Start();
+    ASSERT_EQ(infos().size(), 1u);
+    EXPECT_NE(infos()[0].find("2027.json"), std::string::npos) << infos()[0];
+    EXPECT_NE(infos()[0].find("2028 年的节假日安排"), std::string::npos) << infos()[0];
+    EXPECT_TRUE(HolidaysInForce().isDayOff(EncodeDate(2027, 2, 8)));
+    PutHolidaysInForce(HolidayCalendar::Shipped());
+}
+
+// "导入节假日安排…" checks the chosen file and copies it into the data folder, where it is in
+// force at once; a bad one is refused with its name and reason and nothing is copied.
+TEST_F(ShellTest, TheOptionsPageImportsAYearsHolidays) {
+    Start();
+    Write(dir / "bad.json",
+          "{\"year\": 2028, \"days\": [{\"name\": \"春节\", "
+          "\"date\": \"2027-01-26\", \"isOffDay\": true}]}");
+    Write(dir / "notice.json",
+          "{\"year\": 2028, \"days\": [{\"name\": \"春节\", "
+          "\"date\": \"2028-01-26\", \"isOffDay\": true}]}");
+    auto* button = main().findChild<QPushButton*>("importHolidaysButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("导入节假日安排…"));
+    fake.dialogs.files.push_back((dir / "bad.json").string());
+    button->click();
+    ASSERT_FALSE(infos().empty());
+    EXPECT_NE(infos().back().find("bad.json"), std::string::npos) << infos().back();
+    EXPECT_FALSE(fs::exists(dir / "vqdown" / "holidays" / "2028.json"));
+    fake.dialogs.files.push_back((dir / "notice.json").string());
+    button->click();
+    EXPECT_NE(infos().back().find("已导入 2028 年"), std::string::npos) << infos().back();
+    EXPECT_TRUE(fs::exists(dir / "vqdown" / "holidays" / "2028.json"));
+    EXPECT_TRUE(HolidaysInForce().isDayOff(EncodeDate(2028, 1, 26)));
+    PutHolidaysInForce(HolidayCalendar::Shipped());
 }
 
 TEST_F(ShellTest, MalformedLunarListIsSaidOnceAndTheShippedListUsed) {
