@@ -56,6 +56,9 @@ enum class MissingDayChoice : uint8_t {
 struct RecordLunarChoice {
     LeapMonthChoice leap = LeapMonthChoice::OrdinaryOnly;
     MissingDayChoice missing = MissingDayChoice::LastDay;
+    // The record means the 30th: a window on the last day of a 29-day month stands for it (a
+    // 三十 moved there by 提前到廿九 comes back to the 30th in a month that has one).
+    bool thirtieth = false;
     friend bool operator==(const RecordLunarChoice&, const RecordLunarChoice&) = default;
 };
 

@@ -272,6 +272,33 @@ FileResult ReadHolidayRules(sqlite3* db, const fs::path& file, std::vector<Sched
     return {};
 }
 
+// Gives each record the lunar choice kept for its key; a missing table gives none. A row whose
+// values are no choice leaves its record with the defaults.
+FileResult ReadLunarChoices(sqlite3* db, const fs::path& file, std::vector<ScheduleRecord>& records,
+                            bool tolerant = false) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, kLunarChoicesSelect, -1, &st.handle, nullptr) != SQLITE_OK)
+        return {};
+    std::unordered_map<std::string, RecordLunarChoice> choices;
+    int rc;
+    while ((rc = sqlite3_step(st.handle)) == SQLITE_ROW) {
+        const auto choice =
+            LunarChoiceOfRow(sqlite3_column_int64(st.handle, 1), sqlite3_column_int64(st.handle, 2),
+                             sqlite3_column_int64(st.handle, 3));
+        if (choice) choices[ColumnText(st.handle, 0)] = *choice;
+    }
+    if (rc != SQLITE_DONE && !tolerant) return ReadFail(file, ReadReason(db, rc));
+    if (choices.empty()) return {};
+    for (ScheduleRecord& r : records) {
+        const auto it = choices.find(r.text(Field::Key));
+        if (it == choices.end()) continue;
+        RecordRules rules = r.rules();
+        rules.lunar = it->second;
+        r.setRules(std::move(rules));
+    }
+    return {};
+}
+
 // The first rowid at or after from that a seek reaches: found is false when there is none,
 // and the result false when the seek itself meets damage.
 bool FirstRowidFrom(sqlite3_stmt* probe, sqlite3_int64 from, bool& found, sqlite3_int64& rowid) {
@@ -306,6 +333,7 @@ FileResult LoadRows(const fs::path& file, std::vector<ScheduleRecord>& records,
             r = ReadFail(file, ReadReason(db.handle, rc));
     }
     if (r) r = ReadHolidayRules(db.handle, file, records);
+    if (r) r = ReadLunarChoices(db.handle, file, records);
     if (!r) {
         records.clear();
         if (rowids) rowids->clear();
@@ -403,6 +431,7 @@ Salvage SalvageRows(const fs::path& file) {
     ReadImportedUids(db.handle, file, out.records, true);
     ReadChangeRows(db.handle, out.records);
     ReadHolidayRules(db.handle, file, out.records, true);
+    ReadLunarChoices(db.handle, file, out.records, true);
     return out;
 }
 

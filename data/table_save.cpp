@@ -203,6 +203,53 @@ bool WriteHolidayRowsOf(sqlite3* db, const ScheduleTable& table,
     return true;
 }
 
+// The lunar_choices rows of the keys (sorted, unique) as a whole-file write would leave them:
+// the choice of the last record of the key that has one, or no row. The table is made with
+// its first row.
+bool WriteLunarChoicesOf(sqlite3* db, const ScheduleTable& table,
+                         const std::vector<std::string>& keys) {
+    constexpr size_t kNone = ScheduleTable::kNoRecord;
+    std::vector<size_t> chosen(keys.size(), kNone);
+    bool anyChosen = false;
+    for (size_t i = table.recordCount(); i-- > 0;) {
+        const ScheduleRecord& r = table.record(i);
+        if (!r.rules().lunar) continue;
+        const auto it = std::lower_bound(keys.begin(), keys.end(), r.text(Field::Key));
+        if (it == keys.end() || *it != r.text(Field::Key)) continue;
+        const auto k = static_cast<size_t>(it - keys.begin());
+        if (chosen[k] == kNone) chosen[k] = i;
+        anyChosen = true;
+    }
+    long long exists = 0;
+    if (!PragmaInt(db,
+                   "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                   "name='lunar_choices'",
+                   exists))
+        return false;
+    if (!exists && !anyChosen) return true;
+    if (!exists && sqlite3_exec(db, kLunarChoicesSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    Stmt put, drop;
+    if (sqlite3_prepare_v2(db, kLunarChoicesInsert, -1, &put.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "DELETE FROM lunar_choices WHERE \"标记\"=?", -1, &drop.handle,
+                           nullptr) != SQLITE_OK)
+        return false;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        sqlite3_stmt* st = drop.handle;
+        if (chosen[k] != kNone) {
+            st = put.handle;
+            BindLunarChoice(st, keys[k], *table.record(chosen[k]).rules().lunar);
+        } else {
+            sqlite3_bind_text(st, 1, keys[k].data(), static_cast<int>(keys[k].size()),
+                              SQLITE_STATIC);
+        }
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        if (!done) return false;
+    }
+    return true;
+}
+
 // The side tables' rows of the keys the save touched, as a whole-file write would leave them:
 // for each key, made_days from the last record of the key that keeps days and imported_events
 // from the last one imported, or no row.
@@ -267,7 +314,8 @@ bool WriteSideRowsOf(sqlite3* db, const ScheduleTable& table, std::vector<std::s
             if (!step(dropUid.handle)) return false;
         }
     }
-    return WriteChangeRowsOf(db, table, keys) && WriteHolidayRowsOf(db, table, keys);
+    return WriteChangeRowsOf(db, table, keys) && WriteHolidayRowsOf(db, table, keys) &&
+           WriteLunarChoicesOf(db, table, keys);
 }
 
 DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, SavedImage& image,

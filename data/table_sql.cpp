@@ -356,6 +356,20 @@ void BindHolidayRow(sqlite3_stmt* st, const ScheduleRecord& r) {
     sqlite3_bind_int(st, 3, r.rules().officialWorkdays ? 1 : 0);
 }
 
+std::optional<RecordLunarChoice> LunarChoiceOfRow(long long leap, long long missing,
+                                                  long long thirtieth) {
+    if (leap < 0 || leap > 2 || missing < 0 || missing > 1 || thirtieth < 0 || thirtieth > 1)
+        return std::nullopt;
+    return RecordLunarChoice{static_cast<LeapMonthChoice>(leap),
+                             static_cast<MissingDayChoice>(missing), thirtieth == 1};
+}
+void BindLunarChoice(sqlite3_stmt* st, const std::string& key, const RecordLunarChoice& choice) {
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, static_cast<int>(choice.leap));
+    sqlite3_bind_int(st, 3, static_cast<int>(choice.missing));
+    sqlite3_bind_int(st, 4, choice.thirtieth ? 1 : 0);
+}
+
 void BindMadeDays(sqlite3_stmt* st, const MadeDaysRow& row) {
     sqlite3_bind_text(st, 1, row.key->data(), static_cast<int>(row.key->size()), SQLITE_STATIC);
     sqlite3_bind_int(st, 2, row.days.start);

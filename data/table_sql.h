@@ -112,6 +112,19 @@ inline constexpr const char* kHolidayRulesSelect =
     "SELECT \"标记\", \"规则\", \"法定工作日\" FROM holiday_rules";
 inline constexpr const char* kHolidayRulesDelete = "DELETE FROM holiday_rules WHERE \"标记\"=?";
 
+// The choices of lunar records, per record key, in a table of their own for the same reason:
+// "闰月" the leap month (0 正月份, 1 闰月（无闰月的年份在正月份）, 2 两个都提醒), "缺日" a 30th in
+// a 29-day month (0 提前到廿九, 1 这一年跳过), "三十" 1 when the record means the 30th also where
+// its window stands on a short month's 29th. A record with the default choices has no row, and
+// a file without such records has no table.
+inline constexpr const char* kLunarChoicesSchema =
+    "CREATE TABLE IF NOT EXISTS lunar_choices(\"标记\" TEXT PRIMARY KEY NOT NULL, "
+    "\"闰月\" INTEGER NOT NULL, \"缺日\" INTEGER NOT NULL, \"三十\" INTEGER NOT NULL);";
+inline constexpr const char* kLunarChoicesInsert =
+    "INSERT OR REPLACE INTO lunar_choices VALUES(?,?,?,?)";
+inline constexpr const char* kLunarChoicesSelect =
+    "SELECT \"标记\", \"闰月\", \"缺日\", \"三十\" FROM lunar_choices";
+
 // --- messages ---------------------------------------------------------------------------------
 
 std::string Name(const fs::path& file);
@@ -167,6 +180,11 @@ void BindMadeDays(sqlite3_stmt* st, const MadeDaysRow& row);
 // Whether a record has a row of holiday_rules (a key, and a rule or 法定工作日), and its binding.
 bool HasHolidayRow(const ScheduleRecord& r);
 void BindHolidayRow(sqlite3_stmt* st, const ScheduleRecord& r);
+// A lunar_choices row's values read into the choice; nothing for values no choice has.
+std::optional<RecordLunarChoice> LunarChoiceOfRow(long long leap, long long missing,
+                                                  long long thirtieth);
+// Binds a record's choice (with its key) to the statement's columns 1 to 4.
+void BindLunarChoice(sqlite3_stmt* st, const std::string& key, const RecordLunarChoice& choice);
 
 // --- files on disk ----------------------------------------------------------------------------
 

@@ -119,6 +119,24 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
             sqlite3_reset(st.handle);
         }
     }
+    {
+        // Only a table with lunar choices gets their table.
+        Stmt st;
+        for (size_t n = 0; n < table.recordCount(); ++n) {
+            const ScheduleRecord& r = table.record(n);
+            const std::string& key = r.text(Field::Key);
+            if (key.empty() || !r.rules().lunar) continue;
+            if (!st.handle) {
+                if (auto made = exec(kLunarChoicesSchema); !made) return made;
+                if (sqlite3_prepare_v2(db.handle, kLunarChoicesInsert, -1, &st.handle, nullptr) !=
+                    SQLITE_OK)
+                    return WriteFail(target, db.error());
+            }
+            BindLunarChoice(st.handle, key, *r.rules().lunar);
+            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(target, db.error());
+            sqlite3_reset(st.handle);
+        }
+    }
     if (auto r = exec("COMMIT;"); !r) return r;
     if (const int rc = db.close(); rc != SQLITE_OK)
         return WriteFail(target, WriteReason(db.handle, rc));

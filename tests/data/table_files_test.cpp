@@ -666,6 +666,67 @@ ino_t InodeOf(const fs::path& file) {
     return st.st_ino;
 }
 
+// The lunar_choices rows as text by key, or "<error>" without the table.
+std::string LunarRows(const fs::path& file) {
+    return QueryText(
+        file,
+        "SELECT ifnull(group_concat(\"标记\"||':'||\"闰月\"||\"缺日\"||\"三十\", ' '),'')"
+        " FROM (SELECT * FROM lunar_choices ORDER BY 1)");
+}
+
+RecordRules LunarRules(LeapMonthChoice leap, MissingDayChoice missing, bool thirtieth = false) {
+    RecordRules rules;
+    rules.lunar = RecordLunarChoice{leap, missing, thirtieth};
+    return rules;
+}
+
+// The lunar choices live in a table of their own that only a table with choices has: saves in
+// place keep its rows as a whole write would, and a row that does not read costs its record
+// nothing but the choice.
+TEST_F(Saving, LunarChoicesTravelInTheirOwnTable) {
+    ASSERT_TRUE(WriteTableFile(files.user(), Sample(10, "l")));
+    ASSERT_TRUE(OpenScheduleAtStartup(table, files, clock).ok());
+    const std::string key1 = table.record(1).text(Field::Key);
+    const std::string key2 = table.record(2).text(Field::Key);
+    // The file written before any choice, as older copies write it: no table.
+    EXPECT_EQ(LunarRows(files.user()), "<error>");
+    const ino_t inode = InodeOf(files.user());
+    table.moveTo(1);
+    table.setRules(LunarRules(LeapMonthChoice::Both, MissingDayChoice::SkipYear));
+    table.moveTo(2);
+    table.setRules(LunarRules(LeapMonthChoice::LeapElseOrdinary, MissingDayChoice::LastDay, true));
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_EQ(InodeOf(files.user()), inode) << "written whole";
+    EXPECT_EQ(LunarRows(files.user()), key1 + ":210 " + key2 + ":101");
+    EXPECT_EQ(Load(files.user()), table.records());
+    const fs::path whole = dir / "whole.cds";
+    ASSERT_TRUE(WriteTableFile(whole, table));
+    EXPECT_EQ(LunarRows(whole), LunarRows(files.user()));
+
+    // Back to the default: no row; a deleted record's row goes with it.
+    table.moveTo(1);
+    table.setRules(RecordRules{});
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_EQ(LunarRows(files.user()), key2 + ":101");
+    table.moveTo(2);
+    table.deleteRecord();
+    ASSERT_TRUE(SaveDirect(table, files));
+    EXPECT_EQ(LunarRows(files.user()), "");
+    EXPECT_EQ(Load(files.user()), table.records());
+
+    // A row of values no choice has (a later program's, a hand edit).
+    ASSERT_TRUE(WriteTableFile(whole, table));
+    EXPECT_EQ(LunarRows(whole), "<error>");
+    ASSERT_EQ(testing::RunSql(whole,
+                              "CREATE TABLE lunar_choices(\"标记\" TEXT PRIMARY KEY, "
+                              "\"闰月\" INTEGER, \"缺日\" INTEGER, \"三十\" INTEGER);"
+                              "INSERT INTO lunar_choices VALUES('" +
+                                  key1 + "', 7, 0, 0);"),
+              "");
+    const std::vector<ScheduleRecord> back = Load(whole);
+    EXPECT_EQ(back, table.records());
+}
+
 TEST_F(Saving, SavesWriteTheChangedRecordsInPlaceAndLeaveWhatAWholeWriteWould) {
     {
         auto records = Sample(40, "s").records();
