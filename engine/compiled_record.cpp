@@ -166,6 +166,7 @@ CompiledRecord CompileRecord(const ScheduleRecord& r) {
             // Left empty: the scan passes the record over, as the conversion error did.
         }
     }
+    c.lunarChoice = LunarChoiceOf(r.rules().lunar);
     const MadeDays made = r.madeDays();
     c.madeStart = static_cast<uint8_t>(made.start);
     c.madeEnd = static_cast<uint8_t>(made.end);

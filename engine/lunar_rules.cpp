@@ -111,11 +111,53 @@ int32_t OutsideTheList(int32_t next, int32_t x, const LunarYearList& lunar) {
 
 }  // namespace
 
+LunarChoice LunarChoiceOf(const std::optional<RecordLunarChoice>& stored) {
+    if (!stored) return {};
+    LunarChoice c;
+    switch (stored->leap) {
+        case LeapMonthChoice::OrdinaryOnly:
+            c.leap = LunarLeapChoice::kOrdinaryMonth;
+            break;
+        case LeapMonthChoice::LeapElseOrdinary:
+            c.leap = LunarLeapChoice::kLeapElseOrdinary;
+            break;
+        case LeapMonthChoice::Both:
+            c.leap = LunarLeapChoice::kBoth;
+            break;
+    }
+    c.missing = stored->missing == MissingDayChoice::SkipYear ? LunarMissingDay::kSkip
+                                                              : LunarMissingDay::kLastDay;
+    c.thirtieth = stored->thirtieth;
+    return c;
+}
+
+std::optional<LunarMeaning> LunarMeaningOfDays(MadeDays days) {
+    if (days.start < 1 || days.start > 24 || days.end < 1 || days.end > 30) return std::nullopt;
+    return LunarMeaning{(days.start - 1) % 12 + 1, days.end, days.start > 12};
+}
+
+std::optional<RecordLunarChoice> LunarChoiceToKeep(const LunarMeaning& meaning, bool monthly) {
+    const bool leap = meaning.leap && !monthly;
+    if (!leap && meaning.day != 30) return std::nullopt;
+    return RecordLunarChoice{
+        leap ? LeapMonthChoice::LeapElseOrdinary : LeapMonthChoice::OrdinaryOnly,
+        MissingDayChoice::LastDay, meaning.day == 30};
+}
+
 std::optional<LunarMeaning> LunarMeaningOf(DateValue end, MadeDays made, LunarChoice choice,
                                            const LunarYearList& lunar, bool monthly) {
     const auto e = lunar.Lookup(end);
     if (!e) return std::nullopt;
     LunarMeaning m{e->month, e->day, e->leap};
+    if (choice.leap != LunarLeapChoice::kFromStoredDay) {
+        // A stored choice: the window's month (the leap month chosen by the choice itself) and
+        // day, the 30th also on a short month's last day.
+        const int32_t endDay = static_cast<int32_t>(std::floor(end));
+        if (choice.thirtieth &&
+            (e->day == 30 || (e->day == 29 && MonthLength(lunar, endDay - 28) == 29)))
+            m.day = 30;
+        return m;
+    }
     if (made.start < 1 || made.start > 24 || made.end < 1 || made.end > 30) return m;
     const int month = (made.start - 1) % 12 + 1;
     const bool leap = made.start > 12;

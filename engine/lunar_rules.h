@@ -1,9 +1,10 @@
 // What a lunar yearly or monthly record means and where its window goes. A record means the
 // lunar month and day it was stored on: a day of a leap month, or a 三十 that a 29-day month has
-// moved to 廿九, is remembered through every roll (in the days the window was made with), so
-// that where the window goes depends only on the record and the day asked, never on the rolls
-// before. The user's choices for leap months and missing 30ths are parameters here; a record
-// without a stored choice takes the defaults.
+// moved to 廿九, is remembered through every roll (as the record's lunar choice once the roll
+// moves it; the days its window was made with carry it between the rolls of one pass, and in
+// files of the last version), so that where the window goes depends only on the record and the
+// day asked, never on the rolls before. The user's choices for leap months and missing 30ths
+// are parameters here; a record without a stored choice takes the defaults.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,15 @@ enum class LunarMissingDay : uint8_t {
 struct LunarChoice {
     LunarLeapChoice leap = LunarLeapChoice::kFromStoredDay;
     LunarMissingDay missing = LunarMissingDay::kLastDay;
+    // The record means the 30th (kept with a chosen leap month: RecordLunarChoice::thirtieth).
+    bool thirtieth = false;
     friend bool operator==(const LunarChoice&, const LunarChoice&) = default;
 };
+
+// The engine's choice for a record's stored one (the defaults without one). A stored choice
+// carries the record's meaning beyond its window's end, so the days the window was made with
+// are not read then.
+LunarChoice LunarChoiceOf(const std::optional<RecordLunarChoice>& stored);
 
 // The lunar date a record means: month 1..12 (for a monthly record only the day counts), day
 // 1..30, and whether it was stored on a leap month.
@@ -55,6 +63,12 @@ std::optional<LunarMeaning> LunarMeaningOf(DateValue end, MadeDays made, LunarCh
                                            const LunarYearList& lunar, bool monthly);
 // The days to keep for a lunar record's meaning.
 MadeDays LunarMadeDays(const LunarMeaning& meaning);
+// The meaning such days give (month 13..24 a leap month), or nothing for days of no lunar date.
+std::optional<LunarMeaning> LunarMeaningOfDays(MadeDays days);
+// The choice a record without a stored one keeps when its window leaves the day it was stored
+// on: the choice that meaning (a leap month's day, a 30th) takes by default, or nothing when
+// the window's end says it anyway.
+std::optional<RecordLunarChoice> LunarChoiceToKeep(const LunarMeaning& meaning, bool monthly);
 // The days to keep for a stored lunar record's window (start to end) and made days: LunarMadeDays
 // of LunarMeaningOf, or made itself when the end has no lunar date. Days that are the window's
 // own days of the month (what a record without kept days has, and what a file keeps for it)

@@ -28,10 +28,34 @@ RecurrenceFields RecurrenceOf(const ScheduleRecord& record) {
                             record.text(Field::Content),
                             days.start,
                             days.end,
-                            {},
+                            LunarChoiceOf(record.rules().lunar),
                             record.rules().holidays,
                             record.rules().officialWorkdays};
 }
+
+namespace {
+
+// A lunar record moved from the day it was stored on keeps what it means beyond its window's
+// end (a leap month's day, a 30th) as its lunar choice, not in the days of its window: days is
+// its meaning (LunarMadeDays). False for any other record.
+bool KeepLunarMeaning(ScheduleTable& table, MadeDays days) {
+    const ScheduleRecord& record = table.current();
+    const RollRule rule = RuleOf(RecurrenceOf(record));
+    if (rule != RollRule::kLunarYearly && rule != RollRule::kLunarMonthly) return false;
+    if (!record.rules().lunar) {
+        if (const auto meaning = LunarMeaningOfDays(days)) {
+            if (auto keep = LunarChoiceToKeep(*meaning, rule == RollRule::kLunarMonthly)) {
+                RecordRules rules = record.rules();
+                rules.lunar = keep;
+                table.setRules(std::move(rules));
+            }
+        }
+    }
+    table.keepMadeDays(MadeDays{});
+    return true;
+}
+
+}  // namespace
 
 MadeDays DaysKeptByMove(const ScheduleRecord& record, DateValue x, const LunarYearList& lunar) {
     const RecurrenceFields fields = RecurrenceOf(record);
@@ -56,7 +80,7 @@ void MoveRecord(ScheduleTable& table, Window window, MadeDays days) {
     const bool browsing = table.state() == ScheduleTable::State::Browse;
     table.setDate(Field::StartDate, window.start);
     table.setDate(Field::EndDate, window.end);
-    table.keepMadeDays(days);
+    if (!KeepLunarMeaning(table, days)) table.keepMadeDays(days);
     // The mark goes with the old window, so that the new one is reminded; a record with
     // occurrences moved to other days keeps it, as it may lie in a moved one's reminder span
     // that runs on past the move (which would be reminded again).

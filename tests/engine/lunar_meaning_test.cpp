@@ -59,12 +59,21 @@ DateValue LunarDay(int year, int month, int day, bool leap = false) {
     throw std::invalid_argument("no such lunar day");
 }
 
-// The days a record falls on by the definition: for a yearly record, in each lunar year the
-// month it means (its leap month where the year has one, for a leap month's day), and there the
-// day, or the month's last day for a 30th; the window of span days before it.
-std::set<DateValue> Defined(bool yearly, int month, int day, bool leap, int span) {
+// The days a record falls on by the definition. A yearly record falls in each lunar year in the
+// months its leap choice names: the ordinary month (正月份), the leap month where the year has
+// one and else the ordinary month (闰月（无闰月的年份在正月份）), or both; without a choice, the
+// second for a leap month's day and the first for any other. A monthly record falls in every
+// month. There the day, or for a 30th in a 29-day month the month's last day (提前到廿九) or
+// nothing (这一年跳过); the window of span days before it.
+std::set<DateValue> Defined(bool yearly, int month, int day, bool leap, int span,
+                            std::optional<RecordLunarChoice> choice = std::nullopt) {
+    const LeapMonthChoice leapChoice =
+        choice ? choice->leap
+               : (leap ? LeapMonthChoice::LeapElseOrdinary : LeapMonthChoice::OrdinaryOnly);
+    const bool skipShort = choice && choice->missing == MissingDayChoice::SkipYear;
     std::set<DateValue> days;
     auto window = [&](const LunarMonth& m) {
+        if (day > m.length && skipShort) return;
         const DateValue end = m.first + std::min(day, m.length) - 1;
         for (int i = 0; i <= span; ++i) days.insert(end - i);
     };
@@ -77,7 +86,17 @@ std::set<DateValue> Defined(bool yearly, int month, int day, bool leap, int span
         bool yearHasLeap = false;
         for (const LunarMonth& o : Months())
             if (o.year == m.year && o.month == month && o.leap) yearHasLeap = true;
-        if (m.leap == (leap && yearHasLeap)) window(m);
+        switch (leapChoice) {
+            case LeapMonthChoice::OrdinaryOnly:
+                if (!m.leap) window(m);
+                break;
+            case LeapMonthChoice::LeapElseOrdinary:
+                if (m.leap == yearHasLeap) window(m);
+                break;
+            case LeapMonthChoice::Both:
+                window(m);
+                break;
+        }
     }
     return days;
 }
@@ -89,9 +108,10 @@ struct MeaningCase {
     // The lunar date the record means and its window's span.
     int month, day;
     bool leap;
+    std::optional<RecordLunarChoice> choice = std::nullopt;  // the record's own choice
 };
 
-// Nine records; LunarMeaningOverTheList runs each.
+// The records LunarMeaningOverTheList runs: first with the default choices, then with their own.
 std::vector<MeaningCase> Cases() {
     const DateValue eve = LunarDay(2023, 12, 30);             // 2024-02-09, 除夕
     const DateValue leapEighth = LunarDay(2025, 6, 8, true);  // 2025-08-01
@@ -99,6 +119,12 @@ std::vector<MeaningCase> Cases() {
     const DateValue thirtieth = LunarDay(2025, 9, 30);        // 三十 of a 30-day month
     const DateValue newYearThird = LunarDay(2026, 1, 3);      // 2026-02-19
     const DateValue beforeLeap = LunarDay(2025, 6, 26);       // in the ordinary month
+    const RecordLunarChoice both{LeapMonthChoice::Both};
+    const RecordLunarChoice leapElse{LeapMonthChoice::LeapElseOrdinary};
+    const RecordLunarChoice ordinary{LeapMonthChoice::OrdinaryOnly};
+    const RecordLunarChoice skip{LeapMonthChoice::OrdinaryOnly, MissingDayChoice::SkipYear};
+    const RecordLunarChoice leapSkip{LeapMonthChoice::LeapElseOrdinary, MissingDayChoice::SkipYear};
+    const RecordLunarChoice bothSkip{LeapMonthChoice::Both, MissingDayChoice::SkipYear};
     return {
         {"除夕 (十二月三十)", true, eve, eve, 12, 30, false},
         {"闰六月初八", true, leapEighth, leapEighth, 6, 8, true},
@@ -112,16 +138,39 @@ std::vector<MeaningCase> Cases() {
          false},
         {"monthly 三十", false, thirtieth, thirtieth, 0, 30, false},
         {"monthly 初八 stored on a leap month", false, leapEighth, leapEighth, 0, 8, false},
+        // With a choice of their own.
+        {"六月初八 in both months", true, ordinaryEighth, ordinaryEighth, 6, 8, false, both},
+        {"闰六月初八 in both months", true, leapEighth, leapEighth, 6, 8, true, both},
+        {"六月初八 chosen for the leap month", true, ordinaryEighth, ordinaryEighth, 6, 8, false,
+         leapElse},
+        {"闰六月初八 chosen for the ordinary month", true, leapEighth, leapEighth, 6, 8, true,
+         ordinary},
+        {"除夕 skipped in short years", true, eve, eve, 12, 30, false, skip},
+        {"九月三十 skipped in short years", true, thirtieth, thirtieth, 9, 30, false, skip},
+        {"除夕 to 初三 in both months", true, newYearThird - 3, newYearThird, 1, 3, false, both},
+        {"六月廿六 to 闰六月初八 in both months", true, beforeLeap, leapEighth, 6, 8, true, both},
+        {"闰六月三十 skipped in short months", true, LunarDay(2017, 6, 30, true),
+         LunarDay(2017, 6, 30, true), 6, 30, true, leapSkip},
+        {"六月三十 in both months, skipped in short ones", true, LunarDay(2016, 6, 30),
+         LunarDay(2016, 6, 30), 6, 30, false, bothSkip},
+        {"monthly 三十 skipped in short months", false, thirtieth, thirtieth, 0, 30, false, skip},
     };
 }
 
 ScheduleTable TableOf(const MeaningCase& c) {
-    return test::Table({{.subject = c.name,
-                         .start = DayText(c.start),
-                         .end = DayText(c.end),
-                         .time = "10:00:00",
-                         .yearly = c.yearly ? "农" : "",
-                         .monthly = c.yearly ? "" : "农"}});
+    ScheduleTable t = test::Table({{.subject = c.name,
+                                    .start = DayText(c.start),
+                                    .end = DayText(c.end),
+                                    .time = "10:00:00",
+                                    .yearly = c.yearly ? "农" : "",
+                                    .monthly = c.yearly ? "" : "农"}});
+    if (c.choice) {
+        RecordRules rules;
+        rules.lunar = c.choice;
+        t.first();
+        t.setRules(rules);
+    }
+    return t;
 }
 
 const DateValue kFrom = D("1901-03-01");
@@ -148,8 +197,10 @@ TEST_P(LunarMeaningOverTheList, EveryQueryAndTheScanGiveTheDefinedDays1901To2100
     const MeaningCase c = Cases().at(GetParam());
     SCOPED_TRACE(c.name);
     const int span = static_cast<int>(c.end - c.start);
-    const std::set<DateValue> expected = InRange(Defined(c.yearly, c.month, c.day, c.leap, span));
-    ASSERT_GE(expected.size(), 198u * (c.yearly ? 1 : 12));
+    const std::set<DateValue> expected =
+        InRange(Defined(c.yearly, c.month, c.day, c.leap, span, c.choice));
+    const bool skips = c.choice && c.choice->missing == MissingDayChoice::SkipYear;
+    ASSERT_GE(expected.size(), (skips ? 8u : 198u) * (c.yearly ? 1 : 12));
 
     // The whole range at once, and each Gregorian year on its own.
     ScheduleTable t = TableOf(c);
@@ -186,7 +237,8 @@ TEST_P(LunarMeaningOverTheList, EveryQueryAndTheScanGiveTheDefinedDays1901To2100
     EXPECT_EQ(reminded, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, LunarMeaningOverTheList, ::testing::Range<size_t>(0, 9));
+INSTANTIATE_TEST_SUITE_P(Records, LunarMeaningOverTheList,
+                         ::testing::Range<size_t>(0, Cases().size()));
 
 // The meaning outlives the roll into a year that has no leap sixth month (or a 29-day ninth
 // month) and a save: read back, the record still goes to the leap month and to the 30th.
@@ -212,12 +264,75 @@ TEST(LunarMeaning, SurvivesAMoveAndTheTableFile) {
         back.assign(std::move(records));
         const int span = static_cast<int>(c.end - c.start);
         std::set<DateValue> expected;
-        for (DateValue d : Defined(c.yearly, c.month, c.day, c.leap, span))
+        for (DateValue d : Defined(c.yearly, c.month, c.day, c.leap, span, c.choice))
             if (d >= D("2028-01-01") && d <= D("2037-12-31")) expected.insert(d);
         EXPECT_EQ(
             Queried(back, D("2028-01-01"), static_cast<int>(D("2037-12-31") - D("2028-01-01")) + 1),
             expected);
     }
+    std::filesystem::remove_all(folder);
+}
+
+// The last version kept a lunar record's meaning in the days of its window (the month, + 12 for
+// a leap month, and the day). Such a file means the same; the first move keeps the meaning as
+// the record's lunar choice instead.
+TEST(LunarMeaning, TheLastVersionsKeptDaysMeanTheSame) {
+    std::string pattern = std::filesystem::temp_directory_path() / "quillet-lunar-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path file = folder / "user.cds";
+    // 2026 has no leap sixth month and a 29-day twelfth month.
+    const DateValue sixthEighth = LunarDay(2026, 6, 8), eve = LunarDay(2026, 12, 29);
+    ScheduleTable t = test::Table({
+        {.subject = "闰月生日",
+         .start = DayText(sixthEighth),
+         .end = DayText(sixthEighth),
+         .time = "10:00:00",
+         .yearly = "农"},
+        {.subject = "除夕",
+         .start = DayText(eve),
+         .end = DayText(eve),
+         .time = "10:00:00",
+         .yearly = "农"},
+    });
+    t.moveTo(0);
+    t.keepMadeDays(MadeDays{18, 8});
+    t.moveTo(1);
+    t.keepMadeDays(MadeDays{12, 30});
+    ASSERT_TRUE(WriteTableFile(file, t));
+    const std::set<DateValue> leap = Defined(true, 6, 8, true, 0);
+    const std::set<DateValue> eves = Defined(true, 12, 30, false, 0);
+    auto expectMeaning = [&](const char* step, DateValue from) {
+        std::vector<ScheduleRecord> records;
+        EXPECT_TRUE(LoadTableFile(file, records)) << step;
+        ScheduleTable back;
+        back.assign(std::move(records));
+        std::set<DateValue> expected;
+        for (const auto* days : {&leap, &eves})
+            for (DateValue d : *days)
+                if (d >= from && d <= from + 3652) expected.insert(d);
+        EXPECT_EQ(Queried(back, from, 3653), expected) << step;
+        return back;
+    };
+    expectMeaning("as the last version wrote it", D("2027-01-01"));
+
+    // Rolled by the scan into 2028 (a leap fifth month, a 30-day twelfth month) and saved.
+    ScheduleTable rolled = expectMeaning("again", D("2027-01-01"));
+    FakeClock clock(test::DT("2028-06-01 12:00:00"));
+    PendingAlerts q;
+    Scan(rolled, clock, Shipped(), false, q, nullptr);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(rolled.record(i).rules().lunar) << i;
+        EXPECT_EQ(rolled.record(i).madeDays(),
+                  (MadeDays{DecodeDate(*rolled.record(i).date(Field::StartDate)).day,
+                            DecodeDate(*rolled.record(i).date(Field::EndDate)).day}));
+    }
+    EXPECT_EQ(*rolled.record(0).rules().lunar,
+              RecordLunarChoice{LeapMonthChoice::LeapElseOrdinary});
+    EXPECT_EQ(*rolled.record(1).rules().lunar,
+              (RecordLunarChoice{LeapMonthChoice::OrdinaryOnly, MissingDayChoice::LastDay, true}));
+    ASSERT_TRUE(WriteTableFile(file, rolled));
+    expectMeaning("kept as lunar choices", D("2028-06-01"));
     std::filesystem::remove_all(folder);
 }
 
