@@ -234,6 +234,47 @@ void AddExceptions(icalcomponent* cal, icalcomponent* ev, const ScheduleRecord& 
     }
 }
 
+// The RFC 7529 rule of a lunar record: the lunar date it means (a leap month's day, a 三十 a
+// short month has moved to 廿九) with its choices. The leap month is BYMONTH=6L, in years
+// without it the ordinary month (SKIP=BACKWARD); both months BYMONTH=6,6L. A 30th in a 29-day
+// month falls on its last day (SKIP=BACKWARD) or that year is skipped (SKIP=OMIT). A leap
+// month's 30th skipped in short months needs OMIT for the day and BACKWARD for the month,
+// which one rule cannot say: BACKWARD is written, the nearest.
+std::string LunarRule(const ScheduleRecord& r, DateValue start, DateValue end, DateValue at,
+                      const LunarYearList& lunar, bool monthly) {
+    const LunarChoice choice = LunarChoiceOf(r.rules().lunar);
+    const MadeDays kept = LunarMadeDaysOf(start, end, r.madeDays(), choice, lunar, monthly);
+    const auto l = lunar.Lookup(at);
+    const LunarMeaning m = LunarMeaningOf(at, kept, choice, lunar, monthly)
+                               .value_or(LunarMeaning{l->month, l->day, l->leap});
+    const bool thirtieth = m.day == 30;
+    const bool skipYear = thirtieth && choice.missing == LunarMissingDay::kSkip;
+    const std::string day = ";BYMONTHDAY=" + std::to_string(m.day);
+    if (monthly)
+        return "RSCALE=CHINESE;FREQ=MONTHLY" + day +
+               (thirtieth ? (skipYear ? ";SKIP=OMIT" : ";SKIP=BACKWARD") : "");
+    LunarLeapChoice leap = choice.leap;
+    if (leap == LunarLeapChoice::kFromStoredDay)
+        leap = m.leap ? LunarLeapChoice::kLeapElseOrdinary : LunarLeapChoice::kOrdinaryMonth;
+    const std::string month = std::to_string(m.month);
+    std::string byMonth = month, skip;
+    switch (leap) {
+        case LunarLeapChoice::kFromStoredDay:
+        case LunarLeapChoice::kOrdinaryMonth:
+            if (thirtieth) skip = skipYear ? ";SKIP=OMIT" : ";SKIP=BACKWARD";
+            break;
+        case LunarLeapChoice::kLeapElseOrdinary:
+            byMonth = month + "L";
+            skip = ";SKIP=BACKWARD";
+            break;
+        case LunarLeapChoice::kBoth:
+            byMonth = month + "," + month + "L";
+            skip = thirtieth && !skipYear ? ";SKIP=BACKWARD" : ";SKIP=OMIT";
+            break;
+    }
+    return "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + byMonth + day + skip;
+}
+
 }  // namespace
 
 std::vector<DateValue> LeapMarchFirstsAfter(DateValue start) {
@@ -342,22 +383,7 @@ std::optional<ExportedRule> RuleOfRecord(const ScheduleRecord& r, const LunarYea
                 return std::nullopt;
             }
             out.endAnchored = true;
-            // The lunar date the record means (a leap month's day, a 三十 a short month has
-            // moved to 廿九). A 30th falls on the last day of a 29-day month and a leap month's
-            // day on the ordinary month in years without that leap month: RFC 7529's
-            // SKIP=BACKWARD says both.
-            const bool monthly = k.kind == Kind::LunarMonthly;
-            const MadeDays kept =
-                LunarMadeDaysOf(*start, *end, r.madeDays(), LunarChoice{}, lunar, monthly);
-            const LunarMeaning m = LunarMeaningOf(out.end, kept, LunarChoice{}, lunar, monthly)
-                                       .value_or(LunarMeaning{l->month, l->day, l->leap});
-            const bool leapMonth = !monthly && m.leap;
-            const std::string skip = m.day == 30 || leapMonth ? ";SKIP=BACKWARD" : "";
-            out.rrule =
-                monthly
-                    ? "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(m.day) + skip
-                    : "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + std::to_string(m.month) +
-                          (leapMonth ? "L" : "") + ";BYMONTHDAY=" + std::to_string(m.day) + skip;
+            out.rrule = LunarRule(r, *start, *end, out.end, lunar, k.kind == Kind::LunarMonthly);
             break;
         }
     }

@@ -431,17 +431,25 @@ class Planner {
         }
         if (m.endDay > 0 && madeEnd == 0) madeEnd = m.endDay;
         if (m.lunarMeaning) {
-            // The lunar date the rule means, kept as a lunar record keeps it through its moves
-            // where its window alone says otherwise (a 廿九 for a 30th, an ordinary month for a
-            // leap month's day).
+            // The rule's choices, kept where they are not what the window's end gives by
+            // default: a leap month's day on the ordinary month, a 30th on a 廿九, a choice.
             const auto end = r.date(Field::EndDate);
             const bool monthly = !m.monthly.empty();
-            const LunarMeaning& mean = *m.lunarMeaning;
             const auto own = end ? LunarMeaningOf(*end, MadeDays{}, LunarChoice{}, lunar_, monthly)
                                  : std::nullopt;
-            if (!own || own->day != mean.day ||
-                (!monthly && (own->month != mean.month || own->leap != mean.leap)))
-                r.keepMadeDays(LunarMadeDays(*m.lunarMeaning));
+            RecordLunarChoice choice = m.lunarChoice;
+            if (monthly) choice.leap = LeapMonthChoice::OrdinaryOnly;
+            if (m.lunarMeaning->day != 30) choice.missing = MissingDayChoice::LastDay;
+            choice.thirtieth = m.lunarMeaning->day == 30 && own && own->day != 30;
+            const RecordLunarChoice byDefault{own && own->leap && !monthly
+                                                  ? LeapMonthChoice::LeapElseOrdinary
+                                                  : LeapMonthChoice::OrdinaryOnly,
+                                              MissingDayChoice::LastDay, false};
+            if (!(choice == byDefault)) {
+                RecordRules rules = r.rules();
+                rules.lunar = choice;
+                r.setRules(std::move(rules));
+            }
         } else if (madeStart > 0) {
             if (madeEnd == 0) {
                 madeEnd = std::min(31, madeStart + static_cast<int>(windowEnd - windowStart));

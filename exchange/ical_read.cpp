@@ -422,9 +422,16 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
         // day to the ordinary month in years without it: SKIP=BACKWARD. A rule without SKIP
         // (OMIT) is taken as well, as the nearest we keep.
         const bool backward = rr.skip == ICAL_SKIP_BACKWARD;
+        // BYMONTH=6,6L: both months.
+        const bool bothMonths =
+            byMonth.size() == 2 &&
+            icalrecurrencetype_month_month(static_cast<short>(byMonth[0])) ==
+                icalrecurrencetype_month_month(static_cast<short>(byMonth[1])) &&
+            icalrecurrencetype_month_is_leap(static_cast<short>(byMonth[0])) !=
+                icalrecurrencetype_month_is_leap(static_cast<short>(byMonth[1]));
         if (rr.interval != 1 || !byDay.empty() || !bySetPos.empty() ||
             (rr.skip != ICAL_SKIP_OMIT && !backward) || byMonthDay.size() > 1 ||
-            byMonth.size() > 1) {
+            (byMonth.size() > 1 && !bothMonths)) {
             reason = "农历规则无法表示（只能是每年或每月的同一天）";
             return std::nullopt;
         }
@@ -441,9 +448,22 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             reason = "开始日期的农历日子与规则不符";
             return std::nullopt;
         }
+        // A 30th in a 29-day month: its last day (BACKWARD) or that year skipped (OMIT).
+        m.lunarChoice.missing =
+            day == 30 && !backward ? MissingDayChoice::SkipYear : MissingDayChoice::LastDay;
         if (rr.freq == ICAL_MONTHLY_RECURRENCE && byMonth.empty()) {
             m.monthly = std::string(kLunar);
             m.lunarMeaning = LunarMeaning{at->month, day, at->leap};
+            return m;
+        }
+        if (rr.freq == ICAL_YEARLY_RECURRENCE && bothMonths) {
+            if (icalrecurrencetype_month_month(static_cast<short>(byMonth[0])) != at->month) {
+                reason = "开始日期的农历月份与规则不符";
+                return std::nullopt;
+            }
+            m.yearly = std::string(kLunar);
+            m.lunarMeaning = LunarMeaning{at->month, day, at->leap};
+            m.lunarChoice.leap = LeapMonthChoice::Both;
             return m;
         }
         if (rr.freq == ICAL_YEARLY_RECURRENCE) {
@@ -466,6 +486,8 @@ std::optional<Mapped> MapRule(const icalrecurrencetype& rr, DateValue dtstart,
             }
             m.yearly = std::string(kLunar);
             m.lunarMeaning = LunarMeaning{at->month, day, leap};
+            m.lunarChoice.leap =
+                leap ? LeapMonthChoice::LeapElseOrdinary : LeapMonthChoice::OrdinaryOnly;
             return m;
         }
         reason = "农历规则无法表示";

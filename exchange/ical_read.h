@@ -50,6 +50,7 @@ struct Mapped {
     int endDay = 0;    // the window's last day of month, where the rule lists its days
     bool lunar = false;
     std::optional<LunarMeaning> lunarMeaning;  // the lunar date a lunar rule means
+    RecordLunarChoice lunarChoice;             // and its choices
     // The window is the day before DTSTART: the "0th" weekday of every month, whose window on
     // a first of the month would leave that first out (its own weekday).
     bool dayBefore = false;

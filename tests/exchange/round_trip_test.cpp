@@ -15,6 +15,20 @@ using quillet::testing::Day;
 using quillet::testing::KindsFrom2010;
 using quillet::testing::Make;
 
+ScheduleRecord WithLunarChoice(ScheduleRecord r, RecordLunarChoice choice) {
+    RecordRules rules;
+    rules.lunar = choice;
+    r.setRules(rules);
+    return r;
+}
+
+// The RRULE line of one record's export.
+std::string RuleLine(const ScheduleRecord& r, const LunarYearList& lunar, DateValue now) {
+    const std::string text = ExportCalendar({r}, lunar, now).text;
+    const size_t at = text.find("RRULE:");
+    return at == std::string::npos ? "" : text.substr(at, text.find('\r', at) - at);
+}
+
 std::vector<ScheduleRecord> EveryKindAndState(const LunarYearList& lunar) {
     std::vector<ScheduleRecord> records;
     for (auto& c : KindsFrom2010(lunar)) records.push_back(c.record);
@@ -32,14 +46,28 @@ std::vector<ScheduleRecord> EveryKindAndState(const LunarYearList& lunar) {
     // A window a short month has cut: the days it was made with come back with it.
     ScheduleRecord cut = Make("月末", Day(2026, 2, 28), Day(2026, 2, 28), "每月", "√");
     cut.keepMadeDays(MadeDays{30, 31});
-    // Lunar records moved where their windows alone say another day: a leap sixth month's
-    // 初八 in a year without one, a 除夕 (十二月三十) on the 廿九 of a short twelfth month.
+    // Lunar records with their choices: a leap sixth month's 初八 in a year without one, a 除夕
+    // (十二月三十) on the 廿九 of a short twelfth month, both sixth months, a 三十 skipped in
+    // short months.
     const DateValue sixthEighth = quillet::testing::LunarDay(lunar, Day(2026, 1, 1), 6, 8);
-    ScheduleRecord leap = Make("闰月生日", sixthEighth, sixthEighth, "每年", "农");
-    leap.keepMadeDays(MadeDays{18, 8});
+    ScheduleRecord leap = WithLunarChoice(Make("闰月生日", sixthEighth, sixthEighth, "每年", "农"),
+                                          {LeapMonthChoice::LeapElseOrdinary});
     const DateValue eve = quillet::testing::LunarDay(lunar, Day(2026, 6, 1), 12, 29);
-    ScheduleRecord shortEve = Make("短月除夕", eve, eve, "每年", "农");
-    shortEve.keepMadeDays(MadeDays{12, 30});
+    ScheduleRecord shortEve =
+        WithLunarChoice(Make("短月除夕", eve, eve, "每年", "农"),
+                        {LeapMonthChoice::OrdinaryOnly, MissingDayChoice::LastDay, true});
+    const DateValue sixth2025 = quillet::testing::LunarDay(lunar, Day(2025, 1, 1), 6, 8);
+    ScheduleRecord both = WithLunarChoice(Make("两个六月", sixth2025, sixth2025, "每年", "农"),
+                                          {LeapMonthChoice::Both});
+    const DateValue eve2019 = quillet::testing::LunarDay(lunar, Day(2019, 6, 1), 12, 30);
+    ScheduleRecord skipped =
+        WithLunarChoice(Make("有三十才过", eve2019, eve2019, "每年", "农"),
+                        {LeapMonthChoice::OrdinaryOnly, MissingDayChoice::SkipYear});
+    const DateValue monthEnd = quillet::testing::LunarDay(lunar, Day(2026, 1, 1), 1, 30);
+    ScheduleRecord monthlySkipped =
+        WithLunarChoice(Make("月底", monthEnd, monthEnd, "每月", "农"),
+                        {LeapMonthChoice::OrdinaryOnly, MissingDayChoice::SkipYear});
+    for (auto& r : {both, skipped, monthlySkipped}) records.push_back(r);
     for (auto& r : {paused, stopped, expired, exact, cut, leap, shortEve}) records.push_back(r);
     return records;
 }
@@ -55,6 +83,10 @@ TEST(RoundTrip, EveryKindComesBackEqualButForItsKey) {
     ASSERT_EQ(exported.exported, static_cast<int>(records.size()));
     EXPECT_NE(exported.text.find("BYMONTH=6L"), std::string::npos);
     EXPECT_NE(exported.text.find("BYMONTHDAY=30;BYMONTH=12;SKIP=BACKWARD"), std::string::npos);
+    EXPECT_NE(exported.text.find("BYMONTH=6,6L"), std::string::npos);
+    // SKIP=OMIT is what a rule without SKIP means.
+    EXPECT_NE(exported.text.find("BYMONTHDAY=30;BYMONTH=12\r\n"), std::string::npos);
+    EXPECT_NE(exported.text.find("FREQ=MONTHLY;BYMONTHDAY=30\r\n"), std::string::npos);
 
     const ImportPlan plan = PlanImport(exported.text, {}, lunar, clock);
     ASSERT_TRUE(plan.ok()) << plan.error;
@@ -83,6 +115,37 @@ TEST(RoundTrip, EveryKindComesBackEqualButForItsKey) {
     const ImportPlan again = PlanImport(exported.text, records, lunar, clock);
     EXPECT_TRUE(again.records.empty());
     EXPECT_EQ(again.alreadyThere, static_cast<int>(records.size()));
+}
+
+// The last version kept a lunar record's meaning in the days of its window (the month, + 12
+// for a leap month, and the day): such a record exports as the choice it stands for.
+TEST(RoundTrip, MeaningKeptInTheWindowsDaysExportsAsItsChoice) {
+    const LunarYearList& lunar = LunarYearList::BuiltIn();
+    const DateValue now = Day(2026, 12, 24);
+    const DateValue sixthEighth = quillet::testing::LunarDay(lunar, Day(2026, 1, 1), 6, 8);
+    const DateValue eve = quillet::testing::LunarDay(lunar, Day(2026, 6, 1), 12, 29);
+    struct Case {
+        ScheduleRecord record;
+        MadeDays oldDays;
+        RecordLunarChoice choice;
+        const char* rule;
+    } cases[] = {
+        {Make("闰月生日", sixthEighth, sixthEighth, "每年", "农"),
+         {18, 8},
+         {LeapMonthChoice::LeapElseOrdinary},
+         "BYMONTHDAY=8;BYMONTH=6L;SKIP=BACKWARD"},
+        {Make("短月除夕", eve, eve, "每年", "农"),
+         {12, 30},
+         {LeapMonthChoice::OrdinaryOnly, MissingDayChoice::LastDay, true},
+         "BYMONTHDAY=30;BYMONTH=12;SKIP=BACKWARD"},
+    };
+    for (Case& c : cases) {
+        ScheduleRecord old = c.record;
+        old.keepMadeDays(c.oldDays);
+        const std::string rule = RuleLine(old, lunar, now);
+        EXPECT_NE(rule.find(c.rule), std::string::npos) << rule;
+        EXPECT_EQ(rule, RuleLine(WithLunarChoice(c.record, c.choice), lunar, now));
+    }
 }
 
 TEST(RoundTrip, NewKeysAreUniqueWithinOneImportAndAgainstTheTable) {
