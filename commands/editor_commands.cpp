@@ -63,10 +63,12 @@ bool EditorCommands::writeCurrent() {
     t.setText(Field::Monthly, v.monthly);
     t.setText(Field::Daily, v.daily);
     t.setText(Field::Weekly, v.weekly);
-    // The holiday rule and 法定工作日 beside the fields; the record's other rules stay.
+    // The holiday rule, 法定工作日 and the lunar choices beside the fields; the record's other
+    // rules stay.
     RecordRules rules = t.current().rules();
     rules.holidays = v.holidays;
     rules.officialWorkdays = v.officialWorkdays;
+    rules.lunar = v.lunarChoice;
     if (!(rules == t.current().rules())) t.setRules(std::move(rules));
     return true;
 }
@@ -201,6 +203,7 @@ void EditorCommands::load() {
     r.key = t.text(Field::Key);
     r.holidays = t.current().rules().holidays;
     r.officialWorkdays = t.current().rules().officialWorkdays;
+    r.lunarChoice = t.current().rules().lunar;
     model_.load(r, env_.clock().now());
     editorKey_ = r.key;
     placeDatesFor(r.daily, r.weekly);

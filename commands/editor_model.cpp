@@ -64,6 +64,21 @@ std::string EditorModel::lunarMonthDay(DateValue date) const {
 
 void EditorModel::refreshLunarDisplay() {
     form_.lunarDisplay = lunarMonthDay(form_.end);
+    if (!form_.lunarLeapChosen) form_.lunarLeap = DefaultLeapChoice(form_.end);
+}
+
+LeapMonthChoice EditorModel::DefaultLeapChoice(DateValue end) const {
+    const auto l = lunarList_.Lookup(end);
+    return l && l->leap ? LeapMonthChoice::LeapElseOrdinary : LeapMonthChoice::OrdinaryOnly;
+}
+
+void EditorModel::setLunarLeap(LeapMonthChoice choice) {
+    form_.lunarLeap = choice;
+    form_.lunarLeapChosen = true;
+}
+
+void EditorModel::setLunarMissing(MissingDayChoice choice) {
+    form_.lunarMissing = choice;
 }
 
 void EditorModel::solarHandling() {
@@ -351,8 +366,8 @@ std::optional<std::string> EditorModel::prepareAndCheck(EditorCommand command,
         const bool noLunar =
             form_.lunarDisplay.empty() || form_.lunarDisplay == GbSlice(kNoLunarDate, 6, 8);
         if (noLunar || form_.start < firstLunar) return std::string("找不到这天的农历!");
-        if (ContainsText(form_.lunarDisplay, "三十"))
-            return "不是每年都有: \"" + form_.lunarDisplay + "\" 这个日期," + end;
+        // A 三十 recurs every year as its choice says: on a 29-day month's last day, or not
+        // that year.
     }
     // 3. The window rules the recurrence relies on (a greyed choice counts as well).
     const CivilDate s = DecodeDate(form_.start);
@@ -406,6 +421,16 @@ RecordValues EditorModel::recordValues() const {
         v.holidays = form_.holidayRule;
         v.officialWorkdays =
             form_.selected(Choice::Weekly) && form_.weekdayText == kOfficialWorkdays;
+    }
+    if (form_.lunar && (form_.selected(Choice::Yearly) || form_.selected(Choice::Monthly))) {
+        const bool yearly = form_.selected(Choice::Yearly);
+        const RecordLunarChoice choice{yearly ? form_.lunarLeap : LeapMonthChoice::OrdinaryOnly,
+                                       form_.lunarMissing,
+                                       form_.thirtiethOn && *form_.thirtiethOn == form_.end};
+        const RecordLunarChoice byDefault{
+            yearly ? DefaultLeapChoice(form_.end) : LeapMonthChoice::OrdinaryOnly,
+            MissingDayChoice::LastDay, false};
+        if (!(choice == byDefault)) v.lunarChoice = choice;
     }
     return v;
 }
@@ -490,6 +515,12 @@ void EditorModel::load(const LoadedRecord& r, DateValue now) {
         unselect(Choice::Weekly);
     }
     form_.holidayRule = r.holidays;
+    // The lunar choices the record keeps, or the defaults that follow its end date.
+    form_.lunarLeapChosen = r.lunarChoice.has_value();
+    form_.lunarLeap = r.lunarChoice ? r.lunarChoice->leap : DefaultLeapChoice(form_.end);
+    form_.lunarMissing = r.lunarChoice ? r.lunarChoice->missing : MissingDayChoice::LastDay;
+    form_.thirtiethOn.reset();
+    if (r.lunarChoice && r.lunarChoice->thirtieth) form_.thirtiethOn = form_.end;
 }
 
 void EditorModel::clear(DateValue now) {
@@ -506,6 +537,9 @@ void EditorModel::clear(DateValue now) {
     setSolar(false);
     form_.exact = false;
     setLunar(false);
+    form_.lunarLeapChosen = false;
+    form_.lunarMissing = MissingDayChoice::LastDay;
+    form_.thirtiethOn.reset();
     startChanged();
     endChanged();
 }

@@ -53,6 +53,8 @@ struct RecordValues {
     // Kept with the record beside its fields (RecordRules).
     HolidayRule holidays = HolidayRule::AsUsual;
     bool officialWorkdays = false;
+    // A lunar record's choices; nothing for the defaults (and for every other record).
+    std::optional<RecordLunarChoice> lunarChoice;
 };
 
 // What Load reads from a record: the stored texts as the table gives them.
@@ -64,7 +66,13 @@ struct LoadedRecord {
     std::string key;
     HolidayRule holidays = HolidayRule::AsUsual;
     bool officialWorkdays = false;
+    std::optional<RecordLunarChoice> lunarChoice;
 };
+
+// The captions of a lunar record's choices, in the order of their lists.
+inline constexpr std::string_view kLeapChoiceItems[] = {"正月份", "闰月（无闰月的年份在正月份）",
+                                                        "两个都提醒"};
+inline constexpr std::string_view kMissingDayItems[] = {"提前到廿九", "这一年跳过"};
 
 // The state of the controls.
 struct EditorForm {
@@ -92,6 +100,17 @@ struct EditorForm {
     bool endPickerEnabled = true;
     bool lunarDisplayVisible = false;
     std::string lunarDisplay;
+    // A lunar record's choices, shown with the lunar display: the leap month (for a yearly
+    // record) and a 30th in a 29-day month. Until the user picks a leap choice, or a record
+    // with one is loaded, it follows the end date: a leap month's day gives the leap month.
+    LeapMonthChoice lunarLeap = LeapMonthChoice::OrdinaryOnly;
+    bool lunarLeapChosen = false;
+    MissingDayChoice lunarMissing = MissingDayChoice::LastDay;
+    // The end date on which the loaded record's 30th stands as a short month's 廿九; the
+    // record keeps meaning the 30th while its end stays there.
+    std::optional<DateValue> thirtiethOn;
+    bool lunarChoicesVisible() const { return lunarDisplayVisible; }
+    bool leapChoiceEnabled() const { return selected(Choice::Yearly); }
     // The text field whose last edit was refused because the result would not fit its width;
     // the page says so until the next edit of a text is taken.
     std::optional<Field> widthRefused;
@@ -119,6 +138,9 @@ class EditorModel {
     void setLunar(bool ticked);
     void selectChoice(Choice c);
     void setCycleDays(int days);
+    // The lunar choices' lists.
+    void setLunarLeap(LeapMonthChoice choice);
+    void setLunarMissing(MissingDayChoice choice);
     // The weekday list's text changed.
     void setWeekdayText(const std::string& text);
     // Double-click on the weekday list: appends the n-th-weekday template when "每周" is
@@ -188,6 +210,8 @@ class EditorModel {
     std::string lunarMonthDay(DateValue date) const;
 
   private:
+    // 闰月（无闰月的年份在正月份） for a leap month's day, else 正月份.
+    LeapMonthChoice DefaultLeapChoice(DateValue end) const;
     void solarHandling();
     void refreshLunarDisplay();
     void startChanged();

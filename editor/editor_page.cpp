@@ -199,6 +199,18 @@ void EditorPage::build() {
     row3->addWidget(endDisplay_);
     row3->addWidget(lunarBack_);
     row3->addWidget(lunarDisplay_);
+    leapChoice_ = new QComboBox;
+    leapChoice_->setObjectName("leapChoice");
+    leapChoice_->setToolTip("闰月");
+    leapChoice_->setAccessibleName("闰月");
+    for (std::string_view item : kLeapChoiceItems) leapChoice_->addItem(Q(item));
+    missingChoice_ = new QComboBox;
+    missingChoice_->setObjectName("missingDayChoice");
+    missingChoice_->setToolTip("小月没有三十");
+    missingChoice_->setAccessibleName("小月没有三十");
+    for (std::string_view item : kMissingDayItems) missingChoice_->addItem(Q(item));
+    row3->addWidget(leapChoice_);
+    row3->addWidget(missingChoice_);
     row3->addStretch(1);
     grid->addLayout(row3, 3, 0, 1, 4);
 
@@ -382,6 +394,13 @@ void EditorPage::wire() {
     connect(lunarDisplay_, &QToolButton::clicked, this,
             after([this] { model_.clickLunarDisplay(); }));
     connect(lunarBack_, &QToolButton::clicked, this, after([this] { model_.clickLunarBack(); }));
+    connect(leapChoice_, &QComboBox::activated, this, after([this] {
+                model_.setLunarLeap(static_cast<LeapMonthChoice>(leapChoice_->currentIndex()));
+            }));
+    connect(
+        missingChoice_, &QComboBox::activated, this, after([this] {
+            model_.setLunarMissing(static_cast<MissingDayChoice>(missingChoice_->currentIndex()));
+        }));
 
     connect(slider_, &QScrollBar::valueChanged, this,
             after([this] { model_.setSlider(slider_->value()); }));
@@ -637,6 +656,14 @@ void EditorPage::showState() {
         lunarDisplay_->setText(Q(f.lunarDisplay));
         lunarDisplay_->setVisible(f.lunarDisplayVisible);
         lunarBack_->setVisible(f.lunarDisplayVisible);
+        {
+            const QSignalBlocker c1(leapChoice_), c2(missingChoice_);
+            leapChoice_->setCurrentIndex(static_cast<int>(f.lunarLeap));
+            missingChoice_->setCurrentIndex(static_cast<int>(f.lunarMissing));
+        }
+        leapChoice_->setVisible(f.lunarChoicesVisible());
+        leapChoice_->setEnabled(f.leapChoiceEnabled());
+        missingChoice_->setVisible(f.lunarChoicesVisible());
         showRooms();
     }
     showing_ = false;

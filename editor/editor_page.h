@@ -108,6 +108,8 @@ class EditorPage : public QWidget, public EditorView {
     QComboBox* holidayRule_ = nullptr;  // 节假日照常 / 节假日不提醒 / 顺延到下一个工作日
     QToolButton* lunarDisplay_ = nullptr;
     QToolButton* lunarBack_ = nullptr;
+    QComboBox* leapChoice_ = nullptr;     // a lunar record's leap month
+    QComboBox* missingChoice_ = nullptr;  // and its 30th in a 29-day month
     QToolButton* priority_[3] = {};
     QToolButton* add_ = nullptr;
     QToolButton* modify_ = nullptr;

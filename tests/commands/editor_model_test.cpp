@@ -303,12 +303,13 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
              dates(m, D(2031, 2, 1), D(2031, 2, 1));
          },
          "找不到这天的农历!"},
+        // A 三十 comes every year as its choice says.
         {"lunar thirtieth",
          [&](EditorModel& m) {
              m.setLunar(true);
              dates(m, D(2010, 3, 15), D(2010, 3, 15));
          },
-         "不是每年都有: \"01月三十\" 这个日期,不能添加!"},
+         nullptr},
         {"lunar ordinary day",
          [&](EditorModel& m) {
              m.setLunar(true);
@@ -344,6 +345,115 @@ TEST_F(EditorModelTest, ChecksInOrderWithTheirMessages) {
         ReplaceTextCI(expected, "不能添加!", "不能修改!");
         EXPECT_EQ(*modify, expected) << c.name;
     }
+}
+
+// A lunar record's choices: shown with the lunar display, the leap choice following the end
+// date until the user picks one, written only where they are not the defaults, and loaded back.
+TEST_F(EditorModelTest, LunarChoicesFollowTheEndDateUntilChosen) {
+    const RecordLunarChoice both{LeapMonthChoice::Both};
+    const RecordLunarChoice skip{LeapMonthChoice::OrdinaryOnly, MissingDayChoice::SkipYear};
+    struct Case {
+        const char* name;
+        DateValue day;
+        Choice choice;
+        std::optional<LeapMonthChoice> leap;  // picked by the user
+        std::optional<MissingDayChoice> missing;
+        LeapMonthChoice shown;
+        std::optional<RecordLunarChoice> written;
+    } cases[] = {
+        {"ordinary month",
+         D(2020, 5, 1),
+         Choice::Yearly,
+         {},
+         {},
+         LeapMonthChoice::OrdinaryOnly,
+         {}},
+        {"a leap month's day",
+         D(2020, 6, 1),
+         Choice::Yearly,
+         {},
+         {},
+         LeapMonthChoice::LeapElseOrdinary,
+         {}},
+        {"both months picked",
+         D(2020, 5, 1),
+         Choice::Yearly,
+         LeapMonthChoice::Both,
+         {},
+         LeapMonthChoice::Both,
+         both},
+        {"the ordinary month picked on a leap month's day",
+         D(2020, 6, 1),
+         Choice::Yearly,
+         LeapMonthChoice::OrdinaryOnly,
+         {},
+         LeapMonthChoice::OrdinaryOnly,
+         RecordLunarChoice{LeapMonthChoice::OrdinaryOnly}},
+        {"三十 skipped in short years",
+         D(2010, 3, 15),
+         Choice::Yearly,
+         {},
+         MissingDayChoice::SkipYear,
+         LeapMonthChoice::OrdinaryOnly,
+         skip},
+        // Monthly records fall in every month: no leap choice is written.
+        {"monthly, on a leap month's day",
+         D(2020, 6, 1),
+         Choice::Monthly,
+         LeapMonthChoice::Both,
+         {},
+         LeapMonthChoice::Both,
+         {}},
+    };
+    for (const Case& c : cases) {
+        EditorModel m(LunarYearList::BuiltIn(), D(2012, 4, 5));
+        m.setSubject("生日");
+        m.setLunar(true);
+        m.selectChoice(c.choice);
+        m.setEndDate(c.day);
+        m.setStartDate(c.day);
+        if (c.leap) m.setLunarLeap(*c.leap);
+        if (c.missing) m.setLunarMissing(*c.missing);
+        EXPECT_TRUE(m.form().lunarChoicesVisible()) << c.name;
+        EXPECT_EQ(m.form().leapChoiceEnabled(), c.choice == Choice::Yearly) << c.name;
+        EXPECT_EQ(m.form().lunarLeap, c.shown) << c.name;
+        ASSERT_EQ(m.prepareAndCheck(EditorCommand::Add, false), std::nullopt) << c.name;
+        EXPECT_EQ(m.recordValues().lunarChoice, c.written) << c.name;
+    }
+
+    // An unpicked leap choice follows the end date; a picked one stays.
+    model.setLunar(true);
+    model.setEndDate(D(2020, 6, 1));
+    EXPECT_EQ(f.lunarLeap, LeapMonthChoice::LeapElseOrdinary);
+    model.setEndDate(D(2020, 7, 1));
+    EXPECT_EQ(f.lunarLeap, LeapMonthChoice::OrdinaryOnly);
+    model.setLunarLeap(LeapMonthChoice::Both);
+    model.setEndDate(D(2020, 6, 1));
+    EXPECT_EQ(f.lunarLeap, LeapMonthChoice::Both);
+    model.setSolar(true);
+    EXPECT_FALSE(f.lunarChoicesVisible());
+    EXPECT_EQ(model.recordValues().lunarChoice, std::nullopt);
+
+    // A 除夕 the roll has moved to a short month's 廿九 keeps meaning the 30th while its end
+    // stays there.
+    LoadedRecord r;
+    r.active = "√";
+    r.subject = "除夕";
+    r.startText = r.endText = "2025-01-28";  // 2024年12月廿九, a 29-day month
+    r.timeText = "08:00:00";
+    r.yearly = "农";
+    r.lunarChoice =
+        RecordLunarChoice{LeapMonthChoice::OrdinaryOnly, MissingDayChoice::LastDay, true};
+    model.load(r, D(2025, 1, 1));
+    EXPECT_TRUE(f.lunar);
+    EXPECT_TRUE(f.lunarLeapChosen);
+    EXPECT_EQ(model.recordValues().lunarChoice, r.lunarChoice);
+    model.setEndDate(D(2025, 1, 27));
+    model.setStartDate(D(2025, 1, 27));
+    EXPECT_EQ(model.recordValues().lunarChoice, std::nullopt);
+    model.clear(D(2025, 1, 1));
+    EXPECT_FALSE(f.lunarLeapChosen);
+    EXPECT_EQ(f.thirtiethOn, std::nullopt);
 }
 
 TEST_F(EditorModelTest, WeekdayMoveForTheNthWeekdayTag) {
