@@ -214,10 +214,39 @@ TEST(RecurrenceCheck, EveryDayOfEveryWindowIsAnAgendaDay) {
 // For a server that refuses RSCALE rules the lunar kinds list their days as RDATEs: DTSTART
 // and those are the days our agenda gives from a month before now on, every one (also where
 // ICU's calendar differs).
+// Lunar records with choices of their own: both sixth months, the leap month chosen on an
+// ordinary month's day, a 三十 skipped in short years and months.
+std::vector<quillet::testing::KindCase> LunarChoiceKinds(const LunarYearList& lunar) {
+    using quillet::testing::LunarDay;
+    using quillet::testing::Make;
+    auto chosen = [](ScheduleRecord r, RecordLunarChoice choice) {
+        RecordRules rules;
+        rules.lunar = choice;
+        r.setRules(rules);
+        return r;
+    };
+    const DateValue sixth = LunarDay(lunar, Day(2025, 1, 1), 6, 8);
+    const DateValue eve = LunarDay(lunar, Day(2019, 6, 1), 12, 30);
+    const DateValue monthEnd = LunarDay(lunar, Day(2020, 1, 1), 1, 30);
+    const RecordLunarChoice skip{LeapMonthChoice::OrdinaryOnly, MissingDayChoice::SkipYear};
+    return {
+        {"lunar yearly 6/8 in both months",
+         chosen(Make("两个六月", sixth, sixth, "每年", "农"), {LeapMonthChoice::Both})},
+        {"lunar yearly 6/8 in the leap month",
+         chosen(Make("闰六月", sixth, sixth, "每年", "农"), {LeapMonthChoice::LeapElseOrdinary})},
+        {"lunar yearly 12/30 skipped in short years",
+         chosen(Make("除夕", eve, eve, "每年", "农"), skip)},
+        {"lunar monthly 30th skipped in short months",
+         chosen(Make("三十", monthEnd, monthEnd, "每月", "农"), skip)},
+    };
+}
+
 TEST(RecurrenceCheck, TheListedDaysOfALunarRuleAreOurDays) {
     const LunarYearList& lunar = LunarYearList::BuiltIn();
     int checked = 0;
-    for (const auto& c : quillet::testing::KindsFrom2010(lunar)) {
+    std::vector<quillet::testing::KindCase> kinds = quillet::testing::KindsFrom2010(lunar);
+    for (auto& c : LunarChoiceKinds(lunar)) kinds.push_back(std::move(c));
+    for (const auto& c : kinds) {
         const ExportResult x = ExportCalendar({c.record}, lunar, Day(2026, 12, 24));
         ASSERT_EQ(x.exported, 1);
         const std::string listed =
@@ -246,8 +275,13 @@ TEST(RecurrenceCheck, TheListedDaysOfALunarRuleAreOurDays) {
             if (d == *days.begin() || d >= Day(2026, 12, 24) - 31) want.insert(d);
         EXPECT_EQ(days, want);
         EXPECT_GE(days.size(), 2u);
+        // A 三十 skipped where the month is short lists none of their 廿九.
+        const auto& choice = c.record.rules().lunar;
+        if (choice && choice->missing == MissingDayChoice::SkipYear) {
+            for (DateValue d : days) EXPECT_EQ(lunar.Lookup(d)->day, 30) << Text(d);
+        }
     }
-    EXPECT_GE(checked, 5);
+    EXPECT_GE(checked, 9);
 }
 
 }  // namespace
