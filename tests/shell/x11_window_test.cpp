@@ -7,8 +7,11 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
+#include <cstdlib>
 
 #include "shell_fixture.h"
+#include "views/desk_calendar.h"
 #include "views/mini_calendar.h"
 #include "views/month_page.h"
 #include "x_server.h"
@@ -224,6 +227,74 @@ TEST_F(ShellOnX, TheMiniCalendarsSelectedLineShowsOnTheScreen) {
     const QColor seen = shown(1);
     EXPECT_GE(views::ContrastRatio({seen.red(), seen.green(), seen.blue()}, {}), 2.0);
     EXPECT_EQ(shown(2), QColor(Qt::black));
+}
+
+// What the X server shows of a widget.
+QImage ShownOnScreen(const QWidget& w) {
+    const QPoint at = w.mapToGlobal(QPoint());
+    return w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage();
+}
+
+// Whether the screen shows the widget's 闰: what the X server shows of it changes when the
+// text loses its 闰 and comes back when the text has it again.
+template <typename Widget>
+bool ScreenShowsLeapMark(Widget& w) {
+    const QString text = w.text();
+    if (!text.contains(QStringLiteral("闰"))) return false;
+    QTest::qWait(300);
+    const QImage with = ShownOnScreen(w);
+    w.setText(QString(text).remove(QStringLiteral("闰")));
+    const bool changed = QTest::qWaitFor([&] { return ShownOnScreen(w) != with; }, 3000);
+    w.setText(text);
+    return changed && QTest::qWaitFor([&] { return ShownOnScreen(w) == with; }, 3000);
+}
+
+// On a day of a leap month the mini calendar's lunar line and the desk calendar's header say 闰
+// on the screen. With QUILLET_SCREENSHOTS naming a folder, both windows are kept
+// there as pictures to look at.
+TEST_F(ShellOnX, ALeapMonthsDayShowsItsLeapMarkOnTheScreen) {
+    if (!test::gXServerUp) GTEST_SKIP() << test::gXServerWhy;
+    fake.clock.set(EncodeDate(2025, 8, 1) + EncodeTime(9, 0, 0));  // 闰六月初八
+    Start();
+    views::MiniCalendar& mini = shell->miniCalendar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
+    mini.refresh();
+    // The pointer on its strip brings it down.
+    ASSERT_TRUE(test::XDoTool({QStringLiteral("mousemove"),
+                               QString::number(mini.place().left() + 20), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            mini.messageStep(QCursor::pos());
+            return onScreen(mini).height() > 200;
+        },
+        5000));
+    views::HeaderLine* lunarLine = mini.headerLine(2);
+    EXPECT_TRUE(lunarLine->text().contains(QStringLiteral("闰六月初八")))
+        << lunarLine->text().toStdString();
+    // A refresh may write the line anew meanwhile: then the look is taken again.
+    mini.refreshTimer()->stop();
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) shown = ScreenShowsLeapMark(*lunarLine);
+    EXPECT_TRUE(shown);
+    const QImage miniShot = ShownOnScreen(mini);
+
+    main().form1show();
+    main().showDeskCalendar();
+    auto& desk = static_cast<views::DeskCalendar&>(shell->deskCalendar());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    desk.raise();
+    desk.activateWindow();
+    QToolButton* today = desk.header(0);
+    EXPECT_TRUE(today->text().contains(QStringLiteral("农:闰六月初八")))
+        << today->text().toStdString();
+    EXPECT_TRUE(ScreenShowsLeapMark(*today));
+
+    if (const char* folder = std::getenv("QUILLET_SCREENSHOTS")) {
+        const QString out = QString::fromLocal8Bit(folder);
+        EXPECT_TRUE(miniShot.save(out + QStringLiteral("/leap-month-mini-calendar.png")));
+        EXPECT_TRUE(
+            ShownOnScreen(desk).save(out + QStringLiteral("/leap-month-desk-calendar.png")));
+    }
 }
 
 }  // namespace
