@@ -209,8 +209,6 @@ void EditorPage::build() {
     missingChoice_->setToolTip("小月没有三十");
     missingChoice_->setAccessibleName("小月没有三十");
     for (std::string_view item : kMissingDayItems) missingChoice_->addItem(Q(item));
-    row3->addWidget(leapChoice_);
-    row3->addWidget(missingChoice_);
     row3->addStretch(1);
     grid->addLayout(row3, 3, 0, 1, 4);
 
@@ -278,6 +276,9 @@ void EditorPage::build() {
     row5->addSpacing(8);
     row5->addWidget(choices_[0]);
     row5->addWidget(choices_[1]);
+    // A lunar record's choices take the place of the solar ones while "农历" is ticked.
+    row5->addWidget(leapChoice_);
+    row5->addWidget(missingChoice_);
     row5->addWidget(choices_[2]);
     row5->addWidget(cycleDays_);
     row5->addWidget(cycleDaysLabel_);
@@ -662,8 +663,11 @@ void EditorPage::showState() {
             missingChoice_->setCurrentIndex(static_cast<int>(f.lunarMissing));
         }
         leapChoice_->setVisible(f.lunarChoicesVisible());
-        leapChoice_->setEnabled(f.leapChoiceEnabled());
         missingChoice_->setVisible(f.lunarChoicesVisible());
+        leapChoice_->setEnabled(f.leapChoiceEnabled());
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{choices_[2], choices_[3], weekday_, choices_[4]})
+            w->setVisible(!f.lunarChoicesVisible());
         showRooms();
     }
     showing_ = false;
