@@ -1,5 +1,6 @@
 #include "editor/editor_page.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -316,28 +316,30 @@ void EditorPage::build() {
     row6->addWidget(modified_);
     row6->addWidget(clear_);
     row6->addWidget(status_);
+    // The loaded record's changes of single occurrences and end of the series, when it has
+    // any: one line, the whole list when it opens.
+    exceptionsRow_ = new QWidget;
+    auto* exceptionsBox = new QHBoxLayout(exceptionsRow_);
+    exceptionsBox->setContentsMargins(8, 0, 0, 0);
+    auto* exceptionsLabel = new QLabel(QStringLiteral("例外:"));
+    exceptions_ = new QComboBox;
+    exceptions_->setObjectName("exceptionList");
+    exceptions_->setAccessibleName(QStringLiteral("这个日程的例外"));
+    exceptions_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    exceptions_->setMinimumContentsLength(10);
+    exceptionsLabel->setBuddy(exceptions_);
+    removeException_ = FlatButton("removeException", "删除这个例外");
+    exceptionsBox->addWidget(exceptionsLabel);
+    exceptionsBox->addWidget(exceptions_, 1);
+    exceptionsBox->addWidget(removeException_);
+    exceptionsRow_->hide();
+    row6->addWidget(exceptionsRow_, 1);
     row6->addStretch(1);
     textRoom_ = new QLabel;
     textRoom_->setObjectName("textRoom");
     row6->addWidget(textRoom_);
     grid->addLayout(row6, 6, 0, 1, 4);
 
-    // Row 7: the changes of single occurrences and the end of the series, when there are any.
-    exceptionsRow_ = new QWidget;
-    auto* row7 = new QHBoxLayout(exceptionsRow_);
-    row7->setContentsMargins(0, 0, 0, 0);
-    auto* exceptionsLabel = new QLabel(QStringLiteral("例外:"));
-    exceptions_ = new QListWidget;
-    exceptions_->setObjectName("exceptionList");
-    exceptions_->setAccessibleName(QStringLiteral("这个日程的例外"));
-    exceptions_->setMaximumHeight(QFontMetrics(exceptions_->font()).height() * 3 + 8);
-    exceptionsLabel->setBuddy(exceptions_);
-    removeException_ = FlatButton("removeException", "删除这个例外");
-    row7->addWidget(exceptionsLabel, 0, Qt::AlignTop);
-    row7->addWidget(exceptions_, 1);
-    row7->addWidget(removeException_, 0, Qt::AlignTop);
-    exceptionsRow_->hide();
-    grid->addWidget(exceptionsRow_, 7, 0, 1, 4);
     grid->setColumnStretch(1, 1);
 
     // The start-up colours.
@@ -433,7 +435,7 @@ void EditorPage::wire() {
     connect(add_, &QToolButton::clicked, this, [this] { commands_.add(); });
     connect(modify_, &QToolButton::clicked, this, [this] { commands_.modify(); });
     connect(removeException_, &QToolButton::clicked, this, [this] {
-        const int row = exceptions_->currentRow();
+        const int row = exceptions_->currentIndex();
         if (row < 0) return;
         RemoveException(env_, commands_.editorKey(), static_cast<size_t>(row));
         showExceptions();
@@ -598,8 +600,12 @@ void EditorPage::showExceptions() {
         index ? ExceptionLines(env_.table.record(*index).rules().exceptions)
               : std::vector<std::string>{};
     exceptions_->clear();
-    for (const std::string& line : lines) exceptions_->addItem(Q(line));
-    if (!lines.empty()) exceptions_->setCurrentRow(0);
+    int widest = 0;
+    for (const std::string& line : lines) {
+        exceptions_->addItem(Q(line));
+        widest = std::max(widest, exceptions_->fontMetrics().horizontalAdvance(Q(line)));
+    }
+    exceptions_->view()->setMinimumWidth(widest + 24);
     exceptionsRow_->setVisible(!lines.empty());
 }
 

@@ -19,7 +19,6 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QTimer;
-class QListWidget;
 class QToolButton;
 
 namespace quillet::editor {
@@ -115,7 +114,7 @@ class EditorPage : public QWidget, public EditorView {
     QToolButton* modify_ = nullptr;
     // The loaded record's exceptions (shown only when it has some) and their removal.
     QWidget* exceptionsRow_ = nullptr;
-    QListWidget* exceptions_ = nullptr;
+    QComboBox* exceptions_ = nullptr;
     QToolButton* removeException_ = nullptr;
     void showExceptions();
     QToolButton* clear_ = nullptr;
