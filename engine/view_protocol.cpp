@@ -2,6 +2,7 @@
 
 #include "core/date_text.h"
 #include "core/date_value.h"
+#include "engine/holiday_rules.h"
 #include "engine/occurrence.h"
 #include "engine/occurrence_exceptions.h"
 #include "engine/occurrence_query.h"
@@ -55,8 +56,9 @@ std::vector<size_t> RecordsFallingOn(const DisplayTable& display, DateValue day,
     for (size_t i = 0; i < display.recordCount(); ++i) {
         const ScheduleRecord& r = display.record(i);
         if (!PassesViewFilters(r, filters)) continue;
-        const Window w = StoredWindow(r, day);
-        if (wholist(w.start, w.end, TimeOfRecord(r), moment) >= 0) hits.push_back(i);
+        // The occurrence as the record's holiday rule has it: skipped, or moved on.
+        const std::optional<Window> w = HolidayWindow(r.rules().holidays, StoredWindow(r, day));
+        if (w && wholist(w->start, w->end, TimeOfRecord(r), moment) >= 0) hits.push_back(i);
     }
     return hits;
 }

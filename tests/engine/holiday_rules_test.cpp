@@ -1,6 +1,6 @@
 // 法定工作日 and the three holiday rules around 春节 and 国庆 of 2026 and 2027 (and a year without
-// data), each asked three ways that must agree: the range query of the views, the one-day query,
-// and the reminder scan run day by day on the table it rolls.
+// data), each asked four ways that must agree: the range query of the views, the one-day query,
+// the reminder scan run day by day on the table it rolls, and the views' protocol.
 #include "engine/holiday_rules.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +75,19 @@ Days ScanDays(ScheduleTable t, DateValue from, int count) {
         Scan(t, clock, Lunar(), false, q, nullptr, scanClock);
         if (!q.empty()) out.insert(Text(from + k));
     }
+    return out;
+}
+
+// The views' protocol the query is defined by (and the look for reminders missed while the
+// computer was off runs on).
+Days ProtocolDays(const ScheduleTable& t, DateValue from, int count) {
+    Days out;
+    ScheduleTable copy = t;
+    DisplayTable display;
+    RunViewProtocol(copy, display, from, count, Lunar(), from, ViewFilters{},
+                    [&](DateValue day, const DisplayTable&, const std::vector<size_t>& hits) {
+                        if (!hits.empty()) out.insert(Text(day));
+                    });
     return out;
 }
 
@@ -209,6 +222,7 @@ TEST(HolidayRules, WorkdaysAndTheThreeRulesAgreeOnEveryPath) {
         const int count = static_cast<int>(D(k.to) - from) + 1;
         EXPECT_EQ(RangeDays(t, from, count), k.want);
         EXPECT_EQ(OneDayDays(t, from, count), k.want);
+        EXPECT_EQ(ProtocolDays(t, from, count), k.want);
         EXPECT_EQ(ScanDays(t, from, count), k.want);
     }
 }
