@@ -14,7 +14,8 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 usr=$stage/usr
 program=$usr/lib/quillet
 for f in vq vqcal vqcal-exchange vq.wav vq.png user.cds field_load.cds vq.ini installed-for-all-users \
-         vqdown/RL.txt vqdown/vqdown.txt pictures/search.png; do
+         vqdown/RL.txt vqdown/vqdown.txt vqdown/holidays/2027.json vqdown/holidays/LICENSE \
+         pictures/search.png; do
   [ -e "$program/$f" ] || fail "missing $program/$f"
 done
 # The commands on the PATH lead to the program folder, where vq finds its files.
