@@ -83,8 +83,10 @@ void MoveRecord(ScheduleTable& table, Window window, MadeDays days) {
     if (!KeepLunarMeaning(table, days)) table.keepMadeDays(days);
     // The mark goes with the old window, so that the new one is reminded; a record with
     // occurrences moved to other days keeps it, as it may lie in a moved one's reminder span
-    // that runs on past the move (which would be reminded again).
-    if (!HasMovedOccurrences(table.current().rules().exceptions))
+    // that runs on past the move (which would be reminded again). An exact-time record has no
+    // spans: the scan compares its mark with the moments themselves.
+    if (table.text(Field::Exact) == kMark ||
+        !HasMovedOccurrences(table.current().rules().exceptions))
         table.clearField(Field::RemindedAt);
     if (table.text(Field::Active) == kActivePaused) table.setText(Field::Active, kActiveOn);
     if (!browsing) table.post();

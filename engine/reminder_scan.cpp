@@ -170,9 +170,35 @@ DueScanResult DueScanOnce(ScheduleTable& schedule, DateValue now, PendingAlerts&
                     // c. Exact time: within 120 of the clock number after the record's time, on
                     // a day of the window, not yet reminded.
                     if (!c.clockNumber) throw ConversionError("time text");
-                    const int d = nowNumber - *c.clockNumber;
-                    due = today >= start && today <= end && c.remindedEmpty && d >= 0 && d <= 120 &&
+                    // An occurrence changed to a time of its own is reminded at that time.
+                    const DateValue time = ex ? OccurrenceTime(*ex, fate.change, c.time) : c.time;
+                    const int clock =
+                        ex && fate.change >= 0 ? ClockNumber(FormatTimeText(time)) : *c.clockNumber;
+                    const int d = nowNumber - clock;
+                    // With occurrences moved to other days the mark may be a moved one's: the
+                    // window is reminded while the mark lies before its first moment.
+                    const bool moves = ex && c.periodic && HasMovedOccurrences(*ex);
+                    const bool unmarked =
+                        c.remindedEmpty || (moves && c.reminded < DateOf(start) + time);
+                    due = today >= start && today <= end && unmarked && d >= 0 && d <= 120 &&
                           active == Active::kOn && fate.shown;
+                    dueChange = fate.change;
+                    // A moved occurrence at its own moment, once.
+                    if (!due && moves && active == Active::kOn) {
+                        const DateValue length =
+                            std::max<DateValue>(0, DateOf(end) - DateOf(start));
+                        for (const MovedOccurrence& m : MovedOccurrences(*ex, length, c.time)) {
+                            const DateValue first = DateOf(m.window.start);
+                            const int dm = nowNumber - ClockNumber(FormatTimeText(m.time));
+                            if (today < first || today > DateOf(m.window.end) || dm < 0 || dm > 120)
+                                continue;
+                            if (c.remindedEmpty || c.reminded < first + m.time) {
+                                due = true;
+                                dueChange = m.change;
+                                break;
+                            }
+                        }
+                    }
                 }
                 if (!due) continue;
 

@@ -443,13 +443,15 @@ OccurrenceChange Move(const char* day, std::optional<const char*> to, const char
 
 // A weekly Monday 09:00 record with exceptions, scanned every ten minutes (with its rolls) for
 // a month, the computer off for a while in some cases: each occurrence reminded at its own
-// moment, once, with its own subject; the skipped, moved and ended ones not at all.
+// moment, once, with its own subject; the skipped, moved and ended ones not at all. The same
+// for an exact-time record, which has no reminders to catch up after the computer was off.
 TEST(Scan, ExceptionsOfARecurringRecord) {
     struct Case {
         const char* name;
         OccurrenceExceptions ex;
         std::vector<std::string> reminders;  // "MM-DD hh:mm subject"
         std::pair<const char*, const char*> off{"", ""};
+        std::optional<std::vector<std::string>> exactReminders{};  // when they differ
     };
     const std::vector<Case> cases = {
         {"none",
@@ -471,32 +473,38 @@ TEST(Scan, ExceptionsOfARecurringRecord) {
         {"a moved one on days the roll moves past while the computer is off",
          {{Move("2027-01-11", "2027-01-12", "15:00:00")}, {}},
          {"01-04 09:00 周会", "01-13 08:00 周会", "01-18 09:00 周会", "01-25 09:00 周会"},
-         {"2027-01-10 00:00:00", "2027-01-13 08:00:00"}},
+         {"2027-01-10 00:00:00", "2027-01-13 08:00:00"},
+         std::vector<std::string>{"01-04 09:00 周会", "01-18 09:00 周会", "01-25 09:00 周会"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScheduleTable t =
-            Table({{.subject = "周会", .start = "2027-01-04", .time = "09:00:00", .weekly = "一"}});
-        RecordRules rules;
-        rules.exceptions = c.ex;
-        t.first();
-        t.setRules(rules);
-        FakeClock clock;
-        ScanClock scanClock;
-        PendingAlerts q;
-        std::vector<std::string> got;
-        const DateValue offFrom = *c.off.first ? DT(c.off.first) : 0;
-        const DateValue offTo = *c.off.first ? DT(c.off.second) : 0;
-        for (DateValue m = DT("2027-01-02 00:00:07"); m < D("2027-01-31"); m += 10 * kOneMinute) {
-            if (m >= offFrom && m < offTo) continue;
-            clock.set(m);
-            Scan(t, clock, Lunar(), false, q, nullptr, scanClock);
-            for (const PendingAlert& row : q.rows)
-                got.push_back(FormatDateTimeSep(m, "-").substr(5, 11) + " " + row.subject);
-            q.clear();
+    for (const bool exact : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (exact ? " (exact time)" : ""));
+            ScheduleTable t = Table({{.subject = "周会",
+                                      .start = "2027-01-04",
+                                      .time = "09:00:00",
+                                      .exact = exact ? "√" : "",
+                                      .weekly = "一"}});
+            RecordRules rules;
+            rules.exceptions = c.ex;
+            t.first();
+            t.setRules(rules);
+            FakeClock clock;
+            ScanClock scanClock;
+            PendingAlerts q;
+            std::vector<std::string> got;
+            const DateValue offFrom = *c.off.first ? DT(c.off.first) : 0;
+            const DateValue offTo = *c.off.first ? DT(c.off.second) : 0;
+            for (DateValue m = DT("2027-01-02 00:00:07"); m < D("2027-01-31");
+                 m += 10 * kOneMinute) {
+                if (m >= offFrom && m < offTo) continue;
+                clock.set(m);
+                Scan(t, clock, Lunar(), false, q, nullptr, scanClock);
+                for (const PendingAlert& row : q.rows)
+                    got.push_back(FormatDateTimeSep(m, "-").substr(5, 11) + " " + row.subject);
+                q.clear();
+            }
+            EXPECT_EQ(got, exact && c.exactReminders ? *c.exactReminders : c.reminders);
         }
-        EXPECT_EQ(got, c.reminders);
-    }
 }
 
 }  // namespace
