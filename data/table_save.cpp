@@ -158,10 +158,10 @@ bool WriteChangeRowsOf(sqlite3* db, const ScheduleTable& table,
     return true;
 }
 
-// The holiday_rules rows of the sorted keys, as a whole-file write leaves them: from the last
-// record of the key that keeps a rule, or none. The table is made when a row is first needed.
-bool WriteHolidayRowsOf(sqlite3* db, const ScheduleTable& table,
-                        const std::vector<std::string>& keys) {
+// The side table's rows of the sorted keys, as a whole-file write leaves them: from the last
+// record of the key that has a row, or none. The table is made when a row is first needed.
+bool WriteKeyedRowsOf(sqlite3* db, const ScheduleTable& table, const std::vector<std::string>& keys,
+                      const KeyedSideTable& side) {
     constexpr size_t kNone = ScheduleTable::kNoRecord;
     std::vector<size_t> rows(keys.size(), kNone);
     bool needed = false;
@@ -170,75 +170,27 @@ bool WriteHolidayRowsOf(sqlite3* db, const ScheduleTable& table,
         const auto it = std::lower_bound(keys.begin(), keys.end(), r.text(Field::Key));
         if (it == keys.end() || *it != r.text(Field::Key)) continue;
         const auto k = static_cast<size_t>(it - keys.begin());
-        if (rows[k] == kNone && HasHolidayRow(r)) {
+        if (rows[k] == kNone && side.hasRow(r)) {
             rows[k] = i;
             needed = true;
         }
     }
     long long present = 0;
-    if (!PragmaInt(db,
-                   "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
-                   "name='holiday_rules'",
-                   present))
-        return false;
+    const std::string exists =
+        std::string("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") +
+        side.name + "'";
+    if (!PragmaInt(db, exists.c_str(), present)) return false;
     if (!present && !needed) return true;
-    if (!present && sqlite3_exec(db, kHolidayRulesSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!present && sqlite3_exec(db, side.schema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     Stmt put, drop;
-    if (sqlite3_prepare_v2(db, kHolidayRulesInsert, -1, &put.handle, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, kHolidayRulesDelete, -1, &drop.handle, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, side.insert, -1, &put.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, side.remove, -1, &drop.handle, nullptr) != SQLITE_OK)
         return false;
     for (size_t k = 0; k < keys.size(); ++k) {
         sqlite3_stmt* st = rows[k] != kNone ? put.handle : drop.handle;
         if (rows[k] != kNone) {
-            BindHolidayRow(st, table.record(rows[k]));
-        } else {
-            sqlite3_bind_text(st, 1, keys[k].data(), static_cast<int>(keys[k].size()),
-                              SQLITE_STATIC);
-        }
-        const bool done = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_reset(st);
-        if (!done) return false;
-    }
-    return true;
-}
-
-// The lunar_choices rows of the keys (sorted, unique) as a whole-file write would leave them:
-// the choice of the last record of the key that has one, or no row. The table is made with
-// its first row.
-bool WriteLunarChoicesOf(sqlite3* db, const ScheduleTable& table,
-                         const std::vector<std::string>& keys) {
-    constexpr size_t kNone = ScheduleTable::kNoRecord;
-    std::vector<size_t> chosen(keys.size(), kNone);
-    bool anyChosen = false;
-    for (size_t i = table.recordCount(); i-- > 0;) {
-        const ScheduleRecord& r = table.record(i);
-        if (!r.rules().lunar) continue;
-        const auto it = std::lower_bound(keys.begin(), keys.end(), r.text(Field::Key));
-        if (it == keys.end() || *it != r.text(Field::Key)) continue;
-        const auto k = static_cast<size_t>(it - keys.begin());
-        if (chosen[k] == kNone) chosen[k] = i;
-        anyChosen = true;
-    }
-    long long exists = 0;
-    if (!PragmaInt(db,
-                   "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
-                   "name='lunar_choices'",
-                   exists))
-        return false;
-    if (!exists && !anyChosen) return true;
-    if (!exists && sqlite3_exec(db, kLunarChoicesSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
-    Stmt put, drop;
-    if (sqlite3_prepare_v2(db, kLunarChoicesInsert, -1, &put.handle, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "DELETE FROM lunar_choices WHERE \"标记\"=?", -1, &drop.handle,
-                           nullptr) != SQLITE_OK)
-        return false;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        sqlite3_stmt* st = drop.handle;
-        if (chosen[k] != kNone) {
-            st = put.handle;
-            BindLunarChoice(st, keys[k], *table.record(chosen[k]).rules().lunar);
+            side.bindRow(st, table.record(rows[k]));
         } else {
             sqlite3_bind_text(st, 1, keys[k].data(), static_cast<int>(keys[k].size()),
                               SQLITE_STATIC);
@@ -314,8 +266,9 @@ bool WriteSideRowsOf(sqlite3* db, const ScheduleTable& table, std::vector<std::s
             if (!step(dropUid.handle)) return false;
         }
     }
-    return WriteChangeRowsOf(db, table, keys) && WriteHolidayRowsOf(db, table, keys) &&
-           WriteLunarChoicesOf(db, table, keys);
+    return WriteChangeRowsOf(db, table, keys) &&
+           WriteKeyedRowsOf(db, table, keys, kHolidayRulesTable) &&
+           WriteKeyedRowsOf(db, table, keys, kLunarChoicesTable);
 }
 
 DiffOutcome WriteDifference(const fs::path& file, const ScheduleTable& table, SavedImage& image,

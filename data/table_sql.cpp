@@ -370,6 +370,19 @@ void BindLunarChoice(sqlite3_stmt* st, const std::string& key, const RecordLunar
     sqlite3_bind_int(st, 4, choice.thirtieth ? 1 : 0);
 }
 
+const KeyedSideTable kHolidayRulesTable = {"holiday_rules",     kHolidayRulesSchema,
+                                           kHolidayRulesInsert, kHolidayRulesDelete,
+                                           HasHolidayRow,       BindHolidayRow};
+const KeyedSideTable kLunarChoicesTable = {
+    "lunar_choices",
+    kLunarChoicesSchema,
+    kLunarChoicesInsert,
+    kLunarChoicesDelete,
+    [](const ScheduleRecord& r) { return !r.text(Field::Key).empty() && r.rules().lunar; },
+    [](sqlite3_stmt* st, const ScheduleRecord& r) {
+        BindLunarChoice(st, r.text(Field::Key), *r.rules().lunar);
+    }};
+
 void BindMadeDays(sqlite3_stmt* st, const MadeDaysRow& row) {
     sqlite3_bind_text(st, 1, row.key->data(), static_cast<int>(row.key->size()), SQLITE_STATIC);
     sqlite3_bind_int(st, 2, row.days.start);

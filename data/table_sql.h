@@ -124,6 +124,20 @@ inline constexpr const char* kLunarChoicesInsert =
     "INSERT OR REPLACE INTO lunar_choices VALUES(?,?,?,?)";
 inline constexpr const char* kLunarChoicesSelect =
     "SELECT \"标记\", \"闰月\", \"缺日\", \"三十\" FROM lunar_choices";
+inline constexpr const char* kLunarChoicesDelete = "DELETE FROM lunar_choices WHERE \"标记\"=?";
+
+// A side table with one row per record key (holiday_rules, lunar_choices): its SQL, which
+// records have a row there, and how a record's row is bound (the key first).
+struct KeyedSideTable {
+    const char* name;
+    const char* schema;
+    const char* insert;
+    const char* remove;
+    bool (*hasRow)(const ScheduleRecord&);
+    void (*bindRow)(sqlite3_stmt*, const ScheduleRecord&);
+};
+extern const KeyedSideTable kHolidayRulesTable;
+extern const KeyedSideTable kLunarChoicesTable;
 
 // --- messages ---------------------------------------------------------------------------------
 

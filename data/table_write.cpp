@@ -102,37 +102,19 @@ FileResult BuildDatabase(const fs::path& path, const fs::path& target, const Sch
         }
     }
     if (FileResult r = WriteChangeRows(db.handle, target, table); !r) return r;
-    // holiday_rules only when some record keeps a holiday rule or 法定工作日.
-    bool holidayRows = false;
-    for (size_t n = 0; n < table.recordCount() && !holidayRows; ++n)
-        holidayRows = HasHolidayRow(table.record(n));
-    if (holidayRows) {
-        if (auto r = exec(kHolidayRulesSchema); !r) return r;
-        Stmt st;
-        if (sqlite3_prepare_v2(db.handle, kHolidayRulesInsert, -1, &st.handle, nullptr) !=
-            SQLITE_OK)
-            return WriteFail(target, db.error());
-        for (size_t n = 0; n < table.recordCount(); ++n) {
-            if (!HasHolidayRow(table.record(n))) continue;
-            BindHolidayRow(st.handle, table.record(n));
-            if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(target, db.error());
-            sqlite3_reset(st.handle);
-        }
-    }
-    {
-        // Only a table with lunar choices gets their table.
+    // holiday_rules and lunar_choices only when some record has a row there.
+    for (const KeyedSideTable* side : {&kHolidayRulesTable, &kLunarChoicesTable}) {
         Stmt st;
         for (size_t n = 0; n < table.recordCount(); ++n) {
             const ScheduleRecord& r = table.record(n);
-            const std::string& key = r.text(Field::Key);
-            if (key.empty() || !r.rules().lunar) continue;
+            if (!side->hasRow(r)) continue;
             if (!st.handle) {
-                if (auto made = exec(kLunarChoicesSchema); !made) return made;
-                if (sqlite3_prepare_v2(db.handle, kLunarChoicesInsert, -1, &st.handle, nullptr) !=
+                if (auto made = exec(side->schema); !made) return made;
+                if (sqlite3_prepare_v2(db.handle, side->insert, -1, &st.handle, nullptr) !=
                     SQLITE_OK)
                     return WriteFail(target, db.error());
             }
-            BindLunarChoice(st.handle, key, *r.rules().lunar);
+            side->bindRow(st.handle, r);
             if (sqlite3_step(st.handle) != SQLITE_DONE) return WriteFail(target, db.error());
             sqlite3_reset(st.handle);
         }
