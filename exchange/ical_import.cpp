@@ -134,18 +134,7 @@ SeriesEnd EndOf(const icalrecurrencetype& rr, icalproperty* dtstart, const Momen
     }
     if (icaltime_is_null_time(rr.until)) return end;
     icaltimetype u = rr.until;
-    if (icaltime_is_utc(u) && !u.is_date) {
-        const std::time_t when = icaltime_as_timet(u);
-        std::tm local{};
-        localtime_r(&when, &local);
-        u = icaltime_null_time();
-        u.year = local.tm_year + 1900;
-        u.month = local.tm_mon + 1;
-        u.day = local.tm_mday;
-        u.hour = local.tm_hour;
-        u.minute = local.tm_min;
-        u.second = local.tm_sec;
-    }
+    if (icaltime_is_utc(u) && !u.is_date) u = MachineTime(icaltime_as_timet(u));
     const auto day = TryEncodeDate(u.year, u.month, u.day);
     if (!day) {
         end.reason = "规则的结束日期（UNTIL）无法读取";

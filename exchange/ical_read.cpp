@@ -205,9 +205,6 @@ std::string LocalZoneName() {
 }
 }  // namespace
 
-namespace {
-
-// The machine's time of a moment in UTC.
 icaltimetype MachineTime(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
@@ -220,6 +217,8 @@ icaltimetype MachineTime(std::time_t when) {
     t.second = local.tm_sec;
     return t;
 }
+
+namespace {
 
 long MachineOffset(std::time_t when) {
     std::tm local{};
@@ -309,16 +308,7 @@ std::optional<Moment> LocalMoment(icalproperty* prop, bool recurring, std::strin
             reason = "重复的日程用了世界时（UTC），换成本地时间后会随夏令时变化";
             return std::nullopt;
         }
-        const std::time_t when = icaltime_as_timet(t);
-        std::tm local{};
-        localtime_r(&when, &local);
-        t = icaltime_null_time();
-        t.year = local.tm_year + 1900;
-        t.month = local.tm_mon + 1;
-        t.day = local.tm_mday;
-        t.hour = local.tm_hour;
-        t.minute = local.tm_min;
-        t.second = local.tm_sec;
+        t = MachineTime(icaltime_as_timet(t));
     }
     const auto day = TryEncodeDate(t.year, t.month, t.day);
     if (!day || t.year < 1 || t.year > 9999) {

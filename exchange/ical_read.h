@@ -5,6 +5,7 @@
 
 #include <libical/ical.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ struct Moment {
     DateValue time = 0;
     bool isDate = false;
 };
+
+// The machine's local time of a moment (seconds since 1970, UTC).
+icaltimetype MachineTime(std::time_t when);
 
 // A date-time as a local day and time; why not, in reason. A time of another zone is the
 // machine's time of the same moment (a recurring one only where the two zones keep the same
