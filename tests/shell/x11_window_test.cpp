@@ -260,21 +260,32 @@ TEST_F(ShellOnX, ALeapMonthsDayShowsItsLeapMarkOnTheScreen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mini));
     mini.refresh();
     // The pointer on its strip brings it down.
-    ASSERT_TRUE(test::XDoTool({QStringLiteral("mousemove"),
-                               QString::number(mini.place().left() + 20), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            mini.messageStep(QCursor::pos());
-            return onScreen(mini).height() > 200;
-        },
-        5000));
+    auto bringDown = [&] {
+        return test::XDoTool({QStringLiteral("mousemove"),
+                              QString::number(mini.place().left() + 20), QStringLiteral("1")}) &&
+               QTest::qWaitFor(
+                   [&] {
+                       mini.messageStep(QCursor::pos());
+                       return onScreen(mini).height() > 200;
+                   },
+                   5000);
+    };
+    ASSERT_TRUE(bringDown());
     views::HeaderLine* lunarLine = mini.headerLine(2);
     EXPECT_TRUE(lunarLine->text().contains(QStringLiteral("闰六月初八")))
         << lunarLine->text().toStdString();
-    // A refresh may write the line anew meanwhile: then the look is taken again.
+    // A refresh may write the line anew meanwhile, and the strip may have rolled up again
+    // before the look (the X server then shows what lies behind it): the look is taken again
+    // with the strip brought down and on top.
     mini.refreshTimer()->stop();
     bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) shown = ScreenShowsLeapMark(*lunarLine);
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        if (attempt > 0) {
+            ASSERT_TRUE(bringDown());
+            mini.raise();
+        }
+        shown = ScreenShowsLeapMark(*lunarLine);
+    }
     EXPECT_TRUE(shown);
     const QImage miniShot = ShownOnScreen(mini);
 
